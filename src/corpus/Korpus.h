@@ -1,0 +1,87 @@
+// Korpus: the corpus store, one open corpus file (.crp3, a SQLite database; see doc/crp3-format.md).
+//
+// A Korpus starts unconnected. db_new / db_open connect it; db_close commits and disconnects; a
+// closed store is dropped, never reconnected. Changes accumulate in one open transaction that
+// begins with the first change and ends at the next commit (db_new, db_save, db_close, a merge).
+// Nothing is rolled back on its own, except that a file_add that fails part-way takes back what it
+// wrote of that one text.
+//
+// Errors: every operation that needs the connection throws quillory::Error when unconnected or
+// when SQLite fails; the message says what failed. db_connect alone never throws: it writes
+// "Database error!" to the diagnostics stream and leaves the store unconnected.
+//
+// The store owns its connection. It does not own `master`, which may be null.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corpus/Progress.h"
+
+namespace quillory {
+
+struct FreqEntry {
+  std::string wort;
+  std::int64_t anzahl = 0;
+};
+
+struct ConcLine {
+  std::string links;    // left context
+  std::string treffer;  // the hit
+  std::string rechts;   // right context
+  std::string pfad;     // the text's source name
+  std::int64_t txt_id = 0;
+};
+
+class Korpus {
+ public:
+  explicit Korpus(Progress* master = nullptr);
+  ~Korpus();  // closes an open connection WITHOUT committing
+  Korpus(const Korpus&) = delete;
+  Korpus& operator=(const Korpus&) = delete;
+
+  Progress* master;
+  std::optional<std::string> dbFile;
+  std::optional<std::string> dbName;
+  sqlite3* db = nullptr;
+  std::vector<FreqEntry> freqListe;
+  std::vector<ConcLine> concListe;
+  std::string zitatDateiPfad;
+
+  // Where db_connect writes "Database error!"; standard output unless changed.
+  static void setDiagnostics(std::ostream& stream);
+
+  void clear_results();
+  void db_connect(const std::string& f);
+  void db_new(const std::string& f);  // the caller has removed any file at f
+  void db_open(const std::string& f);
+  void db_save();
+  void db_close();  // safe when unconnected
+
+  std::string getDbName() const;
+  std::vector<std::string> getDbFileNames();  // ORDER BY pfad, code-point order
+  std::int64_t getDbLength();
+  // (sum of anz_tokens, sum of anz_types); none for an empty corpus.
+  std::optional<std::pair<std::int64_t, std::int64_t>> getDbSize();
+  // (anz_tokens, anz_types) of one text; none when no text has that source name.
+  std::optional<std::pair<std::int64_t, std::int64_t>> getFileInfo(const std::string& filename);
+
+  // Stores one text (read from `filename` through ConvertText when txt is empty), normalised and
+  // tokenised; replaces a text of the same source name. Throws "File not added to database. Text
+  // could not be read." for an empty text, passes conversion failures on unchanged.
+  void file_add(const std::string& filename = "", std::string txt = "",
+                const std::string& encoding = "utf-8");
+  // Removes one text by txt_id, or by source name when txt_id is 0. Throws when the name is not
+  // stored.
+  void file_del(const std::string& filename, std::int64_t txt_id = 0);
+  // The stored text of a source name. Throws when there is none.
+  std::string file_get(const std::string& filename);
+};
+
+}  // namespace quillory

@@ -1,0 +1,13 @@
+// The one normalisation every stored text goes through: typographic quotation marks become " or '
+// and the figure, en, em and horizontal-bar dashes become the hyphen-minus. Nothing else changes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillory {
+
+// Returns the normalised copy of a UTF-8 text. Malformed bytes are copied unchanged.
+std::string normalise(std::string_view text);
+
+}  // namespace quillory

@@ -1,0 +1,37 @@
+// ConvertText: turns one source (a local file or a web address) into plain UTF-8 text.
+//
+// The reader is chosen from the source name alone, letter case counting, first match wins:
+//   ends with ".txt" or ".md"   -> read_txt (strict decoding in `encoding`)
+//   ends with ".docx"           -> read_docx
+//   ends with ".odt"            -> read_odt
+//   begins with "http"          -> read_html as a web address
+//   ends with ".html" / ".htm"  -> read_html as a local file
+//   ends with ".pdf"            -> read_pdf
+//   anything else               -> no reader; txt is empty (not an error)
+//
+// Construction converts at once and throws quillory::Error when the source cannot be read (missing
+// or unreadable file, bytes invalid in the encoding, a broken document, an unknown encoding name).
+// The message names the source. A supported source that holds no text gives the empty text.
+#pragma once
+
+#include <string>
+
+namespace quillory {
+
+class ConvertText {
+ public:
+  explicit ConvertText(std::string filename = "", std::string encoding = "utf-8");
+
+  std::string filename;  // the source name exactly as given
+  std::string encoding;  // encoding name for plain-text and HTML sources
+  std::string txt;       // the converted text, set by the constructor
+
+ private:
+  std::string read_txt() const;
+  std::string read_odt() const;
+  std::string read_docx() const;
+  std::string read_html() const;
+  std::string read_pdf() const;
+};
+
+}  // namespace quillory
