@@ -1,0 +1,20 @@
+// The commands of quillory-cli. Each takes the arguments after the command name, writes results
+// to standard output, and returns the exit status: 0 done, 1 failed (one line on stderr per
+// failure). Wrong command lines throw UsageError (exit status 2).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillory::cli {
+
+struct Command {
+  std::string name;
+  std::string synopsis;     // one line: "new CORPUS"
+  std::string description;  // a few lines for "--help"
+  int (*run)(const std::vector<std::string>& args);
+};
+
+const std::vector<Command>& commands();
+
+}  // namespace quillory::cli

@@ -1,0 +1,243 @@
+// End-to-end tests of quillory-cli: the real binary, its exit status, stdout and stderr.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("quillory-cli-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path path(const std::string& name) const { return dir_ / name; }
+
+  // Runs quillory-cli with the arguments and standard input; captures both outputs.
+  Result run(const std::vector<std::string>& args, const std::string& input = "") const {
+    const fs::path in = path(".stdin"), out = path(".stdout"), err = path(".stderr");
+    writeFile(in, input);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fds[] = {open(in.c_str(), O_RDONLY),
+                         open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                         open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+      for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+      std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(QUILLORY_CLI, argv.data());
+      _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    Result result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+  }
+
+  // A corpus holding the given texts, each written to a .txt file first.
+  std::string corpusWith(const std::vector<std::pair<std::string, std::string>>& texts) {
+    const std::string corpus = path("c.crp3");
+    EXPECT_EQ(run({"new", corpus}).status, 0);
+    std::vector<std::string> args{"add", corpus};
+    for (const auto& [name, content] : texts) {
+      writeFile(path(name), content);
+      args.push_back(path(name));
+    }
+    const Result added = run(args);
+    EXPECT_EQ(added.status, 0) << added.err;
+    return corpus;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, BuildsListsAndShowsACorpus) {
+  const std::string corpus =
+      corpusWith({{"b.txt", "„Haus“ und\r\nhaus—Maus\r"}, {"A.md", "# Title\n\nx² y"}});
+  const Result list = run({"list", corpus});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, path("A.md").string() + "\n" + path("b.txt").string() + "\n");
+  EXPECT_EQ(list.err, "");
+
+  const Result info = run({"info", corpus});
+  EXPECT_EQ(info.out, "texts\t2\ntokens\t6\n");  // Haus und haus-Maus Title x² y
+
+  const Result show = run({"show", corpus, path("b.txt")});
+  EXPECT_EQ(show.status, 0);
+  EXPECT_EQ(show.out, "\"Haus\" und\nhaus-Maus\n");
+}
+
+TEST_F(CliTest, AnEmptyCorpusHasNoTextsAndNoTokens) {
+  const std::string corpus = path("empty.crp3");
+  ASSERT_EQ(run({"new", corpus}).status, 0);
+  EXPECT_EQ(run({"info", corpus}).out, "texts\t0\ntokens\t0\n");
+  EXPECT_EQ(run({"list", corpus}).out, "");
+}
+
+TEST_F(CliTest, AddingAgainReplacesTheText) {
+  const std::string corpus = corpusWith({{"a.txt", "one two three"}});
+  writeFile(path("a.txt"), "four");
+  ASSERT_EQ(run({"add", corpus, path("a.txt")}).status, 0);
+  EXPECT_EQ(run({"info", corpus}).out, "texts\t1\ntokens\t1\n");
+  EXPECT_EQ(run({"show", corpus, path("a.txt")}).out, "four");
+}
+
+TEST_F(CliTest, FailingSourcesAreNamedAndTheOthersAreStored) {
+  const std::string corpus = corpusWith({});
+  writeFile(path("good.txt"), "gut");
+  writeFile(path("latin1.txt"), "gr\xFC\xDF");
+  writeFile(path("notes.TXT"), "capital ending");
+  fs::create_directories(path("folder.txt"));
+  const std::vector<std::string> bad = {path("missing.txt"), path("latin1.txt"), path("notes.TXT"),
+                                        path("folder.txt")};
+  std::vector<std::string> args{"add", corpus, path("good.txt")};
+  args.insert(args.end(), bad.begin(), bad.end());
+
+  const Result added = run(args);
+  EXPECT_EQ(added.status, 1);
+  EXPECT_EQ(added.out, "");
+  std::istringstream lines(added.err);
+  std::string line;
+  for (const std::string& source : bad) {
+    ASSERT_TRUE(std::getline(lines, line)) << added.err;
+    EXPECT_THAT(line, StartsWith("quillory-cli add: " + source + ": "));
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << "one line per failure: " << added.err;
+  EXPECT_EQ(run({"list", corpus}).out, path("good.txt").string() + "\n");
+}
+
+TEST_F(CliTest, TheEncodingOptionDecodesPlainText) {
+  const std::string corpus = corpusWith({});
+  writeFile(path("latin1.txt"), "gr\xFC\xDF");
+  ASSERT_EQ(run({"add", corpus, "--encoding", "iso8859_1", path("latin1.txt")}).status, 0);
+  EXPECT_EQ(run({"show", corpus, path("latin1.txt")}).out, "grüß");
+  EXPECT_EQ(run({"convert", path("latin1.txt"), "--encoding=cp1252"}).out, "grüß");
+}
+
+TEST_F(CliTest, PathsThatAreNoCorpusFailWithOneLineAndStayUnchanged) {
+  writeFile(path("novel.txt"), "It was a dark and stormy night.");
+  fs::create_directories(path("folder.crp3"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("other.db").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  writeFile(path("source.txt"), "text");
+
+  for (const std::string name : {"missing.crp3", "folder.crp3", "novel.txt", "other.db"}) {
+    const std::string before = fs::is_regular_file(path(name)) ? readFile(path(name)) : "";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", path(name)},
+          std::vector<std::string>{"add", path(name), path("source.txt")},
+          std::vector<std::string>{"remove", path(name), path("source.txt")}}) {
+      const Result result = run(args);
+      EXPECT_EQ(result.status, 1) << name << " " << args[0];
+      EXPECT_EQ(result.out, "") << name << " " << args[0];
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_THAT(result.err, HasSubstr(path(name).string()));
+    }
+    EXPECT_EQ(fs::exists(path(name)), name != "missing.crp3") << "never created: " << name;
+    if (fs::is_regular_file(path(name))) EXPECT_EQ(readFile(path(name)), before) << name;
+  }
+}
+
+TEST_F(CliTest, RemoveIsAllOrNothing) {
+  const std::string corpus = corpusWith({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  const Result failed = run({"remove", corpus, path("a.txt"), path("nope.txt")});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_THAT(failed.err, HasSubstr("nope.txt"));
+  EXPECT_EQ(run({"info", corpus}).out, "texts\t2\ntokens\t2\n");
+
+  ASSERT_EQ(run({"remove", corpus, path("a.txt")}).status, 0);
+  EXPECT_EQ(run({"list", corpus}).out, path("b.txt").string() + "\n");
+  EXPECT_EQ(run({"show", corpus, path("a.txt")}).status, 1);
+}
+
+TEST_F(CliTest, NewReplacesAnExistingCorpusAndFailsCleanly) {
+  const std::string corpus = corpusWith({{"a.txt", "alpha"}});
+  ASSERT_EQ(run({"new", corpus}).status, 0);
+  EXPECT_EQ(run({"info", corpus}).out, "texts\t0\ntokens\t0\n");
+
+  const Result nowhere = run({"new", path("no/such/folder/c.crp3")});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_THAT(nowhere.err, HasSubstr("no/such/folder/c.crp3"));
+  EXPECT_EQ(nowhere.out, "");
+}
+
+TEST_F(CliTest, TokensPrintsTheNormalisedTokensOfStandardInput) {
+  const Result tokens = run({"tokens"}, "Don’t stop—rock'n'roll, 3.14 x² _a_ -- '");
+  EXPECT_EQ(tokens.status, 0);
+  EXPECT_EQ(tokens.out, "Don't\nstop-rock'n'roll\n3\n14\nx²\n_a_\n");
+}
+
+TEST_F(CliTest, WrongCommandLinesExitWithTwo) {
+  const std::string corpus = corpusWith({});
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"list"},
+      {"list", corpus, "extra"},
+      {"add", corpus},
+      {"add", corpus, "--encoding"},
+      {"add", corpus, "--encoding", "ebcdic", "x.txt"},
+      {"list", corpus, "--fold"},
+  };
+  for (const auto& args : cases) {
+    const Result result = run(args);
+    EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err, "");
+  }
+}
+
+TEST_F(CliTest, EveryCommandHasHelp) {
+  const Result overview = run({"--help"});
+  EXPECT_EQ(overview.status, 0);
+  for (const std::string command :
+       {"new", "add", "remove", "list", "info", "show", "convert", "tokens"}) {
+    EXPECT_THAT(overview.out, HasSubstr("quillory-cli " + command));
+    const Result help = run({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_THAT(help.out, StartsWith("Usage: quillory-cli " + command));
+  }
+}
+
+}  // namespace
