@@ -1,0 +1,254 @@
+#include "corpus/Korpus.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <unordered_set>
+
+#include "base/Error.h"
+#include "base/Utf8.h"
+#include "corpus/Collation.h"
+#include "corpus/Database.h"
+#include "corpus/Normaliser.h"
+#include "corpus/SqlFunctions.h"
+#include "corpus/Tokeniser.h"
+#include "textimport/ConvertText.h"
+
+namespace quillory {
+namespace {
+
+std::ostream* diagnostics = &std::cout;
+
+// The whole schema of a corpus file, in this order (doc/crp3-format.md).
+constexpr const char* kCreateTexte =
+    "CREATE TABLE texte (id INTEGER PRIMARY KEY, pfad TEXT UNIQUE, txt TEXT, anz_tokens INTEGER, "
+    "anz_types INTEGER)";
+constexpr const char* kCreateWortliste =
+    "CREATE TABLE wortliste (id INTEGER PRIMARY KEY, wort TEXT, lemma TEXT, pos TEXT, txt_id "
+    "INTEGER)";
+
+// How long a statement waits for a lock held by another program (the sqlite3 shell, a backup tool)
+// before it fails: long enough to ride out a short read, short enough that a corpus locked for
+// good fails at once with "Database error!" instead of hanging.
+constexpr int kBusyTimeoutMs = 1000;
+
+// The rollback journal stays a file beside the corpus (SQLite's default, set here so that no
+// other mode can linger): a process killed in the middle of a change leaves a journal from which
+// the next connection restores the last commit. A journal kept in memory would leave the file
+// damaged instead. The page cache of 64 MiB (the default is 2 MiB) keeps the pages of a large
+// batch of token rows in memory until the commit, which saves spilling them to the file early.
+constexpr const char* kConnectionSettings = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=-65536";
+
+constexpr const char* kNoCorpus = "No corpus is open.";
+
+std::unique_ptr<Database> openCorpus(const std::string& path) {
+  auto database = std::make_unique<Database>(path);
+  sqlite3_busy_timeout(database->handle(), kBusyTimeoutMs);
+  registerCollations(database->handle());
+  registerSqlFunctions(database->handle());
+  database->exec(kConnectionSettings);
+  // SQLite opens lazily: this first read finds out a file that is not a database, or one that
+  // another program keeps locked.
+  database->exec("SELECT count(*) FROM sqlite_master");
+  return database;
+}
+
+std::string notStored(const std::string& filename) {
+  return "The text \"" + filename + "\" is not in the corpus.";
+}
+
+}  // namespace
+
+Korpus::Korpus(Progress* master_) : master(master_) {}
+
+Korpus::~Korpus() = default;
+
+void Korpus::setDiagnostics(std::ostream& stream) { diagnostics = &stream; }
+
+Database& Korpus::connection() const {
+  if (!database_) throw Error(kNoCorpus);
+  return *database_;
+}
+
+void Korpus::disconnect() {
+  database_.reset();
+  db = nullptr;
+}
+
+void Korpus::clear_results() {
+  freqListe.clear();
+  concListe.clear();
+  zitatDateiPfad.clear();
+}
+
+void Korpus::db_connect(const std::string& f) {
+  clear_results();
+  disconnect();
+  dbFile = f;
+  dbName = std::filesystem::path(f).filename().string();
+  try {
+    database_ = openCorpus(f);
+    db = database_->handle();
+  } catch (const std::exception&) {
+    *diagnostics << "Database error!" << std::endl;
+    disconnect();
+    dbFile.reset();
+    dbName.reset();
+  }
+}
+
+void Korpus::db_new(const std::string& f) {
+  db_connect(f);
+  if (!database_) throw Error("The corpus \"" + f + "\" could not be created.");
+  database_->beginIfNone();
+  database_->exec(kCreateTexte);
+  database_->exec(kCreateWortliste);
+  database_->commitIfOpen();
+}
+
+void Korpus::db_open(const std::string& f) { db_connect(f); }
+
+void Korpus::db_save() { connection().commitIfOpen(); }
+
+void Korpus::db_close() {
+  if (database_) {
+    database_->commitIfOpen();  // when this fails, the store stays connected
+    disconnect();
+  }
+  clear_results();
+  dbFile.reset();
+  dbName.reset();
+}
+
+std::string Korpus::getDbName() const {
+  if (!dbName) throw Error(kNoCorpus);
+  return *dbName;
+}
+
+std::vector<std::string> Korpus::getDbFileNames() {
+  std::vector<std::string> names;
+  Query query(connection().statement("SELECT pfad FROM texte ORDER BY pfad"));
+  while (query->step()) names.emplace_back(query->columnText(0));
+  return names;
+}
+
+std::int64_t Korpus::getDbLength() {
+  Query query(connection().statement("SELECT count(*) FROM texte"));
+  query->step();
+  return query->columnInt64(0);
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> Korpus::getDbSize() {
+  Query query(connection().statement("SELECT sum(anz_tokens), sum(anz_types) FROM texte"));
+  query->step();
+  if (query->isNull(0) || query->isNull(1)) return std::nullopt;
+  return std::pair{query->columnInt64(0), query->columnInt64(1)};
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> Korpus::getFileInfo(
+    const std::string& filename) {
+  Query query(connection().statement("SELECT anz_tokens, anz_types FROM texte WHERE pfad=?"));
+  query->bindStatic(1, filename);
+  if (!query->step()) return std::nullopt;
+  return std::pair{query->columnInt64(0), query->columnInt64(1)};
+}
+
+void Korpus::file_add(const std::string& filename, std::string txt, const std::string& encoding) {
+  Database& database = connection();
+  if (txt.empty()) txt = ConvertText(filename, encoding).txt;
+  if (txt.empty()) throw Error("File not added to database. Text could not be read.");
+  if (const std::size_t bad = utf8::firstInvalid(txt); bad != std::string::npos) {
+    throw Error("File not added to database. The text of \"" + filename +
+                "\" is not valid UTF-8 (at byte " + std::to_string(bad) + ").");
+  }
+  const std::string text = normalise(txt);
+  const bool hadChanges = database.inTransaction();
+  try {
+    Savepoint change(database);
+    storeText(filename, text);
+    change.release();
+  } catch (const DatabaseError& e) {
+    if (hadChanges && !database.inTransaction()) {
+      throw Error(std::string(e.what()) +
+                  " SQLite took back all changes since the corpus was last saved.");
+    }
+    throw;
+  }
+  clear_results();
+}
+
+// Steps 5 to 7 of adding a text: counts, the row of texte, the token rows. Runs inside a
+// savepoint of file_add. text must stay alive until it returns: the token rows bind views of it.
+void Korpus::storeText(const std::string& filename, const std::string& text) {
+  Database& database = *database_;
+  const std::vector<std::string_view> tokens = tokenise(text);
+  const std::unordered_set<std::string_view> types(tokens.begin(), tokens.end());
+
+  const auto insertText = [&](std::optional<std::int64_t> id) {
+    Query insert(database.statement(
+        "INSERT INTO texte (id, pfad, txt, anz_tokens, anz_types) VALUES (?, ?, ?, ?, ?)"));
+    if (id) insert->bind(1, *id);  // unbound, the id is NULL and SQLite chooses it
+    insert->bindStatic(2, filename);
+    insert->bindStatic(3, text);
+    insert->bind(4, static_cast<std::int64_t>(tokens.size()));
+    insert->bind(5, static_cast<std::int64_t>(types.size()));
+    insert->step();
+  };
+  try {
+    insertText(std::nullopt);
+  } catch (const DatabaseError& e) {
+    if (e.code() != SQLITE_CONSTRAINT_UNIQUE) throw;
+    // A source added again replaces its old text under a new id. The id is taken while the old
+    // row still stands: once it is gone, SQLite would hand out the old id again if it was the
+    // highest.
+    std::int64_t newId = 0;
+    {
+      Query next(database.statement("SELECT max(id) + 1 FROM texte"));
+      next->step();
+      newId = next->columnInt64(0);
+    }
+    file_del(filename);
+    insertText(newId);
+  }
+  const std::int64_t txtId = sqlite3_last_insert_rowid(database.handle());
+
+  Query insertToken(database.statement("INSERT INTO wortliste (wort, txt_id) VALUES (?, ?)"));
+  insertToken->bind(2, txtId);
+  for (const std::string_view token : tokens) {
+    insertToken->bindStatic(1, token);
+    insertToken->step();
+    insertToken->restart();
+  }
+}
+
+void Korpus::file_del(const std::string& filename, std::int64_t txt_id) {
+  Database& database = connection();
+  if (txt_id == 0) {
+    Query find(database.statement("SELECT id FROM texte WHERE pfad=?"));
+    find->bindStatic(1, filename);
+    if (!find->step()) throw Error(notStored(filename));
+    txt_id = find->columnInt64(0);
+  }
+  Savepoint change(database);
+  {
+    Query deleteText(database.statement("DELETE FROM texte WHERE id=?"));
+    deleteText->bind(1, txt_id);
+    deleteText->step();
+  }
+  {
+    Query deleteTokens(database.statement("DELETE FROM wortliste WHERE txt_id=?"));
+    deleteTokens->bind(1, txt_id);
+    deleteTokens->step();
+  }
+  change.release();
+  clear_results();
+}
+
+std::string Korpus::file_get(const std::string& filename) {
+  Query query(connection().statement("SELECT txt FROM texte WHERE pfad=?"));
+  query->bindStatic(1, filename);
+  if (!query->step()) throw Error(notStored(filename));
+  return std::string(query->columnText(0));
+}
+
+}  // namespace quillory

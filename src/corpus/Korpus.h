@@ -1,4 +1,5 @@
-// Korpus: the corpus store, one open corpus file (.crp3, a SQLite database; see doc/crp3-format.md).
+// Korpus: the corpus store, one open corpus file (.crp3, a SQLite database; see
+// doc/crp3-format.md).
 //
 // A Korpus starts unconnected. db_new / db_open connect it; db_close commits and disconnects; a
 // closed store is dropped, never reconnected. Changes accumulate in one open transaction that
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@
 #include "corpus/Progress.h"
 
 namespace quillory {
+
+class Database;
 
 struct FreqEntry {
   std::string wort;
@@ -82,6 +86,13 @@ class Korpus {
   void file_del(const std::string& filename, std::int64_t txt_id = 0);
   // The stored text of a source name. Throws when there is none.
   std::string file_get(const std::string& filename);
+
+ private:
+  Database& connection() const;  // throws "No corpus is open." when unconnected
+  void disconnect();             // drops the connection (uncommitted changes are rolled back)
+  void storeText(const std::string& filename, const std::string& text);
+
+  std::unique_ptr<Database> database_;
 };
 
 }  // namespace quillory

@@ -1,0 +1,124 @@
+#include "corpus/Collation.h"
+
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/Error.h"
+#include "corpus/Locale.h"
+#include "corpus/LowerCase.h"
+
+namespace quillory {
+namespace {
+
+// Writes text to out with its code points in reverse order. Bytes that do not form a character
+// stay in groups of at most four, so ill-formed input is still reversed deterministically.
+void reverseCodePoints(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  std::size_t end = text.size();
+  std::size_t written = 0;
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
+    std::memcpy(out.data() + written, text.data() + start, end - start);
+    written += end - start;
+    end = start;
+  }
+}
+
+// Byte order of UTF-8 is code-point order (unlike UTF-16 order beyond U+FFFF).
+int compareCodePoints(std::string_view a, std::string_view b) {
+  const int c = a.compare(b);
+  return (c > 0) - (c < 0);
+}
+
+using SharedCollator = std::shared_ptr<TextCollator>;
+
+std::string_view view(int length, const void* text) {
+  return {static_cast<const char*>(text), static_cast<std::size_t>(length)};
+}
+
+int lokal(void* collator, int lengthA, const void* a, int lengthB, const void* b) {
+  try {
+    return (*static_cast<SharedCollator*>(collator))->compare(view(lengthA, a), view(lengthB, b));
+  } catch (...) {
+    // SQLite has no way to report a failure of a collation; out of memory is the only one left.
+    return compareCodePoints(view(lengthA, a), view(lengthB, b));
+  }
+}
+
+int retro(void* collator, int lengthA, const void* a, int lengthB, const void* b) {
+  try {
+    return (*static_cast<SharedCollator*>(collator))
+        ->compareReversed(view(lengthA, a), view(lengthB, b));
+  } catch (...) {
+    return compareCodePoints(view(lengthA, a), view(lengthB, b));
+  }
+}
+
+void releaseCollator(void* collator) { delete static_cast<SharedCollator*>(collator); }
+
+void registerOne(sqlite3* db, const char* name, const SharedCollator& collator,
+                 int (*compare)(void*, int, const void*, int, const void*)) {
+  auto* handle = new SharedCollator(collator);
+  const int rc =
+      sqlite3_create_collation_v2(db, name, SQLITE_UTF8, handle, compare, releaseCollator);
+  if (rc != SQLITE_OK) {
+    // Unlike every other SQLite interface, a failed sqlite3_create_collation_v2 does not call
+    // the destructor.
+    delete handle;
+    throw Error(std::string("The collation ") + name +
+                " could not be set up: " + sqlite3_errmsg(db) + ".");
+  }
+}
+
+}  // namespace
+
+TextCollator::TextCollator(const std::string& locale) {
+  if (locale.empty()) return;
+  UErrorCode status = U_ZERO_ERROR;
+  collator_ = ucol_open(locale.c_str(), &status);
+  if (U_FAILURE(status)) {
+    throw Error("No collation order is available for the locale \"" + locale +
+                "\": " + u_errorName(status) + ".");
+  }
+}
+
+TextCollator::~TextCollator() {
+  if (collator_) ucol_close(collator_);
+}
+
+int TextCollator::compareLowered(std::string_view a, std::string_view b) const {
+  if (!collator_) return compareCodePoints(a, b);
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result =
+      ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), &status);
+  if (U_FAILURE(status)) return compareCodePoints(a, b);
+  return static_cast<int>(result);
+}
+
+int TextCollator::compare(std::string_view a, std::string_view b) {
+  lowerCase(a, lowerA_);
+  lowerCase(b, lowerB_);
+  return compareLowered(lowerA_, lowerB_);
+}
+
+int TextCollator::compareReversed(std::string_view a, std::string_view b) {
+  lowerCase(a, lowerA_);
+  lowerCase(b, lowerB_);
+  reverseCodePoints(lowerA_, reversedA_);
+  reverseCodePoints(lowerB_, reversedB_);
+  return compareLowered(reversedA_, reversedB_);
+}
+
+void registerCollations(sqlite3* db) {
+  const auto collator = std::make_shared<TextCollator>(collationLocaleFromEnvironment());
+  registerOne(db, "lokal", collator, lokal);
+  registerOne(db, "retro", collator, retro);
+}
+
+}  // namespace quillory

@@ -1,0 +1,44 @@
+// The store's two collations: `lokal` (alphabetical) and `retro` (alphabetical by word endings).
+//
+// Both compare the full Unicode lower-case forms of two texts (LowerCase.h), so texts that differ
+// only in letter case compare equal. `retro` reads the lower-case forms backwards, code point by
+// code point: "aus", "Haus", "Maus" sort as "sua" < "suah" < "suam". The order is the user's
+// collation locale (Locale.h) through an ICU collator, or plain code-point order for the C locale.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+struct UCollator;
+
+namespace quillory {
+
+// One collation order with its own scratch buffers: one TextCollator serves one thread at a time.
+class TextCollator {
+ public:
+  // locale is an ICU locale name such as "de_DE"; empty means code-point order. A locale that ICU
+  // does not know gets ICU's root order (not an error). Throws quillory::Error when ICU cannot
+  // open a collator at all.
+  explicit TextCollator(const std::string& locale);
+  ~TextCollator();
+  TextCollator(const TextCollator&) = delete;
+  TextCollator& operator=(const TextCollator&) = delete;
+
+  // Three-way comparisons (negative, zero, positive) of UTF-8 texts; `lokal` and `retro`.
+  int compare(std::string_view a, std::string_view b);
+  int compareReversed(std::string_view a, std::string_view b);
+
+ private:
+  int compareLowered(std::string_view a, std::string_view b) const;
+
+  UCollator* collator_ = nullptr;  // null for code-point order
+  std::string lowerA_, lowerB_, reversedA_, reversedB_;
+};
+
+// Registers `lokal` and `retro` on db, both served by one TextCollator for the collation locale of
+// the environment as it is at this call. Throws quillory::Error when that fails.
+void registerCollations(sqlite3* db);
+
+}  // namespace quillory

@@ -1,0 +1,134 @@
+#include "corpus/Database.h"
+
+namespace quillory {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, int rc) {
+  // errmsg belongs to the last failed call on the connection; errstr serves when there is none.
+  const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  throw DatabaseError(db ? sqlite3_extended_errcode(db) : rc, message);
+}
+
+}  // namespace
+
+DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
+    : Error("The corpus database reported an error: " + sqliteMessage + "."), code_(code) {}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  if (rc != SQLITE_OK) fail(db_, rc);
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::check(int rc) const {
+  if (rc != SQLITE_OK) fail(db_, rc);
+}
+
+void Statement::bind(int index, std::string_view text) {
+  check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void Statement::bindStatic(int index, std::string_view text) {
+  check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void Statement::bind(int index, std::int64_t value) {
+  check(sqlite3_bind_int64(stmt_, index, value));
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(db_, rc);
+}
+
+bool Statement::isNull(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::columnInt64(int column) const {
+  return sqlite3_column_int64(stmt_, column);
+}
+
+std::string_view Statement::columnText(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (!text) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
+void Statement::restart() noexcept { sqlite3_reset(stmt_); }
+
+void Statement::reset() noexcept {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+Database::Database(const std::string& path) {
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    // sqlite3_open_v2 hands back a handle even on failure, to carry the message.
+    const DatabaseError error(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    sqlite3_close(db_);
+    throw error;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+Database::~Database() {
+  statements_.clear();  // finalize before closing, or the close would leave a zombie connection
+  sqlite3_close(db_);
+}
+
+void Database::exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(db_, rc);
+}
+
+Statement& Database::statement(const std::string& sql) {
+  auto& cached = statements_[sql];
+  if (!cached) {
+    try {
+      cached = std::make_unique<Statement>(db_, sql);
+    } catch (...) {
+      statements_.erase(sql);
+      throw;
+    }
+  }
+  return *cached;
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Database::beginIfNone() {
+  if (!inTransaction()) exec("BEGIN");
+}
+
+void Database::commitIfOpen() {
+  if (inTransaction()) exec("COMMIT");
+}
+
+Savepoint::Savepoint(Database& db) : db_(db) {
+  db_.beginIfNone();
+  db_.exec("SAVEPOINT store_change");
+}
+
+Savepoint::~Savepoint() {
+  if (!open_) return;
+  // After some failures (a full disk, an I/O error) SQLite has already rolled back the whole
+  // transaction and the savepoint is gone; then there is nothing left to take back.
+  if (db_.inTransaction()) {
+    sqlite3_exec(db_.handle(), "ROLLBACK TO store_change; RELEASE store_change", nullptr, nullptr,
+                 nullptr);
+  }
+}
+
+void Savepoint::release() {
+  db_.exec("RELEASE store_change");
+  open_ = false;
+}
+
+}  // namespace quillory

@@ -1,0 +1,124 @@
+// Database: the store's own thin RAII layer over one SQLite connection.
+//
+// A Database owns its sqlite3 handle and a cache of prepared statements, one per SQL text, kept
+// for the life of the connection. Destroying it finalizes the statements and closes the
+// connection; an open transaction is rolled back by SQLite, never committed.
+//
+// Errors: every SQLite failure is thrown as DatabaseError (a quillory::Error) whose message holds
+// sqlite3_errmsg and whose code() is SQLite's extended result code.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Error.h"
+
+namespace quillory {
+
+class DatabaseError : public Error {
+ public:
+  DatabaseError(int code, const std::string& sqliteMessage);
+  int code() const { return code_; }  // extended result code, e.g. SQLITE_CONSTRAINT_UNIQUE
+
+ private:
+  int code_;
+};
+
+// One prepared statement. Text bound with bindStatic must stay valid until the next reset().
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);  // throws DatabaseError
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(int index, std::string_view text);        // SQLite copies the text
+  void bindStatic(int index, std::string_view text);  // SQLite keeps the pointer
+  void bind(int index, std::int64_t value);
+
+  // Runs to the next row: true when a row is ready, false when the statement is done.
+  bool step();
+
+  bool isNull(int column) const;
+  std::int64_t columnInt64(int column) const;
+  std::string_view columnText(int column) const;  // valid until the next step or reset
+
+  // Makes the statement ready to run again, keeping its bindings; never throws.
+  void restart() noexcept;
+  // Makes the statement ready to run again and drops its bindings; never throws.
+  void reset() noexcept;
+
+ private:
+  void check(int rc) const;
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A statement from the cache, in use until the Query goes out of scope, which resets it (so no
+// finished or abandoned SELECT keeps a read lock).
+class Query {
+ public:
+  explicit Query(Statement& statement) : statement_(statement) {}
+  ~Query() { statement_.reset(); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Statement* operator->() const { return &statement_; }
+
+ private:
+  Statement& statement_;
+};
+
+class Database {
+ public:
+  // Opens (creating when missing) the file at path for reading and writing. Throws DatabaseError.
+  // SQLite opens lazily: a file that is not a database is found out by the first read.
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* handle() const { return db_; }
+
+  // Runs SQL without results (one or more statements). Throws DatabaseError.
+  void exec(const char* sql);
+
+  // The cached prepared statement for sql, prepared on first use. The reference stays valid for
+  // the life of the Database; wrap it in a Query while using it.
+  Statement& statement(const std::string& sql);
+
+  // The transaction rule of the store: BEGIN before the first change when no transaction is open,
+  // COMMIT only when asked.
+  bool inTransaction() const;
+  void beginIfNone();
+  void commitIfOpen();
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
+};
+
+// Runs one change as a unit inside the open transaction: SAVEPOINT on construction, release()
+// keeps the change, destruction without release() rolls back to the savepoint and releases it.
+// Begins the outer transaction first, so that releasing never commits.
+class Savepoint {
+ public:
+  explicit Savepoint(Database& db);
+  ~Savepoint();
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+
+  void release();
+
+ private:
+  Database& db_;
+  bool open_ = true;
+};
+
+}  // namespace quillory
