@@ -16,9 +16,9 @@
 
 namespace quillory {
 
-// The most backtracking steps one REGEXP search may take (PCRE2's match limit). It stops
-// catastrophic patterns such as "(a+)+$" within about a second on any text, far above what
-// patterns of the search language need.
+// The most backtracking steps one REGEXP search may take (PCRE2's match limit, which also bounds
+// JIT-compiled searches). It stops a catastrophic pattern such as "(a|aa)+$" on a long run of
+// "a" in a fraction of a second, and lies far above what the patterns of the search language need.
 inline constexpr std::uint32_t kRegexpMatchLimit = 10'000'000;
 
 // Registers lower() and REGEXP on db. Throws quillory::Error when that fails.
