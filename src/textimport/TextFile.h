@@ -1,0 +1,22 @@
+// Reading local files whole: the bytes of any file, and plain-text files decoded to UTF-8.
+//
+// Failures are thrown as quillory::Error whose message begins "Cannot read file "<path>": " and
+// gives the reason (no such file, a folder, permission denied, invalid bytes, unknown encoding).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillory {
+
+// The whole content of the file at `path` (UTF-8), byte for byte.
+std::string readFileBytes(const std::string& path);
+
+// Replaces every CR LF and every lone CR by LF, in place and in one pass.
+void unifyLineEnds(std::string& text);
+
+// The file's bytes decoded strictly in `encoding` (see Encodings.h), line ends unified. A
+// byte-order mark stays in the text unless the encoding removes it (only "utf_16" does).
+std::string readTextFile(const std::string& path, std::string_view encoding);
+
+}  // namespace quillory
