@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <zip.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -105,6 +106,9 @@ class Package {
 
 XmlDocument parseXml(const std::string& content, const std::string& partName,
                      const Package& package) {
+  if (content.size() > static_cast<std::size_t>(INT_MAX)) {
+    package.fail("its part \"" + partName + "\" is too large to parse");
+  }
   std::unique_ptr<xmlParserCtxt, ContextFreer> context(xmlNewParserCtxt());
   if (!context) package.fail("out of memory");
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities of a DTD stay references,

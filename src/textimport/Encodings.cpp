@@ -1,7 +1,9 @@
 #include "textimport/Encodings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "base/Utf8.h"
 #include "textimport/DecodeError.h"
@@ -27,6 +29,8 @@ class Output {
  public:
   Output(std::string_view bytes, std::string_view encoding, OnInvalid onInvalid)
       : bytes_(bytes), encoding_(encoding), onInvalid_(onInvalid) {}
+
+  bool replacesInvalid() const { return onInvalid_ == OnInvalid::kReplace; }
 
   void invalid(std::size_t offset, std::size_t length) {
     if (onInvalid_ == OnInvalid::kReplace) {
@@ -137,23 +141,39 @@ std::string decodeUtf16(std::string_view bytes, Output& out) {
 }
 
 std::string decodeSingleByte(std::string_view bytes, const SingleByteTable& table, Output& out) {
-  out.text.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t asciiEnd =
-        std::find_if(bytes.begin() + pos, bytes.end(), [](char c) { return c & 0x80; }) -
-        bytes.begin();
-    out.text.append(bytes.substr(pos, asciiEnd - pos));
-    pos = asciiEnd;
-    if (pos == bytes.size()) break;
-    const char16_t mapped = table.high[static_cast<unsigned char>(bytes[pos]) - 0x80];
-    if (mapped == kUnmapped) {
-      out.invalid(pos, 1);
-    } else {
-      utf8::append(out.text, mapped);
+  // The UTF-8 form of every byte (unmapped bytes: the replacement character, or no form when they
+  // fail), then two passes: one to measure the text, so that it is allocated once and exactly,
+  // and one to fill it.
+  struct Utf8Form {
+    std::size_t length = 0;
+    char bytes[4] = {};
+  };
+  std::array<Utf8Form, 256> forms;
+  for (std::size_t byte = 0; byte < forms.size(); ++byte) {
+    const char32_t mapped = byte < 0x80 ? byte : table.high[byte - 0x80];
+    std::string form;
+    if (mapped != kUnmapped) {
+      utf8::append(form, mapped);
+    } else if (out.replacesInvalid()) {
+      form = kReplacementCharacter;
     }
-    ++pos;
+    forms[byte].length = form.copy(forms[byte].bytes, form.size());
   }
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    const std::size_t formLength = forms[static_cast<unsigned char>(bytes[pos])].length;
+    if (formLength == 0) out.invalid(pos, 1);
+    length += formLength;
+  }
+  // Each form is copied whole, up to three bytes beyond its length; the padding takes them.
+  out.text.resize(length + sizeof(Utf8Form::bytes));
+  char* write = out.text.data();
+  for (const char byte : bytes) {
+    const Utf8Form& form = forms[static_cast<unsigned char>(byte)];
+    std::memcpy(write, form.bytes, sizeof form.bytes);
+    write += form.length;
+  }
+  out.text.resize(length);
   return std::move(out.text);
 }
 

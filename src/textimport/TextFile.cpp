@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "textimport/DecodeError.h"
 #include "textimport/Encodings.h"
 
@@ -69,12 +70,15 @@ std::string readTextFile(const std::string& path, std::string_view encoding) {
   if (!isKnownEncoding(encoding)) {
     cannotRead(path, "the encoding \"" + std::string(encoding) + "\" is unknown");
   }
-  const std::string bytes = readFileBytes(path);
-  std::string text;
-  try {
-    text = decodeText(bytes, encoding, OnInvalid::kFail);
-  } catch (const DecodeError& error) {
-    cannotRead(path, error.detail());
+  std::string text = readFileBytes(path);
+  // Valid UTF-8 is already the text; only other bytes need decoding into a new string.
+  const bool isUtf8 = encoding == "utf_8" || encoding == "utf-8";
+  if (!isUtf8 || !utf8::isValid(text)) {
+    try {
+      text = decodeText(text, encoding, OnInvalid::kFail);
+    } catch (const DecodeError& error) {
+      cannotRead(path, error.detail());
+    }
   }
   unifyLineEnds(text);
   return text;
