@@ -43,5 +43,12 @@ TEST(PdfTextTest, UnreadableDocumentsFailWithTheReason) {
   }
 }
 
+TEST(PdfTextTest, KeepsTheLibraryDiagnosticsOffStandardError) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(failureOf("damaged.pdf"), "no failure");
+  EXPECT_NE(failureOf("encrypted.pdf"), "no failure");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 }  // namespace quillory
