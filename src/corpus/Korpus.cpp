@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_set>
 
@@ -182,7 +183,12 @@ void Korpus::file_add(const std::string& filename, std::string txt, const std::s
 void Korpus::storeText(const std::string& filename, const std::string& text) {
   Database& database = *database_;
   const std::vector<std::string_view> tokens = tokenise(text);
-  const std::unordered_set<std::string_view> types(tokens.begin(), tokens.end());
+  // Distinct tokens, counted in a set whose nodes come from one arena instead of one allocation
+  // each.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_set<std::string_view> types(&arena);
+  types.reserve(tokens.size());
+  types.insert(tokens.begin(), tokens.end());
 
   const auto insertText = [&](std::optional<std::int64_t> id) {
     Query insert(database.statement(
