@@ -335,6 +335,25 @@ TEST_F(KorpusTest, ChangesStayInOneOpenTransactionUntilSaved) {
   sqlite3_close(reader);
 }
 
+TEST_F(KorpusTest, SaveThatMeetsALockKeepsTheChangeForTheNextSave) {
+  k.db_new(path());
+  k.file_add("a", "eins");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM texte", nullptr, nullptr, nullptr),
+            SQLITE_OK);  // an open read transaction holds a shared lock until it ends
+
+  expectError([&] { k.db_save(); }, "database is locked");
+  expectError([&] { k.db_close(); }, "database is locked");
+  EXPECT_NE(k.db, nullptr) << "a close that cannot commit stays connected";
+  EXPECT_FALSE(sqlite3_get_autocommit(k.db));
+
+  ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  k.db_close();
+  EXPECT_EQ(scalar(reader, "SELECT group_concat(pfad) FROM texte"), "a");
+  sqlite3_close(reader);
+}
+
 TEST_F(KorpusTest, DroppingTheStoreTakesBackWhatWasNotSaved) {
   {
     Korpus store;
