@@ -36,9 +36,9 @@ constexpr int kBusyTimeoutMs = 1000;
 // The rollback journal stays a file beside the corpus (SQLite's default, set here so that no
 // other mode can linger): a process killed in the middle of a change leaves a journal from which
 // the next connection restores the last commit. A journal kept in memory would leave the file
-// damaged instead. The page cache of 64 MiB (the default is 2 MiB) keeps the pages of a large
-// batch of token rows in memory until the commit, which saves spilling them to the file early.
-constexpr const char* kConnectionSettings = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=-65536";
+// damaged instead. The page cache keeps SQLite's default size: measured on ten million token rows,
+// a larger one made adding texts slower, not faster.
+constexpr const char* kConnectionSettings = "PRAGMA journal_mode=DELETE";
 
 constexpr const char* kNoCorpus = "No corpus is open.";
 
