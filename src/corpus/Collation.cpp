@@ -2,7 +2,6 @@
 
 #include <unicode/ucol.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 

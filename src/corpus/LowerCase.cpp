@@ -2,7 +2,7 @@
 
 #include <unicode/casemap.h>
 
-#include <climits>
+#include <cstdint>
 
 #include "base/Error.h"
 

@@ -53,7 +53,8 @@ TEST_F(SqlFunctionsTest, LowerMapsAllOfUnicode) {
       {"İ", "i\u0307"},
       {"ǅ", "ǆ"},
       {"ÆØÅ Ⅷ", "æøå ⅷ"},
-      {"\U00010400", "\U00010428"},  // Deseret, beyond U+FFFF
+      {"\U00010400", "\U00010428"},                // Deseret, beyond U+FFFF
+      {"\377\303\204B\303", "\377\303\244b\303"},  // ill-formed bytes around ÄB pass unchanged
   };
   for (const auto& [text, lower] : cases) EXPECT_EQ(run("SELECT lower(?)", {text}), lower) << text;
   EXPECT_EQ(run("SELECT lower(NULL)"), "NULL");
