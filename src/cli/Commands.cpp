@@ -174,7 +174,12 @@ int runShow(const std::vector<std::string>& raw) {
 int runConvert(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"encoding", true}});
   expectPositional(args, 1, 1);
-  writeExactly(ConvertText(args.positional[0], encodingOption(args)).txt);
+  const std::string& source = args.positional[0];
+  if (ConvertText::readerFor(source) == ConvertText::Reader::kNone)
+    throw Error(quoted(source) +
+                " is of a kind that cannot be read (the name must end in .txt, "
+                ".md, .docx, .odt, .html, .htm or .pdf, in lower case, or be a web address)");
+  writeExactly(ConvertText(source, encodingOption(args)).txt);
   return 0;
 }
 

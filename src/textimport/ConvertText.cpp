@@ -7,21 +7,38 @@
 
 namespace quillory {
 
+ConvertText::Reader ConvertText::readerFor(const std::string& filename) {
+  const auto endsWith = [&](std::string_view ending) { return filename.ends_with(ending); };
+  if (endsWith(".txt") || endsWith(".md")) return Reader::kTxt;
+  if (endsWith(".docx")) return Reader::kDocx;
+  if (endsWith(".odt")) return Reader::kOdt;
+  if (filename.starts_with("http")) return Reader::kWebPage;
+  if (endsWith(".html") || endsWith(".htm")) return Reader::kHtmlFile;
+  if (endsWith(".pdf")) return Reader::kPdf;
+  return Reader::kNone;
+}
+
 ConvertText::ConvertText(std::string filename_, std::string encoding_)
     : filename(std::move(filename_)), encoding(std::move(encoding_)) {
-  const auto endsWith = [this](std::string_view ending) { return filename.ends_with(ending); };
-  if (endsWith(".txt") || endsWith(".md")) {
-    txt = read_txt();
-  } else if (endsWith(".docx")) {
-    txt = read_docx();
-  } else if (endsWith(".odt")) {
-    txt = read_odt();
-  } else if (filename.starts_with("http")) {
-    txt = read_html();
-  } else if (endsWith(".html") || endsWith(".htm")) {
-    txt = read_html();
-  } else if (endsWith(".pdf")) {
-    txt = read_pdf();
+  switch (readerFor(filename)) {
+    case Reader::kTxt:
+      txt = read_txt();
+      break;
+    case Reader::kDocx:
+      txt = read_docx();
+      break;
+    case Reader::kOdt:
+      txt = read_odt();
+      break;
+    case Reader::kWebPage:
+    case Reader::kHtmlFile:
+      txt = read_html();
+      break;
+    case Reader::kPdf:
+      txt = read_pdf();
+      break;
+    case Reader::kNone:
+      break;
   }
 }
 

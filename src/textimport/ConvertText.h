@@ -22,6 +22,10 @@ class ConvertText {
  public:
   explicit ConvertText(std::string filename = "", std::string encoding = "utf-8");
 
+  enum class Reader { kTxt, kDocx, kOdt, kWebPage, kHtmlFile, kPdf, kNone };
+  // The reader that the table above chooses for a source name; kNone when there is none.
+  static Reader readerFor(const std::string& filename);
+
   std::string filename;  // the source name exactly as given
   std::string encoding;  // encoding name for plain-text and HTML sources
   std::string txt;       // the converted text, set by the constructor

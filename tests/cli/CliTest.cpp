@@ -77,6 +77,7 @@ class CliTest : public ::testing::Test {
   std::string corpusWith(const std::vector<std::pair<std::string, std::string>>& texts) {
     const std::string corpus = path("c.crp3");
     EXPECT_EQ(run({"new", corpus}).status, 0);
+    if (texts.empty()) return corpus;
     std::vector<std::string> args{"add", corpus};
     for (const auto& [name, content] : texts) {
       writeFile(path(name), content);
@@ -151,6 +152,38 @@ TEST_F(CliTest, TheEncodingOptionDecodesPlainText) {
   ASSERT_EQ(run({"add", corpus, "--encoding", "iso8859_1", path("latin1.txt")}).status, 0);
   EXPECT_EQ(run({"show", corpus, path("latin1.txt")}).out, "grüß");
   EXPECT_EQ(run({"convert", path("latin1.txt"), "--encoding=cp1252"}).out, "grüß");
+  writeFile(path("LATIN1.TXT"), "gr\xFC\xDF");
+  const Result unsupported = run({"convert", path("LATIN1.TXT")});
+  EXPECT_EQ(unsupported.status, 1);
+  EXPECT_THAT(unsupported.err, HasSubstr("cannot be read"));
+}
+
+TEST_F(CliTest, BrokenDocumentsFailAloneAndNeverReplaceAStoredText) {
+  const fs::path fixtures = fs::path(QUILLORY_TEST_DIR) / "../textimport/fixtures";
+  const std::string corpus = corpusWith({});
+  fs::copy_file(fixtures / "paragraphs.docx", path("report.docx"));
+  fs::copy_file(fixtures / "two_pages.pdf", path("slides.pdf"));
+  ASSERT_EQ(run({"add", corpus, path("report.docx"), path("slides.pdf")}).status, 0);
+  const std::string report = run({"show", corpus, path("report.docx")}).out;
+  ASSERT_NE(report, "");
+
+  std::vector<std::string> args{"add", corpus};
+  for (const std::string broken :
+       {"not_a_zip.docx", "no_document.docx", "broken_xml.docx", "damaged.pdf", "encrypted.pdf"}) {
+    fs::copy_file(fixtures / broken, path(broken));
+    args.push_back(path(broken));
+  }
+  // The stored report is now a broken file on disk: adding it again must keep the stored text.
+  fs::copy_file(fixtures / "not_a_zip.docx", path("report.docx"),
+                fs::copy_options::overwrite_existing);
+  args.push_back(path("report.docx"));
+
+  const Result added = run(args);
+  EXPECT_EQ(added.status, 1);
+  EXPECT_EQ(std::count(added.err.begin(), added.err.end(), '\n'), 6) << added.err;
+  EXPECT_EQ(run({"list", corpus}).out,
+            path("report.docx").string() + "\n" + path("slides.pdf").string() + "\n");
+  EXPECT_EQ(run({"show", corpus, path("report.docx")}).out, report);
 }
 
 TEST_F(CliTest, PathsThatAreNoCorpusFailWithOneLineAndStayUnchanged) {
@@ -175,7 +208,9 @@ TEST_F(CliTest, PathsThatAreNoCorpusFailWithOneLineAndStayUnchanged) {
       EXPECT_THAT(result.err, HasSubstr(path(name).string()));
     }
     EXPECT_EQ(fs::exists(path(name)), name != "missing.crp3") << "never created: " << name;
-    if (fs::is_regular_file(path(name))) EXPECT_EQ(readFile(path(name)), before) << name;
+    if (fs::is_regular_file(path(name))) {
+      EXPECT_EQ(readFile(path(name)), before) << name;
+    }
   }
 }
 
