@@ -15,6 +15,11 @@ struct Command {
   int (*run)(const std::vector<std::string>& args);
 };
 
+// Every command, in the order of the help overview.
 const std::vector<Command>& commands();
+
+// The groups that commands() joins, one source file each.
+std::vector<Command>
+storeCommands();  // StoreCommands.cpp: new add remove list info show convert tokens
 
 }  // namespace quillory::cli

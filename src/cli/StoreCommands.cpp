@@ -1,0 +1,172 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+
+#include "base/Error.h"
+#include "cli/Arguments.h"
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
+#include "corpus/Korpus.h"
+#include "corpus/Normaliser.h"
+#include "corpus/Tokeniser.h"
+#include "textimport/ConvertText.h"
+
+namespace quillory::cli {
+namespace {
+
+int runNew(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {});
+  expectPositional(args, 1, 1);
+  const std::filesystem::path path = args.positional[0];
+  if (std::filesystem::is_directory(path)) throw Error(quoted(path) + " is a folder");
+  // Build the new corpus beside the old file and rename it over, so that a failure never leaves
+  // the user without either.
+  const std::filesystem::path fresh = path.string() + ".new-" + std::to_string(getpid());
+  std::filesystem::remove(fresh);
+  try {
+    Korpus korpus;
+    silenceStoreDiagnostics();
+    korpus.db_new(fresh.string());
+    korpus.db_close();
+  } catch (const Error& error) {
+    std::filesystem::remove(fresh);
+    throw Error("cannot create the corpus " + quoted(path) + ": " + error.what());
+  }
+  std::error_code error;
+  // A rollback journal left by an interrupted write to the old file must not be applied to the
+  // new one.
+  std::filesystem::remove(path.string() + "-journal", error);
+  std::filesystem::rename(fresh, path, error);
+  if (error) {
+    std::filesystem::remove(fresh);
+    throw Error("cannot create the corpus " + quoted(path) + ": " + error.message());
+  }
+  return 0;
+}
+
+int runAdd(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {{"encoding", true}});
+  expectPositional(args, 2, SIZE_MAX);
+  const std::string encoding = encodingOption(args);
+  TerminalProgress progress = TerminalProgress::forStderr();
+  Korpus korpus(&progress);
+  openCorpus(korpus, args.positional[0]);
+  const std::vector<std::string> sources(args.positional.begin() + 1, args.positional.end());
+  progress.setMaximum(static_cast<std::int64_t>(sources.size()));
+  int status = 0;
+  for (const std::string& source : sources) {
+    try {
+      korpus.file_add(source, "", encoding);
+    } catch (const std::exception& error) {
+      progress.reset();
+      std::cerr << "quillory-cli add: " << source << ": " << error.what() << "\n";
+      status = 1;
+    }
+    progress.step();
+  }
+  progress.reset();
+  korpus.db_close();
+  return status;
+}
+
+int runRemove(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {});
+  expectPositional(args, 2, SIZE_MAX);
+  Korpus korpus;
+  openCorpus(korpus, args.positional[0]);
+  // All or nothing: a name that is not stored throws, and the store rolls back on destruction.
+  for (std::size_t i = 1; i < args.positional.size(); ++i) korpus.file_del(args.positional[i]);
+  korpus.db_close();
+  return 0;
+}
+
+int runList(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {});
+  expectPositional(args, 1, 1);
+  Korpus korpus;
+  openCorpus(korpus, args.positional[0]);
+  for (const std::string& name : korpus.getDbFileNames()) std::cout << name << "\n";
+  return 0;
+}
+
+int runInfo(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {});
+  expectPositional(args, 1, 1);
+  Korpus korpus;
+  openCorpus(korpus, args.positional[0]);
+  const auto size = korpus.getDbSize();
+  std::cout << "texts\t" << korpus.getDbLength() << "\ntokens\t" << (size ? size->first : 0)
+            << "\n";
+  return 0;
+}
+
+int runShow(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {});
+  expectPositional(args, 2, 2);
+  Korpus korpus;
+  openCorpus(korpus, args.positional[0]);
+  writeExactly(korpus.file_get(args.positional[1]));
+  return 0;
+}
+
+int runConvert(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {{"encoding", true}});
+  expectPositional(args, 1, 1);
+  const std::string& source = args.positional[0];
+  if (ConvertText::readerFor(source) == ConvertText::Reader::kNone)
+    throw Error(quoted(source) +
+                " is of a kind that cannot be read (the name must end in .txt, "
+                ".md, .docx, .odt, .html, .htm or .pdf, in lower case, or be a web address)");
+  writeExactly(ConvertText(source, encodingOption(args)).txt);
+  return 0;
+}
+
+int runTokens(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {});
+  expectPositional(args, 0, 0);
+  const std::string input{std::istreambuf_iterator<char>(std::cin),
+                          std::istreambuf_iterator<char>()};
+  const std::string text = normalise(input);
+  std::string out;
+  Tokeniser tokens(text);
+  for (std::string_view token; tokens.next(token);) {
+    out.append(token);
+    out += '\n';
+  }
+  writeExactly(out);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Command> storeCommands() {
+  return {
+      {"new", "new CORPUS",
+       "Creates an empty corpus file. An existing file at CORPUS is replaced.\n", runNew},
+      {"add", "add CORPUS [--encoding ENC] SOURCE...",
+       "Adds each local file or http(s) address to the corpus, in order, and commits once at\n"
+       "the end. A source that is already stored is replaced. Plain-text sources (.txt, .md)\n"
+       "are decoded in ENC (default utf_8). A source that fails is reported on stderr and the\n"
+       "others go on; the exit status is then 1.\n",
+       runAdd},
+      {"remove", "remove CORPUS PATH...",
+       "Removes the texts stored under each PATH and commits. If one PATH is not stored,\n"
+       "nothing is removed.\n",
+       runRemove},
+      {"list", "list CORPUS", "Prints the stored path of every text, one per line.\n", runList},
+      {"info", "info CORPUS",
+       "Prints the number of texts and of tokens: \"texts<TAB>N\" and \"tokens<TAB>T\".\n",
+       runInfo},
+      {"show", "show CORPUS PATH", "Prints the stored text of PATH exactly.\n", runShow},
+      {"convert", "convert SOURCE [--encoding ENC]",
+       "Prints the plain text that adding SOURCE would read, before normalisation.\n", runConvert},
+      {"tokens", "tokens",
+       "Reads standard input, normalises it as a stored text and prints one token per line.\n",
+       runTokens},
+  };
+}
+
+}  // namespace quillory::cli
