@@ -87,6 +87,15 @@ class Korpus {
   // The stored text of a source name. Throws when there is none.
   std::string file_get(const std::string& filename);
 
+  // Merges the texts of another corpus file, or of a legacy corpus file, into this one and
+  // commits (Merge.cpp).
+  void db_import(const std::string& filename);
+
+  // Adds up to `anzahl` web pages, breadth first from `url` within `basis`, without committing
+  // (Crawl.cpp).
+  void crawlWeb(const std::string& url = "", int anzahl = 1, const std::string& basis = "",
+                const std::string& encoding = "utf-8");
+
  private:
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
