@@ -1,0 +1,155 @@
+#include "app/Settings.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/Error.h"
+
+namespace quillory {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kRecent = "LetzteKorpora";
+constexpr std::size_t kRecentKept = 5;  // older entries kept beside the newest one
+
+Json defaultMapping(const std::string& home) {
+  Json cfg = Json::object();
+  cfg["Benutzersprache"] = "en";
+  cfg["KorpDir"] = home;
+  cfg["FileDir"] = home;
+  cfg[kRecent] = Json::array();
+  cfg["freqMin"] = "0";
+  cfg["freqMax"] = "0";
+  cfg["konkContextL"] = "50";
+  cfg["konkContextR"] = "50";
+  cfg["konkMarkL"] = "";
+  cfg["konkMarkR"] = "";
+  cfg["zitContextL"] = "500";
+  cfg["zitContextR"] = "500";
+  cfg["FileKodierung"] = "utf_8";
+  cfg["fenster"] = "1000x800+100+100";
+  return cfg;
+}
+
+bool hasDefaultType(const Json& value, const Json& fallback) {
+  if (fallback.is_array()) {
+    if (!value.is_array()) return false;
+    for (const Json& element : value)
+      if (!element.is_string()) return false;
+    return true;
+  }
+  return value.is_string();
+}
+
+}  // namespace
+
+Settings Settings::defaults(const std::string& home) { return Settings(defaultMapping(home)); }
+
+Settings::Loaded Settings::load(const std::filesystem::path& file, const std::string& home) {
+  std::error_code error;
+  const bool existed = std::filesystem::exists(file, error);
+  std::ifstream in(file, std::ios::binary);
+  Json cfg = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!in.is_open() || !cfg.is_object()) return {defaults(home), existed};
+  const Json fallbacks = defaultMapping(home);
+  for (const auto& [key, fallback] : fallbacks.items()) {
+    if (!cfg.contains(key) || !hasDefaultType(cfg[key], fallback)) cfg[key] = fallback;
+  }
+  return {Settings(std::move(cfg)), existed};
+}
+
+std::string Settings::serialise() const {
+  return cfg_.dump(2, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+}
+
+void Settings::save(const std::filesystem::path& file) const {
+  const std::string text = serialise();
+  const std::filesystem::path temporary =
+      file.string() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+  const auto fail = [&](const std::string& why) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw Error("The settings could not be saved to \"" + file.string() + "\": " + why);
+  };
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) fail("the file cannot be written");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) fail("writing failed");
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, file, error);
+  if (error) fail(error.message());
+}
+
+std::string Settings::get(const std::string& key) const {
+  const auto found = cfg_.find(key);
+  if (found == cfg_.end() || !found->is_string())
+    throw std::logic_error("not a string setting: " + key);
+  return found->get<std::string>();
+}
+
+void Settings::set(const std::string& key, const std::string& value) {
+  if (key == kRecent) throw std::logic_error("the recent list is changed through addRecent");
+  cfg_[key] = value;
+}
+
+std::vector<std::string> Settings::recentCorpora() const {
+  return cfg_.at(kRecent).get<std::vector<std::string>>();
+}
+
+void Settings::addRecent(const std::string& filename) {
+  if (filename.empty()) return;
+  const std::string path = normalisePath(filename);
+  removeRecent(path);
+  Json& list = cfg_[kRecent];
+  list.insert(list.begin(), path);
+}
+
+void Settings::removeRecent(const std::string& filename) {
+  const std::string path = normalisePath(filename);
+  Json& list = cfg_[kRecent];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (*it == path) {
+      list.erase(it);
+      break;
+    }
+  }
+  if (list.size() > kRecentKept) list.erase(list.end() - 1);
+}
+
+std::filesystem::path settingsFile(const std::string& home) {
+  return std::filesystem::path(home) / ".Quillory.ini";
+}
+
+std::string normalisePath(const std::string& path) {
+  if (path.empty()) return "";
+  // POSIX keeps exactly two leading slashes as they are; one or three and more become one.
+  std::string prefix;
+  if (path.starts_with("/"))
+    prefix = path.starts_with("//") && !path.starts_with("///") ? "//" : "/";
+  std::vector<std::string> steps;
+  std::istringstream parts(path);
+  for (std::string step; std::getline(parts, step, '/');) {
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      if (!steps.empty() && steps.back() != "..") {
+        steps.pop_back();
+        continue;
+      }
+      if (!prefix.empty()) continue;  // "/.." is "/"
+    }
+    steps.push_back(step);
+  }
+  std::string out = prefix;
+  for (std::size_t i = 0; i < steps.size(); ++i) out += (i ? "/" : "") + steps[i];
+  return out.empty() ? "." : out;
+}
+
+}  // namespace quillory
