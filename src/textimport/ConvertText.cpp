@@ -2,6 +2,10 @@
 
 #include "base/Error.h"
 #include "textimport/DocxText.h"
+#include "textimport/Encodings.h"
+#include "textimport/HtmlText.h"
+#include "textimport/HttpClient.h"
+#include "textimport/OdtText.h"
 #include "textimport/PdfText.h"
 #include "textimport/TextFile.h"
 
@@ -45,13 +49,17 @@ ConvertText::ConvertText(std::string filename_, std::string encoding_)
 std::string ConvertText::read_txt() const { return readTextFile(filename, encoding); }
 
 std::string ConvertText::read_odt() const {
-  throw Error("ODT files cannot be read yet: \"" + filename + "\".");
+  return removeElementMarkers(OpenDocumentTextFile(filename).toString());
 }
 
 std::string ConvertText::read_docx() const { return docxText(readFileBytes(filename), filename); }
 
 std::string ConvertText::read_html() const {
-  throw Error("HTML files and web pages cannot be read yet: \"" + filename + "\".");
+  // A web page is decoded whatever it declares, and never fails on invalid bytes; a local file is
+  // decoded strictly, as a plain-text file.
+  if (readerFor(filename) == Reader::kWebPage)
+    return extract_text(decodeText(httpGet(filename).body, encoding, OnInvalid::kReplace));
+  return extract_text(readTextFile(filename, encoding));
 }
 
 std::string ConvertText::read_pdf() const { return pdfText(readFileBytes(filename), filename); }

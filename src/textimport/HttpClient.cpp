@@ -1,0 +1,106 @@
+#include "textimport/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "base/Error.h"
+
+namespace quillory {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct Transfer {
+  std::string* body;
+  long long maxBodyBytes;
+  bool tooLarge = false;
+};
+
+std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  if (static_cast<long long>(transfer->body->size() + bytes) > transfer->maxBodyBytes) {
+    transfer->tooLarge = true;
+    return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  transfer->body->append(data, bytes);
+  return bytes;
+}
+
+// The address as a request may send it.
+std::string encodeForRequest(const std::string& url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void check(CURLcode code) {
+  if (code != CURLE_OK)
+    throw Error(std::string("The web client could not be set up: ") + curl_easy_strerror(code) +
+                ".");
+}
+
+}  // namespace
+
+HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) throw Error("The web client could not be set up.");
+  CURL* handle = curl.get();
+  HttpResponse response;
+  Transfer transfer{&response.body, limits.maxBodyBytes};
+  char errorText[CURL_ERROR_SIZE] = "";
+  const std::string requestUrl = encodeForRequest(url);
+  check(curl_easy_setopt(handle, CURLOPT_URL, requestUrl.c_str()));
+  check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"));
+  check(curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  check(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L));
+  check(curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects));
+  check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
+  check(curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds));
+  check(curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits.maxBodyBytes)));
+  check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+  check(curl_easy_setopt(handle, CURLOPT_USERAGENT, "Quillory/" QUILLORY_VERSION));
+  check(curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, ""));  // every coding libcurl decodes
+  check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectBody));
+  check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer));
+  check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText));
+
+  const CURLcode result = curl_easy_perform(handle);
+  if (result != CURLE_OK) {
+    std::string reason;
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+      reason = "the page is larger than " + std::to_string(limits.maxBodyBytes >> 20) + " MiB";
+    else if (result == CURLE_OPERATION_TIMEDOUT)
+      reason = "no complete answer within the time limit (" + std::string(errorText) + ")";
+    else
+      reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    throw Error("Cannot fetch \"" + url + "\": " + reason + ".");
+  }
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+  const char* effective = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+  if (effective != nullptr) response.finalUrl = effective;
+  return response;
+}
+
+}  // namespace quillory
