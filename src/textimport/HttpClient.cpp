@@ -90,6 +90,8 @@ HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
     std::string reason;
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
       reason = "the page is larger than " + std::to_string(limits.maxBodyBytes >> 20) + " MiB";
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL)
+      reason = "only http and https addresses are fetched (" + std::string(errorText) + ")";
     else if (result == CURLE_OPERATION_TIMEDOUT)
       reason = "no complete answer within the time limit (" + std::string(errorText) + ")";
     else
