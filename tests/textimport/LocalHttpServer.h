@@ -1,10 +1,11 @@
 // A tiny HTTP/1.0 server for tests, on 127.0.0.1 at a free port, answering from a table of pages.
 //
-// Each page is keyed by its request target (path and query, as sent). "{root}" in a body or in a
-// Location header stands for "http://127.0.0.1:<port>". A target not in the table gets status 404
-// and the body "<h1>Not Found</h1>". A page marked `hang` is never answered (its connection stays
-// open until the server stops), for testing time limits. The server answers one request per
-// connection, one connection at a time, on its own thread, and logs every request.
+// Each page is keyed by its request target (path and query, as sent), or by its path alone.
+// "{root}" in a body or in a Location header stands for "http://127.0.0.1:<port>". A target not in
+// the table gets status 404 and the body "<h1>Not Found</h1>". A page marked `hang` is never
+// answered (its connection stays open until the server stops), for testing time limits. The server
+// answers one request per connection, one connection at a time, on its own thread, and logs every
+// request.
 #pragma once
 
 #include <arpa/inet.h>
@@ -113,7 +114,8 @@ class LocalHttpServer {
       std::lock_guard lock(mutex_);
       log_.push_back({target, header(head, "Host"), header(head, "User-Agent")});
     }
-    const auto found = site_.find(target);
+    auto found = site_.find(target);
+    if (found == site_.end()) found = site_.find(target.substr(0, target.find('?')));
     const Page page = found != site_.end() ? found->second : Page{404, "<h1>Not Found</h1>"};
     if (page.hang) {
       hanging_.push_back(client);

@@ -1,0 +1,225 @@
+// The crawl (Korpus::crawlWeb) and the web dialog's rules (WebImport), against a small site served
+// by the test itself on 127.0.0.1.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "../textimport/LocalHttpServer.h"
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/Korpus.h"
+#include "corpus/WebImport.h"
+
+namespace quillory {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using testing::LocalHttpServer;
+using testing::Page;
+
+const std::string kBlank = "<html><head><script>var x;</script></head><body> </body></html>";
+
+class RecordingProgress : public Progress {
+ public:
+  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
+  void step() override { calls.push_back("step"); }
+  void reset() override { calls.push_back("reset"); }
+  std::vector<std::string> calls;
+};
+
+class CrawlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { korpus.db_new(dir.file("web.crp3")); }
+
+  std::vector<std::string> stored() { return korpus.getDbFileNames(); }
+  // The site's addresses, sorted as the corpus lists them.
+  std::vector<std::string> urls(std::vector<std::string> targets) const {
+    for (std::string& target : targets) target = server.url(target);
+    std::sort(targets.begin(), targets.end());
+    return targets;
+  }
+
+  LocalHttpServer server{{
+      {"/index.html",
+       {200,
+        "<title>Start</title><a href=a.html>A</a><a href=sub/b.html>B</a><a href=a.html>A</a>"
+        "<a href=\"http://localhost/elsewhere.html\">other server</a>"
+        "<a href=c.html#part>part</a><a href=#top>top</a><a href=sub/>sub/</a><a href=sub>sub</a>"
+        "<a href=\"https://127.0.0.1/secure.html\">https</a><a href=\"{root}\">bare</a>"
+        "<a href=missing.html>404</a><a href=redirect>moved</a><a href=notes.txt>notes</a>"}},
+      {"/a.html", {200, "<p>Page A</p><a href=index.html>home</a><a href=a.html>self</a>"}},
+      {"/sub/b.html", {200, "<p>Page B</p><a href=c.html>C</a><a href=../a.html>A</a>"}},
+      {"/sub/c.html", {200, "<p>Page C</p>"}},
+      {"/c.html", {200, "<p>never fetched</p>"}},
+      {"/sub/", {200, "<p>Sub with slash</p>"}},
+      {"/sub", {200, "<p>Sub without slash</p>"}},
+      {"/redirect", {302, "", "/deep/target.html"}},
+      {"/deep/target.html", {200, "<p>Target</p><a href=next.html>next</a>"}},
+      {"/next.html", {200, "<p>Next</p>"}},
+      {"/deep/next.html", {200, "<p>wrong base</p>"}},
+      {"/notes.txt", {200, "plain notes"}},
+      {"/lonely.html", {200, "<p>Lonely</p><a href=\"http://localhost/x.html\">x</a>"}},
+      {"/sub/q.html", {200, "<p>Q</p><a href=\"{root}/elsewhere.html?from={root}/sub/\">q</a>"}},
+      {"/elsewhere.html", {200, "<p>Elsewhere</p>"}},
+      {"/many.html",
+       {200, "<p>Many</p>" +
+                 [] {
+                   std::string links;
+                   for (int i = 0; i < 10; ++i) links += "<a href=x.html>x</a>";
+                   return links;
+                 }()}},
+      {"/x.html", {200, "<p>X</p>"}},
+      {"/chain.html",
+       {200, "<p>Chain</p><a href=p1.html>1</a><a href=blank.html>2</a><a href=p3.html>3</a>"}},
+      {"/p1.html", {200, "<p>One</p>"}},
+      {"/blank.html", {200, kBlank}},
+      {"/p3.html", {200, "<p>Three</p>"}},
+      {"/cp1252.html",
+       {200, "<meta charset=\"windows-1252\"><p>M\xe4rz</p><a href=\"M\xe4rz.html\">m</a>"}},
+      {"/M%C3%A4rz.html", {200, "<p>Spring</p>"}},
+  }};
+  test::TempDir dir;
+  RecordingProgress progress;
+  Korpus korpus{&progress};
+};
+
+TEST_F(CrawlTest, BreadthFirstOnTheServerFollowingOnlyLinksThatQualify) {
+  korpus.crawlWeb(server.url("/index.html"), 100, "server");
+  // Not followed: another server, links with "#", https on an http crawl, the bare server address
+  // without its final "/". Repeats are skipped; "sub" and "sub/" are two pages; links of the
+  // redirected page resolve against the address asked for (/redirect), not /deep/target.html.
+  EXPECT_THAT(
+      server.targets(),
+      ElementsAre("/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/missing.html",
+                  "/redirect", "/deep/target.html", "/notes.txt", "/sub/c.html", "/next.html"));
+  EXPECT_EQ(stored(),
+            urls({"/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/missing.html",
+                  "/redirect", "/notes.txt", "/sub/c.html", "/next.html"}));
+  for (const auto& request : server.requests())
+    EXPECT_EQ(request.host, server.root().substr(7)) << request.target;
+  EXPECT_EQ(korpus.file_get(server.url("/missing.html")), "Not Found");
+  EXPECT_EQ(korpus.file_get(server.url("/redirect")), "Target\n\nnext");
+  EXPECT_EQ(korpus.file_get(server.url("/index.html")),
+            "Start\n\nA B A other server part top sub/ sub https bare 404 moved notes");
+  EXPECT_EQ(progress.calls.front(), "max 100");
+  EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "step"), 10);
+  EXPECT_EQ(progress.calls.back(), "reset");
+}
+
+TEST_F(CrawlTest, TheCountEndsTheCrawl) {
+  korpus.crawlWeb(server.url("/index.html"), 3, "server");
+  EXPECT_EQ(stored(), urls({"/index.html", "/a.html", "/sub/b.html"}));
+  EXPECT_THAT(progress.calls, ElementsAre("max 3", "step", "step", "step", "reset"));
+}
+
+TEST_F(CrawlTest, SubdirStaysBelowTheStartFolder) {
+  korpus.crawlWeb(server.url("/sub/b.html"), 10, "subdir");
+  EXPECT_EQ(stored(), urls({"/sub/b.html", "/sub/c.html"}));
+}
+
+TEST_F(CrawlTest, ABaseAddressInsideTheQueryIsEnough) {
+  korpus.crawlWeb(server.url("/sub/q.html"), 10, "subdir");
+  const std::string followed = server.url("/elsewhere.html?from=" + server.url("/sub/"));
+  EXPECT_THAT(stored(), ElementsAre(followed, server.url("/sub/q.html")));
+}
+
+TEST_F(CrawlTest, AStartPageWithoutQualifyingLinksEndsQuietly) {
+  korpus.crawlWeb(server.url("/lonely.html"), 5, "server");
+  EXPECT_EQ(stored(), urls({"/lonely.html"}));
+  EXPECT_THAT(progress.calls, ElementsAre("max 5", "step", "reset"));
+}
+
+TEST_F(CrawlTest, ARepeatedLinkIsFetchedOnceAndDoesNotCount) {
+  korpus.crawlWeb(server.url("/many.html"), 50, "server");
+  EXPECT_THAT(server.targets(), ElementsAre("/many.html", "/x.html"));
+  EXPECT_EQ(stored(), urls({"/many.html", "/x.html"}));
+}
+
+TEST_F(CrawlTest, TheStartAddressIsFetchedWhateverItHolds) {
+  korpus.crawlWeb(server.url("/a.html#intro"), 1, "server");
+  EXPECT_EQ(stored(), urls({"/a.html#intro"}));
+}
+
+TEST_F(CrawlTest, PagesAreDecodedInTheGivenEncodingAndLinksInTheirOwn) {
+  korpus.crawlWeb(server.url("/cp1252.html"), 5, "server", "cp1252");
+  EXPECT_EQ(korpus.file_get(server.url("/cp1252.html")), "März\n\nm");
+  EXPECT_EQ(korpus.file_get(server.url("/März.html")), "Spring");
+  Korpus utf8;
+  utf8.db_new(dir.file("utf8.crp3"));
+  utf8.crawlWeb(server.url("/cp1252.html"), 1, "server", "utf_8");
+  EXPECT_EQ(utf8.file_get(server.url("/cp1252.html")), "M\uFFFDrz\n\nm");
+}
+
+TEST_F(CrawlTest, APageWithoutTextIsFetchedTwiceThenEndsTheCrawlKeepingEarlierPages) {
+  try {
+    harvestWeb(korpus, {server.url("/chain.html"), 5}, "server", "utf_8");
+    ADD_FAILURE() << "the crawl went past a page without text";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "File not added to database. Text could not be read.");
+  }
+  EXPECT_THAT(server.targets(),
+              ElementsAre("/chain.html", "/p1.html", "/blank.html", "/blank.html"));
+  EXPECT_THAT(progress.calls, ElementsAre("max 5", "step", "step"));  // the bar stays where it was
+  korpus.db_close();  // harvestWeb committed; closing would commit anyway, so reopen a copy
+  Korpus reopened;
+  reopened.db_open(dir.file("web.crp3"));
+  EXPECT_EQ(reopened.getDbFileNames(), urls({"/chain.html", "/p1.html"}));
+}
+
+TEST_F(CrawlTest, AFailedRequestEndsTheCrawl) {
+  EXPECT_THROW(korpus.crawlWeb("http://127.0.0.1:1/", 5, "server"), Error);
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(CrawlTest, NothingIsFetchedForAClosedStoreOrACountBelowOne) {
+  Korpus closed;
+  EXPECT_THROW(closed.crawlWeb(server.url("/index.html"), 5, "server"), Error);
+  korpus.crawlWeb(server.url("/index.html"), 0, "server");
+  harvestWeb(korpus, {server.url("/index.html"), -3}, "server", "utf_8");
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(CrawlTest, OnePageTakesTheConversionRoad) {
+  // Count 1: file_add converts the address, so one ending in ".txt" is taken for a local file.
+  EXPECT_THROW(harvestWeb(korpus, {server.url("/notes.txt"), 1}, "server", "utf_8"), Error);
+  EXPECT_TRUE(server.requests().empty());
+  harvestWeb(korpus, {server.url("/notes.txt"), 2}, "server", "utf_8");
+  EXPECT_EQ(korpus.file_get(server.url("/notes.txt")), "plain notes");
+
+  // The scope plays no part and no link is followed; the progress bar is left alone.
+  progress.calls.clear();
+  harvestWeb(korpus, {server.url("/sub/b.html"), 1}, "subdir", "cp1252");
+  EXPECT_EQ(korpus.file_get(server.url("/sub/b.html")), "Page B\n\nC A");
+  EXPECT_EQ(server.targets().back(), "/sub/b.html");
+  EXPECT_TRUE(progress.calls.empty());
+  EXPECT_TRUE(sqlite3_get_autocommit(korpus.db)) << "harvestWeb commits";
+}
+
+TEST(WebRequestTest, AddressRule) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"example.org/a", "http://example.org/a"},
+      {"http://example.org", "http://example.org"},
+      {"https://example.org", "https://example.org"},
+      {"https:/x", "https:/x"},
+      {"HTTP://example.org", "http://HTTP://example.org"},
+      {" http://example.org", "http:// http://example.org"},
+      {"ftp://example.org", "http://ftp://example.org"},
+      {"http:/", "http://http:/"},
+      {"", "http://"}};
+  for (const auto& [typed, address] : cases) EXPECT_EQ(webRequest(typed, "1").address, address);
+}
+
+TEST(WebRequestTest, CountRule) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"1", 1},    {" 25 ", 25}, {"+7", 7},          {"-3", -3},  {"0", 0},
+      {"abc", 10}, {"", 10},     {" ", 10},          {"2.5", 10}, {"1 0", 10},
+      {"+", 10},   {"0x10", 10}, {"\u00a012\t", 12}, {"007", 7},  {"99999999999", 2147483647},
+      {"1e3", 10}};
+  for (const auto& [field, count] : cases)
+    EXPECT_EQ(webRequest("http://h", field).count, count) << "\"" << field << "\"";
+}
+
+}  // namespace
+}  // namespace quillory
