@@ -1,6 +1,7 @@
 #include "corpus/Collation.h"
 
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <cstring>
 #include <memory>
@@ -112,6 +113,35 @@ int TextCollator::compareReversed(std::string_view a, std::string_view b) {
   reverseCodePoints(lowerA_, reversedA_);
   reverseCodePoints(lowerB_, reversedB_);
   return compareLowered(reversedA_, reversedB_);
+}
+
+void TextCollator::appendSortKey(std::string_view text, bool reversed, std::string& out) {
+  lowerCase(text, lowerA_);
+  if (reversed) reverseCodePoints(lowerA_, reversedA_);
+  const std::string_view lowered = reversed ? reversedA_ : lowerA_;
+  if (!collator_) {
+    out.append(lowered);  // UTF-8 byte order is code-point order
+    return;
+  }
+  // As ucol_strcollUTF8 does, ill-formed bytes count as U+FFFD.
+  utf16_.resize(lowered.size() + 1);
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(utf16_.data(), static_cast<int32_t>(utf16_.size()), &length, lowered.data(),
+                       static_cast<int32_t>(lowered.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) throw Error(std::string("A sort key failed: ") + u_errorName(status));
+  if (key_.size() < 64) key_.resize(64);
+  for (;;) {
+    const int32_t needed =
+        ucol_getSortKey(collator_, utf16_.data(), length, reinterpret_cast<uint8_t*>(key_.data()),
+                        static_cast<int32_t>(key_.size()));
+    if (needed <= 0) throw Error("A sort key failed.");
+    if (static_cast<std::size_t>(needed) <= key_.size()) {
+      out.append(key_.data(), static_cast<std::size_t>(needed) - 1);  // without the final 0
+      return;
+    }
+    key_.resize(static_cast<std::size_t>(needed));
+  }
 }
 
 void registerCollations(sqlite3* db) {

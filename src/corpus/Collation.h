@@ -30,11 +30,19 @@ class TextCollator {
   int compare(std::string_view a, std::string_view b);
   int compareReversed(std::string_view a, std::string_view b);
 
+  // Appends to out the sort key of text under compare (or, when reversed, compareReversed): for
+  // any two texts, comparing their keys byte by byte (std::string_view::compare) gives the order
+  // of that comparison, equality included. Computing keys once and comparing them is what makes
+  // sorting many texts fast.
+  void appendSortKey(std::string_view text, bool reversed, std::string& out);
+
  private:
   int compareLowered(std::string_view a, std::string_view b) const;
 
   UCollator* collator_ = nullptr;  // null for code-point order
   std::string lowerA_, lowerB_, reversedA_, reversedB_;
+  std::u16string utf16_;
+  std::string key_;
 };
 
 // Registers `lokal` and `retro` on db, both served by one TextCollator for the collation locale of

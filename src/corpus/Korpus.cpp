@@ -8,11 +8,18 @@
 
 #include "base/Error.h"
 #include "base/Utf8.h"
+#include "corpus/Citation.h"
 #include "corpus/Collation.h"
+#include "corpus/Concordance.h"
 #include "corpus/Database.h"
+#include "corpus/Locale.h"
+#include "corpus/LowerCase.h"
 #include "corpus/Normaliser.h"
+#include "corpus/SearchPattern.h"
 #include "corpus/SqlFunctions.h"
 #include "corpus/Tokeniser.h"
+#include "corpus/WholeNumber.h"
+#include "corpus/WordCounts.h"
 #include "textimport/ConvertText.h"
 
 namespace quillory {
@@ -74,6 +81,7 @@ Database& Korpus::connection() const {
 void Korpus::disconnect() {
   database_.reset();
   db = nullptr;
+  wordCounts_.reset();
 }
 
 void Korpus::clear_results() {
@@ -88,8 +96,14 @@ void Korpus::db_connect(const std::string& f) {
   dbFile = f;
   dbName = std::filesystem::path(f).filename().string();
   try {
+    collationLocale_ = collationLocaleFromEnvironment();
+    collator_ = std::make_unique<TextCollator>(collationLocale_);
     database_ = openCorpus(f);
     db = database_->handle();
+    // A transaction rolled back as a whole takes back changes the word counts already hold.
+    sqlite3_rollback_hook(
+        db, [](void* counts) { static_cast<std::unique_ptr<WordCounts>*>(counts)->reset(); },
+        &wordCounts_);
   } catch (const std::exception&) {
     *diagnostics << "Database error!" << std::endl;
     disconnect();
@@ -164,23 +178,32 @@ void Korpus::file_add(const std::string& filename, std::string txt, const std::s
   }
   const std::string text = normalise(txt);
   const bool hadChanges = database.inTransaction();
+  std::vector<std::string_view> tokens;
   try {
     Savepoint change(database);
-    storeText(filename, text);
+    tokens = storeText(filename, text);
     change.release();
   } catch (const DatabaseError& e) {
+    forgetWordCounts();
     if (hadChanges && !database.inTransaction()) {
       throw Error(std::string(e.what()) +
                   " SQLite took back all changes since the corpus was last saved.");
     }
     throw;
+  } catch (...) {
+    forgetWordCounts();
+    throw;
+  }
+  if (wordCounts_) {
+    for (const std::string_view token : tokens) wordCounts_->add(token, 1);
   }
   clear_results();
 }
 
 // Steps 5 to 7 of adding a text: counts, the row of texte, the token rows. Runs inside a
 // savepoint of file_add. text must stay alive until it returns: the token rows bind views of it.
-void Korpus::storeText(const std::string& filename, const std::string& text) {
+std::vector<std::string_view> Korpus::storeText(const std::string& filename,
+                                                const std::string& text) {
   Database& database = *database_;
   const std::vector<std::string_view> tokens = tokenise(text);
   // Distinct tokens, counted in a set whose nodes come from one arena instead of one allocation
@@ -225,6 +248,7 @@ void Korpus::storeText(const std::string& filename, const std::string& text) {
     insertToken->step();
     insertToken->restart();
   }
+  return tokens;
 }
 
 void Korpus::file_del(const std::string& filename, std::int64_t txt_id) {
@@ -235,18 +259,39 @@ void Korpus::file_del(const std::string& filename, std::int64_t txt_id) {
     if (!find->step()) throw Error(notStored(filename));
     txt_id = find->columnInt64(0);
   }
-  Savepoint change(database);
-  {
-    Query deleteText(database.statement("DELETE FROM texte WHERE id=?"));
-    deleteText->bind(1, txt_id);
-    deleteText->step();
+  // The forms of the deleted token rows, for the word counts (NULL forms counted apart).
+  std::vector<std::string> removed;
+  std::int64_t removedNulls = 0;
+  try {
+    Savepoint change(database);
+    {
+      Query deleteText(database.statement("DELETE FROM texte WHERE id=?"));
+      deleteText->bind(1, txt_id);
+      deleteText->step();
+    }
+    if (wordCounts_) {
+      Query deleteTokens(database.statement("DELETE FROM wortliste WHERE txt_id=? RETURNING wort"));
+      deleteTokens->bind(1, txt_id);
+      while (deleteTokens->step()) {
+        if (deleteTokens->isNull(0))
+          ++removedNulls;
+        else
+          removed.emplace_back(deleteTokens->columnText(0));
+      }
+    } else {
+      Query deleteTokens(database.statement("DELETE FROM wortliste WHERE txt_id=?"));
+      deleteTokens->bind(1, txt_id);
+      deleteTokens->step();
+    }
+    change.release();
+  } catch (...) {
+    forgetWordCounts();
+    throw;
   }
-  {
-    Query deleteTokens(database.statement("DELETE FROM wortliste WHERE txt_id=?"));
-    deleteTokens->bind(1, txt_id);
-    deleteTokens->step();
+  if (wordCounts_) {
+    for (const std::string& form : removed) wordCounts_->add(form, -1);
+    wordCounts_->addNull(-removedNulls);
   }
-  change.release();
   clear_results();
 }
 
@@ -255,6 +300,99 @@ std::string Korpus::file_get(const std::string& filename) {
   query->bindStatic(1, filename);
   if (!query->step()) throw Error(notStored(filename));
   return std::string(query->columnText(0));
+}
+
+void Korpus::forgetWordCounts() { wordCounts_.reset(); }
+
+WordCounts& Korpus::wordCounts() {
+  Database& database = connection();
+  std::int64_t version = 0;
+  {
+    Query query(database.statement("PRAGMA data_version"));
+    query->step();
+    version = query->columnInt64(0);
+  }
+  if (wordCounts_ && version == wordCountsVersion_) return *wordCounts_;
+  wordCounts_.reset();
+  auto counts = std::make_unique<WordCounts>(collationLocale_);
+  {
+    Query rows(database.statement("SELECT wort FROM wortliste"));
+    while (rows->step()) {
+      if (rows->isNull(0))
+        counts->addNull(1);
+      else
+        counts->add(rows->columnText(0), 1);
+    }
+  }
+  wordCounts_ = std::move(counts);
+  wordCountsVersion_ = version;
+  return *wordCounts_;
+}
+
+const std::vector<FreqEntry>& Korpus::getWordFreq(const std::string& sort, int grossklein,
+                                                  const std::string& minFreq,
+                                                  const std::string& maxFreq,
+                                                  const std::string& suchFreq) {
+  const bool fold = grossklein == 1;
+  std::string filter = suchFreq;
+  if (fold) lowerCase(suchFreq, filter);
+  std::vector<FreqEntry> list =
+      wordCounts().list(freqOrderOf(sort), fold, filter, readWholeNumber(minFreq).value_or(0),
+                        readWholeNumber(maxFreq).value_or(0));
+  freqListe = std::move(list);
+  return freqListe;
+}
+
+const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ganzWort,
+                                                 int grossklein, const std::string& cL,
+                                                 const std::string& cR, const std::string& sort,
+                                                 int /*markKonk: the concordance tab's business*/) {
+  Database& database = connection();
+  const auto [widthL, widthR] = concordanceWidths(cL, cR);
+  const std::string pattern = concordancePattern(such, ganzWort == 1, grossklein == 1);
+  CompiledPattern code;
+  try {
+    code = compileSearchPattern(pattern);
+  } catch (const Error&) {
+    compileSearchPattern(such);  // names the fault by its position in what the user typed
+    throw;
+  }
+  PatternSearcher searcher(code.get());
+  if (master) master->setMaximum(getDbLength());
+  concListe.clear();
+  std::vector<ConcLine> lines;
+  {
+    Query texts(
+        database.statement("SELECT id, pfad, txt FROM texte WHERE txt REGEXP ?1 ORDER BY id"));
+    texts->bindStatic(1, pattern);
+    while (texts->step()) {
+      // REGEXP has just matched the pattern on the whole text from its start, which PCRE2 does
+      // only after checking that the text is well-formed UTF-8: the scan need not check again.
+      appendConcordanceLines(searcher, texts->columnText(2), std::string(texts->columnText(1)),
+                             texts->columnInt64(0), widthL, widthR, lines);
+      if (master) master->step();
+    }
+  }
+  if (master) master->reset();
+  sortConcordance(lines, sort, *collator_);
+  concListe = std::move(lines);
+  return concListe;
+}
+
+Citation Korpus::getContext(std::size_t i, std::int64_t contextL, std::int64_t contextR) {
+  Database& database = connection();
+  if (i >= concListe.size()) {
+    throw Error("There is no concordance line " + std::to_string(i) + ": the concordance has " +
+                std::to_string(concListe.size()) + " lines, counted from 0.");
+  }
+  const ConcLine& line = concListe[i];
+  Query query(database.statement("SELECT pfad, txt FROM texte WHERE id=?"));
+  query->bind(1, line.txt_id);
+  if (!query->step())
+    throw Error("The text of concordance line " + std::to_string(i) + " is gone.");
+  zitatDateiPfad = std::string(query->columnText(0));
+  return widenPassage(query->columnText(1), line.links + line.treffer + line.rechts, contextL,
+                      contextR);
 }
 
 }  // namespace quillory

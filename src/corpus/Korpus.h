@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,13 @@
 namespace quillory {
 
 class Database;
+class TextCollator;
+class WordCounts;
+struct Citation;
 
 struct FreqEntry {
-  std::string wort;
-  std::int64_t anzahl = 0;
+  std::string form;  // the word form as grouped (lower-cased when case was folded)
+  std::int64_t freq = 0;
 };
 
 struct ConcLine {
@@ -87,6 +91,35 @@ class Korpus {
   // The stored text of a source name. Throws when there is none.
   std::string file_get(const std::string& filename);
 
+  // The frequency list of the corpus (WordCounts.h), which also becomes freqListe: forms folded
+  // with lower() when grossklein is 1; only forms that match the GLOB pattern suchFreq (lower-cased
+  // when folding) when it is not empty; counts within minFreq and maxFreq (WholeNumber.h; a bound
+  // that is no whole number or 0 is no bound); ordered by "alpha", "retro" or, for any other sort,
+  // by frequency. Computed from word counts held in memory: filled by one read of the token table,
+  // kept up to date by file_add and file_del, dropped when another connection has changed the
+  // file. A caller that rolls back to its own savepoint after file_add or file_del succeeded, or
+  // changes wortliste itself through `db`, calls forgetWordCounts. On failure freqListe stays.
+  const std::vector<FreqEntry>& getWordFreq(const std::string& sort = "freq", int grossklein = 0,
+                                            const std::string& minFreq = "0",
+                                            const std::string& maxFreq = "0",
+                                            const std::string& suchFreq = "");
+  void forgetWordCounts();
+
+  // The concordance of the expression such (Concordance.h), which also becomes concListe: whole
+  // words when ganzWort is 1, ignoring case when grossklein is 1, cL and cR characters of context
+  // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
+  // the hit. markKonk is not used. Throws quillory::Error, with concListe and master unchanged,
+  // for an expression that does not compile (naming the position of the fault); throws with
+  // concListe empty when the database fails or a search runs into PCRE2's match limit.
+  const std::vector<ConcLine>& getWordConc(const std::string& such = "", int ganzWort = 0,
+                                           int grossklein = 0, const std::string& cL = "50",
+                                           const std::string& cR = "50",
+                                           const std::string& sort = "", int markKonk = 0);
+
+  // The citation of line i of concListe (Citation.h) and its text's path in zitatDateiPfad.
+  // Throws quillory::Error when there is no line i, or when the line's text is gone.
+  Citation getContext(std::size_t i, std::int64_t contextL = 200, std::int64_t contextR = 200);
+
   // Merges the texts of another corpus file, or of a legacy corpus file, into this one and
   // commits (Merge.cpp).
   void db_import(const std::string& filename);
@@ -99,8 +132,16 @@ class Korpus {
  private:
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
-  void storeText(const std::string& filename, const std::string& text);
+  // Returns the tokens it stored (views of text).
+  std::vector<std::string_view> storeText(const std::string& filename, const std::string& text);
+  WordCounts& wordCounts();  // filled on first use; dropped when another connection committed
 
+  // Declared before database_, so that they outlive the connection, whose rollback hook drops
+  // wordCounts_.
+  std::string collationLocale_;             // of the connection's `lokal` and `retro`
+  std::unique_ptr<TextCollator> collator_;  // for that locale
+  std::unique_ptr<WordCounts> wordCounts_;  // null until needed, and after any doubt
+  std::int64_t wordCountsVersion_ = 0;      // PRAGMA data_version when they were filled
   std::unique_ptr<Database> database_;
 };
 

@@ -1,0 +1,122 @@
+#include "corpus/Concordance.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "base/Utf8.h"
+#include "base/WhiteSpace.h"
+#include "corpus/WholeNumber.h"
+
+namespace quillory {
+namespace {
+
+constexpr std::int64_t kDefaultWidth = 50;
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t nextCharacter(std::string_view text, std::size_t pos) {
+  ++pos;
+  while (pos < text.size() && isContinuation(text[pos])) ++pos;
+  return pos;
+}
+
+std::size_t previousCharacter(std::string_view text, std::size_t pos) {
+  --pos;
+  while (pos > 0 && isContinuation(text[pos])) --pos;
+  return pos;
+}
+
+// The byte offset `count` characters before pos (at most back to 0).
+std::size_t charactersBack(std::string_view text, std::size_t pos, std::int64_t count) {
+  for (; count > 0 && pos > 0; --count) pos = previousCharacter(text, pos);
+  return pos;
+}
+
+// The byte offset `count` characters after pos (at most up to the end).
+std::size_t charactersForward(std::string_view text, std::size_t pos, std::int64_t count) {
+  for (; count > 0 && pos < text.size(); --count) pos = nextCharacter(text, pos);
+  return pos;
+}
+
+}  // namespace
+
+std::string concordancePattern(const std::string& such, bool ganzWort, bool grossklein) {
+  std::string pattern = ganzWort ? "\\b" + such + "\\b" : such;
+  return grossklein ? "(?i)" + pattern : pattern;
+}
+
+std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR) {
+  const std::optional<std::int64_t> left = readWholeNumber(cL);
+  const std::optional<std::int64_t> right = readWholeNumber(cR);
+  if (!left || !right) return {kDefaultWidth, kDefaultWidth};
+  return {*left, *right};
+}
+
+void appendConcordanceLines(PatternSearcher& searcher, std::string_view text,
+                            const std::string& pfad, std::int64_t txtId, std::int64_t widthL,
+                            std::int64_t widthR, std::vector<ConcLine>& lines) {
+  std::size_t start = 0;
+  for (;;) {
+    const auto hit = searcher.find(text, start, true);
+    if (!hit) return;
+    const auto [s, e] = *hit;
+    const std::size_t from = charactersBack(text, s, widthL);
+    const std::size_t to = charactersForward(text, e, widthR);
+    lines.push_back({std::string(text.substr(from, s - from)), std::string(text.substr(s, e - s)),
+                     std::string(text.substr(e, to - e)), pfad, txtId});
+    if (s >= text.size()) return;
+    start = nextCharacter(text, s);
+  }
+}
+
+std::string_view lastWord(std::string_view links) {
+  const auto whiteAt = [links](std::size_t pos) { return isWhiteSpace(utf8::decode(links, pos)); };
+  std::size_t end = links.size();
+  while (end > 0 && whiteAt(previousCharacter(links, end))) end = previousCharacter(links, end);
+  std::size_t begin = end;
+  while (begin > 0 && !whiteAt(previousCharacter(links, begin)))
+    begin = previousCharacter(links, begin);
+  return links.substr(begin, end - begin);
+}
+
+void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator) {
+  enum class Key { kHit, kRight, kLeftWord };
+  const Key kind = sort == "rechts" ? Key::kRight : sort == "links" ? Key::kLeftWord : Key::kHit;
+  std::string keys;
+  std::vector<std::size_t> offsets;
+  std::vector<bool> hasWord(lines.size(), true);
+  offsets.reserve(lines.size() + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    offsets.push_back(keys.size());
+    std::string_view text;
+    switch (kind) {
+      case Key::kHit:
+        text = lines[i].treffer;
+        break;
+      case Key::kRight:
+        text = lines[i].rechts;
+        break;
+      case Key::kLeftWord:
+        text = lastWord(lines[i].links);
+        hasWord[i] = !text.empty();
+        break;
+    }
+    collator.appendSortKey(text, false, keys);
+  }
+  offsets.push_back(keys.size());
+  const auto key = [&](std::size_t i) {
+    return std::string_view(keys).substr(offsets[i], offsets[i + 1] - offsets[i]);
+  };
+  std::vector<std::size_t> order(lines.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (hasWord[a] != hasWord[b]) return !hasWord[a];
+    return key(a) < key(b);
+  });
+  std::vector<ConcLine> sorted;
+  sorted.reserve(lines.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(lines[i]));
+  lines = std::move(sorted);
+}
+
+}  // namespace quillory

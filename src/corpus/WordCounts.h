@@ -1,0 +1,76 @@
+// WordCounts: the number of tokens of each word form of a corpus, kept in memory, and the
+// frequency lists computed from them.
+//
+// A frequency list is, by definition, what this statement gives on the token table (with the
+// bounds applied to its rows in the order it delivers them):
+//
+//   SELECT F, count(*) FROM wortliste [WHERE F GLOB ?1] GROUP BY F ORDER BY <order>
+//
+// where F is wort, or lower(wort) when case is folded, and <order> is "F COLLATE lokal, F"
+// (alphabetical), "F COLLATE retro, F" (retrograde) or "count(*) DESC, F COLLATE lokal, F" (by
+// frequency); plainFreqStatement gives that text. Run plainly, it groups and sorts the whole token
+// table on every call. WordCounts gives the same list, entry for entry and in the same order, from
+// counts filled by one read of the token table and kept up to date as texts are added and removed;
+// the sorted orders are kept too, so a further list of the unchanged corpus (another filter,
+// bounds) only walks one of them. The owner (Korpus) decides when the counts are stale.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "corpus/Collation.h"
+#include "corpus/Korpus.h"
+
+namespace quillory {
+
+enum class FreqOrder { kFrequency, kAlphabetical, kRetrograde };
+
+// "alpha", "retro"; any other text is the order by frequency.
+FreqOrder freqOrderOf(std::string_view sort);
+
+// The statement above, for the given order, folding and whether a filter is bound as ?1.
+std::string plainFreqStatement(FreqOrder order, bool fold, bool filtered);
+
+class WordCounts {
+ public:
+  // locale as for TextCollator (the collation locale of the connection's `lokal` and `retro`).
+  explicit WordCounts(const std::string& locale);
+  ~WordCounts();
+  WordCounts(const WordCounts&) = delete;
+  WordCounts& operator=(const WordCounts&) = delete;
+
+  // Adds delta (negative to take away) tokens of form; a null form is the token table's NULL.
+  void add(std::string_view form, std::int64_t delta);
+  void addNull(std::int64_t delta);
+
+  // The frequency list: forms folded with lower() when fold; only forms that match the GLOB
+  // pattern filter when it is not empty (the caller folds the filter itself); the entries whose
+  // count c has min <= c and (max == 0 or c <= max), in the given order. A NULL form, which the
+  // store itself never writes, is listed as the empty form where the statement would list it.
+  // Throws quillory::Error only when ICU fails.
+  std::vector<FreqEntry> list(FreqOrder order, bool fold, const std::string& filter,
+                              std::int64_t min, std::int64_t max);
+
+ private:
+  struct View;
+  View& view(bool fold);
+  const std::vector<std::uint32_t>& sorted(View& view, FreqOrder order);
+  void forgetViews();
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_map<std::string, std::int64_t, Hash, std::equal_to<>> counts_;
+  std::int64_t nullCount_ = 0;
+  TextCollator collator_;
+  std::unique_ptr<View> views_[2];  // [0] as stored, [1] folded; built on demand
+};
+
+}  // namespace quillory
