@@ -21,5 +21,6 @@ const std::vector<Command>& commands();
 // The groups that commands() joins, one source file each.
 std::vector<Command>
 storeCommands();  // StoreCommands.cpp: new add remove list info show convert tokens
+std::vector<Command> crawlCommands();  // CrawlCommands.cpp: crawl
 
 }  // namespace quillory::cli
