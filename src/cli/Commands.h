@@ -22,5 +22,6 @@ const std::vector<Command>& commands();
 std::vector<Command>
 storeCommands();  // StoreCommands.cpp: new add remove list info show convert tokens
 std::vector<Command> crawlCommands();  // CrawlCommands.cpp: crawl
+std::vector<Command> analysisCommands();  // AnalysisCommands.cpp: freq conc cite
 
 }  // namespace quillory::cli

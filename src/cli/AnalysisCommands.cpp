@@ -1,0 +1,173 @@
+// quillory-cli freq, conc and cite: the three analyses of the store, printed as the exports write
+// them (freq, conc) or as JSON (conc --json, cite).
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "base/Error.h"
+#include "cli/Arguments.h"
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
+#include "corpus/Citation.h"
+#include "corpus/ExportText.h"
+#include "corpus/Korpus.h"
+#include "corpus/WholeNumber.h"
+
+namespace quillory::cli {
+namespace {
+
+// The store's name for each value of --sort, or a UsageError naming the values there are.
+std::string sortOption(const Arguments& args, const std::string& fallback,
+                       const std::map<std::string, std::string>& names) {
+  const std::string value = args.value("sort", fallback);
+  const auto found = names.find(value);
+  if (found != names.end()) return found->second;
+  std::string known;
+  for (const auto& [name, ignored] : names) known += (known.empty() ? "" : ", ") + name;
+  throw UsageError("unknown sort order \"" + value + "\" (known: " + known + ")");
+}
+
+// A width of cite: a whole number, not negative.
+std::int64_t widthOption(const Arguments& args, const std::string& name) {
+  const std::string text = args.value(name, "200");
+  const std::optional<std::int64_t> width = readWholeNumber(text);
+  if (!width || *width < 0)
+    throw UsageError("--" + name + " takes a whole number of characters, not \"" + text + "\"");
+  return *width;
+}
+
+std::string json(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Prints text in pieces of about a megabyte, so that very long results need no second copy.
+class Output {
+ public:
+  ~Output() { flush(); }
+  void line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() > (1 << 20)) flush();
+  }
+  void flush() {
+    writeExactly(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  std::string buffer_;
+};
+
+int runFreq(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(
+      raw, {{"sort", true}, {"fold", false}, {"min", true}, {"max", true}, {"filter", true}});
+  expectPositional(args, 1, 1);
+  const std::string sort =
+      sortOption(args, "freq", {{"freq", "freq"}, {"alpha", "alpha"}, {"retro", "retro"}});
+  Korpus korpus;
+  openCorpus(korpus, args.positional[0]);
+  Output out;
+  for (const FreqEntry& entry :
+       korpus.getWordFreq(sort, args.flags.count("fold") ? 1 : 0, args.value("min", "0"),
+                          args.value("max", "0"), args.value("filter", ""))) {
+    out.line(freqExportLine(entry));
+  }
+  return 0;
+}
+
+const std::vector<OptionSpec> kSearchOptions = {
+    {"whole-word", false}, {"ignore-case", false}, {"left", true},       {"right", true},
+    {"sort", true},        {"mark-left", true},    {"mark-right", true}, {"json", false},
+    {"before", true},      {"after", true}};
+
+// Runs the concordance that conc and cite share: positional[0] the corpus, positional[1] the
+// expression.
+const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,
+                                    TerminalProgress& progress) {
+  const std::string sort =
+      sortOption(args, "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
+  openCorpus(korpus, args.positional[0]);
+  const std::vector<ConcLine>& lines =
+      korpus.getWordConc(args.positional[1], args.flags.count("whole-word") ? 1 : 0,
+                         args.flags.count("ignore-case") ? 1 : 0, args.value("left", "50"),
+                         args.value("right", "50"), sort);
+  progress.reset();
+  return lines;
+}
+
+int runConc(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, kSearchOptions);
+  expectPositional(args, 2, 2);
+  if (args.values.count("before") || args.values.count("after"))
+    throw UsageError("--before and --after belong to cite");
+  TerminalProgress progress = TerminalProgress::forStderr();
+  Korpus korpus(&progress);
+  const std::vector<ConcLine>& lines = search(korpus, args, progress);
+  const std::string markL = args.value("mark-left", ""), markR = args.value("mark-right", "");
+  const bool asJson = args.flags.count("json") > 0;
+  Output out;
+  for (const ConcLine& line : lines) {
+    if (asJson) {
+      out.line(json({{"left", line.links},
+                     {"hit", line.treffer},
+                     {"right", line.rechts},
+                     {"path", line.pfad},
+                     {"text_id", line.txt_id}}));
+    } else {
+      out.line(concExportLine(line, markL, markR));
+    }
+  }
+  return 0;
+}
+
+int runCite(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, kSearchOptions);
+  expectPositional(args, 3, 3);
+  const std::string& indexText = args.positional[2];
+  const std::optional<std::int64_t> index = readWholeNumber(indexText);
+  if (!index || *index < 0 || indexText.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("INDEX is the number of a concordance line from 0, not \"" + indexText + "\"");
+  const std::int64_t before = widthOption(args, "before"), after = widthOption(args, "after");
+  TerminalProgress progress = TerminalProgress::forStderr();
+  Korpus korpus(&progress);
+  search(korpus, args, progress);
+  const Citation citation = korpus.getContext(static_cast<std::size_t>(*index), before, after);
+  Output out;
+  out.line(json({{"before", citation.before},
+                 {"passage", citation.passage},
+                 {"after", citation.after},
+                 {"path", korpus.zitatDateiPfad}}));
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Command> analysisCommands() {
+  return {
+      {"freq", "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB]",
+       "Prints the frequency list, one \"form<TAB>count\" line per word form: by frequency\n"
+       "(default), alphabetical or retrograde; --fold lower-cases the forms first; --filter keeps\n"
+       "the forms that match the wildcard pattern (* ? [...]); --min and --max bound the counts\n"
+       "(inclusive; any text that is not a whole number, such as ---, means no bound).\n",
+       runFreq},
+      {"conc",
+       "conc CORPUS EXPRESSION [--whole-word] [--ignore-case] [--left N] [--right N] "
+       "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json]",
+       "Prints one line per match of the regular expression: the context with the hit, white\n"
+       "space made single spaces, a tab and the text's path. --left and --right give the\n"
+       "characters of context (both 50 unless both are whole numbers). The lines are sorted by\n"
+       "the hit, the right context or the word before the hit. --mark-left and --mark-right\n"
+       "put texts around the hit. --json prints one object per line instead:\n"
+       "{\"left\", \"hit\", \"right\", \"path\", \"text_id\"}.\n",
+       runConc},
+      {"cite", "cite CORPUS EXPRESSION INDEX [conc options] [--before N] [--after N]",
+       "Runs the concordance as conc does and prints the citation of its line INDEX (from 0) as\n"
+       "one JSON object {\"before\", \"passage\", \"after\", \"path\"}: the line's passage "
+       "widened\n"
+       "by N characters on each side (default 200) and on to the next space.\n",
+       runCite},
+  };
+}
+
+}  // namespace quillory::cli

@@ -1,0 +1,167 @@
+// Concordances (Korpus::getWordConc): the hits and their contexts, the pattern language, the
+// prefilter, progress, failures and the orders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/Concordance.h"
+#include "corpus/Korpus.h"
+
+namespace quillory {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// (links, treffer, rechts) of each line, joined by "|".
+std::vector<std::string> cut(const std::vector<ConcLine>& lines) {
+  std::vector<std::string> out;
+  for (const ConcLine& l : lines) out.push_back(l.links + "|" + l.treffer + "|" + l.rechts);
+  return out;
+}
+
+class RecordingProgress : public Progress {
+ public:
+  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
+  void step() override { calls.push_back("step"); }
+  void reset() override { calls.push_back("reset"); }
+  std::vector<std::string> calls;
+};
+
+class ConcordanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { k.db_new(dir.file("conc.crp3")); }
+  std::vector<std::string> conc(const std::string& such, int ganzWort = 0, int grossklein = 0,
+                                const std::string& cL = "50", const std::string& cR = "50",
+                                const std::string& sort = "") {
+    return cut(k.getWordConc(such, ganzWort, grossklein, cL, cR, sort));
+  }
+
+  test::LocaleEnvironment locale{"de_DE.UTF-8"};
+  test::TempDir dir;
+  RecordingProgress progress;
+  Korpus k{&progress};
+};
+
+TEST_F(ConcordanceTest, HitsOverlapAndContextsAreCutByCodePoints) {
+  k.file_add("a", "aaaa");
+  EXPECT_THAT(conc("aa", 0, 0, "1", "1"), ElementsAre("|aa|a", "a|aa|a", "a|aa|"));
+  k.file_add("b", "x*abc");  // its own text, so that "a" above keeps three hits
+  k.file_del("a");
+  EXPECT_THAT(conc("q*", 0, 0, "1", "1"), ElementsAre("||x", "x||*", "*||a", "a||b", "b||c", "c||"))
+      << "a hit of length zero at every position, the end included, and then the scan ends";
+  k.file_add("c", "\U0001D518\U0001D518X\U0001D518\U0001D518 ende");
+  EXPECT_THAT(conc("X", 0, 0, "1", "1"), ElementsAre("\U0001D518|X|\U0001D518"));
+  EXPECT_THAT(conc("X", 0, 0, "-3", "0"), ElementsAre("|X|"));
+  EXPECT_THAT(conc("ende", 0, 0, "abc", "2"),
+              ElementsAre("\U0001D518\U0001D518X\U0001D518\U0001D518 |ende|"))
+      << "a width that is no number makes both widths 50";
+}
+
+TEST_F(ConcordanceTest, WholeWordsCaseAndLineBreaks) {
+  k.file_add("a", "aaaa aa Haus HAUS haus Hausflur Bahnhof Hofe");
+  k.file_add("b", "a\nb");
+  k.file_add("c", "Rechnung und Zahlung");
+  EXPECT_THAT(conc("aa", 1, 0, "0", "0"), ElementsAre("|aa|"));
+  EXPECT_THAT(conc("haus", 0, 1, "0", "0"), ElementsAre("|Haus|", "|HAUS|", "|haus|", "|Haus|"));
+  EXPECT_THAT(conc("Haus|Hof", 1, 1, "0", "0", "rechts"),
+              ElementsAre("|Haus|", "|HAUS|", "|haus|", "|Haus|", "|hof|"))
+      << "the boundaries go on the first and the last alternative only";
+  EXPECT_THAT(conc("a.b", 0, 0, "0", "0"), ElementsAre("|a\nb|"));
+  EXPECT_THAT(conc("\\bung", 0, 0, "0", "0"), IsEmpty())
+      << "a search from inside a word sees the letter before it";
+  EXPECT_THAT(conc("^\\w+", 0, 0, "0", "0"), ElementsAre("|a|", "|aaaa|", "|Rechnung|"))
+      << "^ matches only at the real start of a text, not at later starting points";
+  EXPECT_THAT(conc("Zahl{,1}ung|Rechn{,}ung", 0, 0, "0", "0"),
+              ElementsAre("|Rechnung|", "|Zahlung|"));
+  EXPECT_THAT(conc("[äöü]", 0, 1, "0", "0"), IsEmpty());
+  EXPECT_THAT(k.getWordConc("haus", 0, 1, "0", "0", "", 1).size(), 4u)
+      << "markKonk changes nothing";
+}
+
+TEST_F(ConcordanceTest, UnicodeWordCharactersAndCaseRules) {
+  k.file_add("a", "Über übel ÜBEL Straße STRASSE İ ǅ \U0001D518x");
+  EXPECT_THAT(conc("\\w+", 1, 0, "0", "0"),
+              ElementsAre("|ǅ|", "|İ|", "|STRASSE|", "|Straße|", "|übel|", "|ÜBEL|", "|Über|",
+                          "|\U0001D518x|"))
+      << "by hit in German order: ǅ as dž, İ as i, ß as ss, 𝔘 as u";
+  EXPECT_THAT(conc("übel", 1, 1, "0", "0"), ElementsAre("|übel|", "|ÜBEL|"));
+}
+
+TEST_F(ConcordanceTest, ProgressCountsEveryTextAndStepsPerScannedText) {
+  k.file_add("a", "Haus");
+  k.file_add("b", "Hof");
+  k.file_add("c", "Haus und Haus");
+  progress.calls.clear();
+  conc("Haus");
+  EXPECT_THAT(progress.calls, ElementsAre("max 3", "step", "step", "reset"));
+}
+
+TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
+  k.file_add("a", "Haus");
+  conc("Haus");
+  progress.calls.clear();
+  try {
+    k.getWordConc("(ab", 1, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("\"(ab\" is not valid at character 4"));
+  }
+  EXPECT_EQ(k.concListe.size(), 1u) << "a pattern that does not compile changes nothing";
+  EXPECT_THAT(progress.calls, IsEmpty());
+
+  // The prefilter finds "b" at once; the scan from the next character backtracks without end.
+  k.file_add("b", "b" + std::string(40, 'a') + "c");
+  try {
+    k.getWordConc("b|(a|aa)+$");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("match limit"));
+  }
+  EXPECT_THAT(k.concListe, IsEmpty());
+  EXPECT_THROW(k.getWordConc("(a|aa)+$"), Error) << "the prefilter itself runs into the limit";
+}
+
+TEST_F(ConcordanceTest, ResultIsKeptUntilTheCorpusChanges) {
+  EXPECT_THAT(conc("x"), IsEmpty()) << "an empty corpus";
+  k.file_add("a", "Haus");
+  EXPECT_EQ(conc("Haus").size(), 1u);
+  EXPECT_EQ(k.concListe[0].pfad, "a");
+  EXPECT_EQ(k.concListe[0].txt_id, 1);
+  k.file_add("b", "Hof");
+  EXPECT_THAT(k.concListe, IsEmpty());
+}
+
+TEST_F(ConcordanceTest, SortsAreStableAndUseTheLocale) {
+  k.file_add("a", "Zebra ähnlich Apfel apfel Äpfel zebra");
+  k.file_add("b", "Apfel, Birne. Rechnung; Apfel Birne");
+  // By hit (lower-cased, German order: ä with a), equal keys in text and position order.
+  EXPECT_THAT(conc("\\w+", 1, 0, "0", "0"),
+              ElementsAre("|ähnlich|", "|Apfel|", "|apfel|", "|Apfel|", "|Apfel|", "|Äpfel|",
+                          "|Birne|", "|Birne|", "|Rechnung|", "|Zebra|", "|zebra|"));
+  EXPECT_THAT(conc("Apfel", 0, 0, "0", "3", "rechts"),
+              ElementsAre("|Apfel| ap", "|Apfel| Bi", "|Apfel|, B"));
+  // By the word before the hit; lines without one come first, in scan order.
+  EXPECT_THAT(conc("Birne|ung|Zebra", 0, 0, "7", "0", "links"),
+              ElementsAre("|Zebra|", " Apfel |Birne|", "Apfel, |Birne|", ". Rechn|ung|"));
+}
+
+TEST(LastWordTest, LastRunOfNonWhiteSpace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"der Hund, ", "Hund,"},
+      {"Rechn", "Rechn"},
+      {"", ""},
+      {" \t\n", ""},
+      {"a\u3000b", "b"},
+      {"a\u001Cb", "b"},
+      {"a\u00A0b\u2029", "b"},
+      {"a\u200Bb", "a\u200Bb"},
+      {"x \U0001D518\U0001D518", "\U0001D518\U0001D518"},
+  };
+  for (const auto& [links, word] : cases) EXPECT_EQ(lastWord(links), word) << links;
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,92 @@
+// The search language turned into PCRE2 syntax, and compile errors named by the user's position.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/Error.h"
+#include "corpus/PatternTranslation.h"
+#include "corpus/SearchPattern.h"
+
+namespace quillory {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(PatternTranslationTest, OnlyOpenLowerBoundsChange) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a{,3}", "a{0,3}"},
+      {"a{,}", "a{0,}"},
+      {"(ab){,2}?c", "(ab){0,2}?c"},
+      {"[xy]{,12}", "[xy]{0,12}"},
+      {"\\w{,3}\\b", "\\w{0,3}\\b"},
+      {"a{2,3}b{2,}c{2}", "a{2,3}b{2,}c{2}"},
+      // Not quantifiers: nothing to repeat, inside a class, escaped, quoted, in a comment.
+      {"{,3}a", "{,3}a"},
+      {"a|{,3}", "a|{,3}"},
+      {"({,3})", "({,3})"},
+      {"[{,3}]", "[{,3}]"},
+      {"[]{,3}]", "[]{,3}]"},
+      {"[^]{,3}]x{,1}", "[^]{,3}]x{0,1}"},
+      {"[[:alpha:]{,3}]", "[[:alpha:]{,3}]"},
+      {"\\{,3}", "\\{,3}"},
+      {"\\Qa{,3}\\E{,3}", "\\Qa{,3}\\E{0,3}"},
+      {"\\x{41}{,3}", "\\x{41}{0,3}"},
+      {"\\p{L}{,3}", "\\p{L}{0,3}"},
+      {"(?#a{,3})", "(?#a{,3})"},
+      {"a{,3x}", "a{,3x}"},
+      {"a{, 3}", "a{, 3}"},
+      {"ü{,2}", "ü{0,2}"},
+  };
+  for (const auto& [pattern, expected] : cases) {
+    EXPECT_EQ(translateSearchPattern(pattern).pcre2, expected) << pattern;
+  }
+}
+
+bool matchesWhole(const std::string& pattern, const std::string& text) {
+  const CompiledPattern code = compileSearchPattern(pattern);
+  PatternSearcher searcher(code.get());
+  const auto hit = searcher.find(text, 0, false);
+  return hit && hit->first == 0 && hit->second == text.size();
+}
+
+TEST(PatternTranslationTest, CompiledPatternsFollowTheLanguage) {
+  EXPECT_TRUE(matchesWhole("ab{,2}c", "ac"));
+  EXPECT_TRUE(matchesWhole("ab{,2}c", "abbc"));
+  EXPECT_FALSE(matchesWhole("ab{,2}c", "abbbc"));
+  EXPECT_TRUE(matchesWhole("ab{,}c", "abbbbbbc"));
+  EXPECT_TRUE(matchesWhole("\\w+", "Straße\U0001D518"));
+  EXPECT_TRUE(matchesWhole("(?i)über", "ÜBER"));
+  EXPECT_TRUE(matchesWhole("a.b", "a\nb"));
+  EXPECT_TRUE(matchesWhole("^.$", "\U0001D518")) << "one character beyond U+FFFF";
+}
+
+TEST(PatternTranslationTest, ErrorsNameThePositionInThePatternAsTyped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a{,3}(b", "at character 8"},
+      {"x{,}{,}[", "at character 9"},
+      {"üü(", "at character 4"},
+  };
+  for (const auto& [pattern, where] : cases) {
+    try {
+      compileSearchPattern(pattern);
+      ADD_FAILURE() << "no error for " << pattern;
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr(where)) << pattern;
+      EXPECT_THAT(e.what(), HasSubstr("\"" + pattern + "\""));
+    }
+  }
+}
+
+TEST(PatternSearcherTest, IllFormedTextAndRunawayPatternsAreErrors) {
+  const CompiledPattern code = compileSearchPattern("(a|aa)+$");
+  PatternSearcher searcher(code.get());
+  EXPECT_THROW(searcher.find("a\xFF", 0, false), Error);
+  try {
+    searcher.find(std::string(60, 'a') + "b", 0, false);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("match limit"));
+  }
+}
+
+}  // namespace
+}  // namespace quillory
