@@ -419,7 +419,9 @@ std::string OpenDocumentTextFile::noteToString(const xmlNode* note) {
     fail("a note has an empty body (\"text:note-body\")");
   }
   const std::string citationText(view(citation->children->content));
-  std::string noteText = textToString(body->children);
+  // A body beginning with text (or an entity reference) has no paragraph to give.
+  std::string noteText =
+      body->children->type == XML_ELEMENT_NODE ? textToString(body->children) : std::string();
   footnotes_.emplace_back(citationText, std::move(noteText));
   return " [^" + citationText + "]";
 }

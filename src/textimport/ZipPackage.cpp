@@ -1,6 +1,7 @@
 #include "textimport/ZipPackage.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
 
@@ -14,6 +15,36 @@ struct FileCloser {
 };
 struct ContextFreer {
   void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+void ignoreMessage(void*, const char*, ...) {}
+void ignoreError(void*, xmlError*) {}
+
+// Keeps libxml2's messages that bypass the parser context (such as failed character
+// conversions) off standard error while it lives; the parser's own errors stay readable from
+// the context.
+class QuietXmlMessages {
+ public:
+  QuietXmlMessages()
+      : generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+    xmlSetStructuredErrorFunc(nullptr, ignoreError);
+  }
+  ~QuietXmlMessages() {
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  }
+  QuietXmlMessages(const QuietXmlMessages&) = delete;
+  QuietXmlMessages& operator=(const QuietXmlMessages&) = delete;
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
 };
 
 }  // namespace
@@ -86,6 +117,7 @@ XmlDocument ZipPackage::xmlPart(const std::string& name) const {
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities of a DTD stay references,
   // nothing outside the part is read, and libxml2's limits stay in force.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  const QuietXmlMessages quiet;
   XmlDocument document(xmlCtxtReadMemory(context.get(), content->data(),
                                          static_cast<int>(content->size()), name.c_str(), nullptr,
                                          options));

@@ -304,6 +304,11 @@ TEST(OdtTextTest, NotesAreGatheredAtTheEnd) {
             "\nOne [^1] \n\n* Two [^*] \n\n\n\n--------\n\n"
             "[^1]:  See `above`.\n\n"
             "[^*]:  See `above`.\n\n");
+  // A body that begins with text has no paragraph to give.
+  EXPECT_EQ(
+      convert("<text:p>a<text:note><text:note-citation>2</text:note-citation>"
+              "<text:note-body>loose<text:p>b</text:p></text:note-body></text:note></text:p>"),
+      "\na [^2] \n\n--------\n\n[^2]: \n\n");
 }
 
 TEST(OdtTextTest, ListRules) {
@@ -469,6 +474,14 @@ TEST(OdtTextTest, EntitiesOfADtdAreNeitherExpandedNorFetched) {
   // libxml2's guard against amplification refuses the billion laughs.
   EXPECT_THAT(failureOf(odtFixture("entity_bomb.odt")),
               HasSubstr("its part \"content.xml\" is not well-formed XML"));
+}
+
+TEST(OdtTextTest, KeepsTheLibraryDiagnosticsOffStandardError) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_THAT(failureOf(odtFixture("bad_encoding.odt")),
+              HasSubstr("its part \"content.xml\" is not well-formed XML"));
+  EXPECT_NE(failureOf(odtFixture("broken_content.odt")), "no failure");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ def broken_packages():
               "".join('<!ENTITY %s "%s">' % (chr(ord("b") + i), ("&%s;" % chr(ord("a") + i)) * 10)
                       for i in range(9)) + ']>')
     write_odt("entity_bomb.odt", content('<text:p>x&j;y</text:p>', doctype=laughs))
+    # Bytes that the declared encoding cannot decode.
+    write_odt("bad_encoding.odt", content("<text:p>x</text:p>").replace('encoding="UTF-8"', 'encoding="EUC-JP"')
+              .encode("ascii").replace(b"<text:p>x", b"<text:p>\xff\xff\xbc<"))
     external = '<!DOCTYPE office:document-content [<!ENTITY e SYSTEM "file:///etc/hostname">]>'
     write_odt("external_entity.odt", content('<text:p>x&e;y</text:p>', doctype=external))
 
