@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/Utf8.h"
@@ -41,40 +42,72 @@ char32_t lastCodePoint(std::string_view text) {
   return pos == text.size() ? cp : utf8::kInvalid;
 }
 
-// The walk state: the text gathered so far and what was emitted last.
+// The walk over the events of a document: element starts and ends, and text, in document order.
+// It applies the cleaning (removed elements are skipped with everything inside them, dropped tags
+// give no events of their own) and gathers the text with its line breaks and spaces. The text
+// between two events is one piece, so text on both sides of a removed element or a dropped tag
+// joins up.
+//
+// The first element is the root. The parser may close the root early (at a stray "</html>") and
+// go on with more elements; libxml2's tree then holds each of them as the root's last child when
+// the root is the document's first node, and beside the root (out of the walk) when a comment or a
+// processing instruction came before the root, or a doctype anywhere. Text outside the root is not
+// in the tree. The walk does the same, so that walking the events and walking the tree give one
+// text.
 class TextWalk {
  public:
   explicit TextWalk(const HtmlTextOptions& options) : options_(options) {}
 
-  // The text of the element's subtree; the root's tail is not part of it.
-  std::string run(const xmlNode* root) {
-    elementEvent(root);
-    const xmlNode* parent = root;
-    const xmlNode* next = root->children;
-    for (;;) {
-      while (next != nullptr) {
-        const xmlNode* node = next;
-        next = node->next;
-        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-          if (node->content != nullptr)
-            pending_.append(reinterpret_cast<const char*>(node->content));
-        } else if (node->type == XML_ELEMENT_NODE) {
-          const Treatment treatment = treatmentOf(reinterpret_cast<const char*>(node->name));
-          if (treatment == Treatment::kRemove) continue;
-          if (treatment == Treatment::kKeep) elementEvent(node);
-          parent = node;
-          next = node->children;
-        }
-        // Comments, processing instructions and anything else give nothing.
-      }
-      // All children of `parent` are done: its end event, then on with its next sibling.
-      if (parent == root ||
-          treatmentOf(reinterpret_cast<const char*>(parent->name)) == Treatment::kKeep)
-        elementEvent(parent);
-      if (parent == root) break;
-      next = parent->next;
-      parent = parent->parent;
+  // A doctype: libxml2 puts it before every other node of the document, wherever it stands.
+  void doctype() { rootIsFirstNode_ = false; }
+  // A comment or processing instruction; it matters only before the root.
+  void otherNode() {
+    if (rootName_.empty()) rootIsFirstNode_ = false;
+  }
+
+  void startElement(const char* tag) {
+    if (skipDepth_ > 0) {
+      ++skipDepth_;
+      return;
     }
+    if (depth_ == 0) {
+      if (rootName_.empty()) {
+        rootName_ = tag;
+        depth_ = 1;
+        elementEvent(tag);
+        return;
+      }
+      depth_ = 1;  // the root closed early: this element comes after it
+      if (!rootIsFirstNode_) {
+        skipDepth_ = 1;
+        return;
+      }
+    }
+    ++depth_;
+    const Treatment treatment = treatmentOf(tag);
+    if (treatment == Treatment::kRemove)
+      skipDepth_ = 1;
+    else if (treatment == Treatment::kKeep)
+      elementEvent(tag);
+  }
+
+  void endElement(const char* tag) {
+    if (skipDepth_ > 0) {
+      if (--skipDepth_ == 0) leave();
+      return;
+    }
+    if (depth_ == 0) return;
+    if (depth_ > 1 && treatmentOf(tag) == Treatment::kKeep) elementEvent(tag);
+    // The root's own end event waits for finish(): elements may still come after it.
+    leave();
+  }
+
+  void characters(const char* text, std::size_t length) {
+    if (skipDepth_ == 0 && depth_ > 0) pending_.append(text, length);
+  }
+
+  std::string finish() {
+    if (!rootName_.empty()) elementEvent(rootName_);  // the root's end; its tail is not taken
     return std::string(trimWhiteSpace(out_));
   }
 
@@ -82,12 +115,12 @@ class TextWalk {
   enum class Prev { kText, kNewline, kDoubleNewline };
 
   // Start and end of an element: the text gathered before it, then its line breaks.
-  void elementEvent(const xmlNode* element) {
+  void elementEvent(std::string_view tag) {
     if (!pending_.empty()) {
       addText(pending_);
       pending_.clear();
     }
-    addNewlines(reinterpret_cast<const char*>(element->name));
+    addNewlines(tag);
   }
 
   void addNewlines(std::string_view tag) {
@@ -120,12 +153,86 @@ class TextWalk {
 
   const HtmlTextOptions& options_;
   std::string out_;
-  std::string pending_;  // the raw text of the current text piece, as yet unemitted
+  std::string pending_;  // the raw text of the current piece, not yet emitted
   // At the start a blank line counts as emitted, so nothing is ever put before the first text.
   Prev prev_ = Prev::kDoubleNewline;
   bool prevEndsWithWhiteSpace_ = false;
   bool prevEndsWithOpenBracket_ = false;
+  // An element has ended; once the root has, depth 1 is the end of an element after it.
+  void leave() {
+    if (--depth_ == 1 && rootClosed_) depth_ = 0;
+    if (depth_ == 0) rootClosed_ = true;
+  }
+
+  int depth_ = 0;      // elements open, counting the root
+  int skipDepth_ = 0;  // elements open inside a removed one, counting itself
+  std::string rootName_;
+  bool rootIsFirstNode_ = true;
+  bool rootClosed_ = false;
 };
+
+// Feeds the walk from a parsed tree, depth first in document order, without recursion.
+void walkTree(const xmlNode* root, TextWalk& walk) {
+  const auto name = [](const xmlNode* node) { return reinterpret_cast<const char*>(node->name); };
+  walk.startElement(name(root));
+  const xmlNode* parent = root;
+  const xmlNode* next = root->children;
+  for (;;) {
+    while (next != nullptr) {
+      const xmlNode* node = next;
+      next = node->next;
+      if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+        if (node->content != nullptr) {
+          const auto* text = reinterpret_cast<const char*>(node->content);
+          walk.characters(text, std::strlen(text));
+        }
+      } else if (node->type == XML_ELEMENT_NODE) {
+        walk.startElement(name(node));
+        parent = node;
+        next = node->children;
+      }
+      // Comments, processing instructions and anything else give nothing.
+    }
+    walk.endElement(name(parent));
+    if (parent == root) break;
+    next = parent->next;
+    parent = parent->parent;
+  }
+}
+
+// The parser's events, straight into the walk, without building a tree.
+void onStartElement(void* walk, const xmlChar* name, const xmlChar**) {
+  static_cast<TextWalk*>(walk)->startElement(reinterpret_cast<const char*>(name));
+}
+void onEndElement(void* walk, const xmlChar* name) {
+  static_cast<TextWalk*>(walk)->endElement(reinterpret_cast<const char*>(name));
+}
+void onDoctype(void* walk, const xmlChar*, const xmlChar*, const xmlChar*) {
+  static_cast<TextWalk*>(walk)->doctype();
+}
+void onComment(void* walk, const xmlChar*) { static_cast<TextWalk*>(walk)->otherNode(); }
+void onCharacters(void* walk, const xmlChar* text, int length) {
+  static_cast<TextWalk*>(walk)->characters(reinterpret_cast<const char*>(text),
+                                           static_cast<std::size_t>(length));
+}
+
+struct ParserContextDeleter {
+  void operator()(htmlParserCtxt* context) const { htmlFreeParserCtxt(context); }
+};
+
+// The text as parse_html prepares it: trimmed, without NUL characters, never empty.
+std::string_view prepareInput(std::string_view html, std::string& storage) {
+  std::string_view text = trimWhiteSpace(html);
+  if (text.find('\0') != std::string_view::npos) {
+    storage.reserve(text.size());
+    for (const char c : text)
+      if (c != '\0') storage += c;
+    text = storage;
+  }
+  if (text.size() > static_cast<std::size_t>(INT_MAX))
+    throw Error("The HTML document is too large to be read (over 2 GiB).");
+  return text.empty() ? std::string_view("<html/>") : text;
+}
 
 HtmlDocument parseUtf8(std::string_view bytes) {
   return HtmlDocument(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
@@ -149,29 +256,47 @@ const TagSet& doubleNewlineTags() {
 }
 
 HtmlDocument parse_html(std::string_view html) {
-  const std::string_view trimmed = trimWhiteSpace(html);
-  std::string bytes;
-  bytes.reserve(trimmed.size());
-  for (const char c : trimmed)
-    if (c != '\0') bytes += c;
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-    throw Error("The HTML document is too large to be read (over 2 GiB).");
-  HtmlDocument doc;
-  if (!bytes.empty()) doc = parseUtf8(bytes);
+  std::string storage;
+  HtmlDocument doc = parseUtf8(prepareInput(html, storage));
   if (doc == nullptr || xmlDocGetRootElement(doc.get()) == nullptr) doc = parseUtf8("<html/>");
   if (doc == nullptr || xmlDocGetRootElement(doc.get()) == nullptr)
     throw Error("The HTML parser failed (out of memory?).");
   return doc;
 }
 
+// The same events as a walk over parse_html's tree: libxml2 builds its tree from these very
+// events, and a document without a root element gives no events, as "<html/>" gives no text.
 std::string extract_text(std::string_view html, const HtmlTextOptions& options) {
-  const HtmlDocument doc = parse_html(html);
-  return extract_text(xmlDocGetRootElement(doc.get()), options);
+  std::string storage;
+  const std::string_view input = prepareInput(html, storage);
+  const std::unique_ptr<htmlParserCtxt, ParserContextDeleter> context(htmlNewParserCtxt());
+  if (!context) throw Error("The HTML parser failed (out of memory?).");
+  xmlSAXHandler events{};
+  events.startElement = onStartElement;
+  events.endElement = onEndElement;
+  events.characters = onCharacters;
+  events.cdataBlock = onCharacters;
+  events.ignorableWhitespace = onCharacters;  // as the tree keeps blanks, so does the walk
+  events.internalSubset = onDoctype;
+  events.comment = onComment;
+  events.processingInstruction = [](void* walk, const xmlChar*, const xmlChar*) {
+    static_cast<TextWalk*>(walk)->otherNode();
+  };
+  *context->sax = events;
+  TextWalk walk(options);
+  context->userData = &walk;
+  // No document comes back: the events above build none.
+  HtmlDocument none(htmlCtxtReadMemory(context.get(), input.data(), static_cast<int>(input.size()),
+                                       nullptr, "UTF-8", kParseOptions));
+  if (context->errNo == XML_ERR_NO_MEMORY) throw Error("The HTML parser ran out of memory.");
+  return walk.finish();
 }
 
 std::string extract_text(const xmlNode* node, const HtmlTextOptions& options) {
   if (node == nullptr || node->type != XML_ELEMENT_NODE) return "";
-  return TextWalk(options).run(node);
+  TextWalk walk(options);
+  walkTree(node, walk);
+  return walk.finish();
 }
 
 }  // namespace quillory

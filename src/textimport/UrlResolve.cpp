@@ -69,10 +69,14 @@ std::string removeDotSegments(std::string_view input) {
 
 // Section 5.2.3.
 std::string merge(const UriParts& base, std::string_view referencePath) {
-  if (base.authority && base.path.empty()) return "/" + std::string(referencePath);
-  const std::size_t slash = base.path.rfind('/');
-  if (slash == std::string_view::npos) return std::string(referencePath);
-  return std::string(base.path.substr(0, slash + 1)) + std::string(referencePath);
+  std::string merged;
+  if (base.authority && base.path.empty()) {
+    merged = "/";
+  } else if (const std::size_t slash = base.path.rfind('/'); slash != std::string_view::npos) {
+    merged = base.path.substr(0, slash + 1);
+  }
+  merged.append(referencePath);
+  return merged;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The HTML text extractor: the worked example, the spacing and layout rules, the cleaning.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "textimport/HtmlText.h"
 
@@ -26,7 +28,11 @@ struct Case {
 
 class ExtractCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ExtractCase, GivesTheText) { EXPECT_EQ(extract_text(GetParam().html), GetParam().text); }
+TEST_P(ExtractCase, GivesTheText) {
+  EXPECT_EQ(extract_text(GetParam().html), GetParam().text);
+  const HtmlDocument doc = parse_html(GetParam().html);
+  EXPECT_EQ(extract_text(xmlDocGetRootElement(doc.get())), GetParam().text) << "from the tree";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Spacing, ExtractCase,
@@ -140,6 +146,79 @@ TEST(HtmlTextTest, EmptyInputGivesAnEmptyHtmlDocument) {
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "html");
     EXPECT_EQ(root->children, nullptr);
+  }
+}
+
+// Text is extracted from the parser's events without building a tree; the walk over parse_html's
+// tree must give the same text, also where the parser closes the root early and goes on (stray
+// "</html>", doctypes and comments in odd places).
+TEST(HtmlTextTest, EventsAndTreeGiveOneText) {
+  const std::vector<std::string> pieces = {"<p>",
+                                           "</p>",
+                                           "<b>",
+                                           "</b>",
+                                           " ",
+                                           " \n",
+                                           "a",
+                                           "b,",
+                                           ".",
+                                           "(",
+                                           ")",
+                                           "<!-- c -->",
+                                           "<script>s</script>",
+                                           "<style>x</style>",
+                                           "<table>",
+                                           "<tr>",
+                                           "<td>",
+                                           "</td>",
+                                           "</table>",
+                                           "<html>",
+                                           "</html>",
+                                           "<head>",
+                                           "</head>",
+                                           "<body>",
+                                           "</body>",
+                                           "<title>t</title>",
+                                           "<iframe>",
+                                           "</iframe>",
+                                           "<object>",
+                                           "</object>",
+                                           "<br>",
+                                           "<li>",
+                                           "<ul>",
+                                           "</ul>",
+                                           "<div>",
+                                           "</div>",
+                                           "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+                                           "<meta x=1>",
+                                           "<frameset>",
+                                           "<frame>",
+                                           "</frameset>",
+                                           "<noframes>",
+                                           "<?pi x?>",
+                                           "<select><option>o",
+                                           "<textarea>",
+                                           "</textarea>",
+                                           "&amp;",
+                                           "\u00a0",
+                                           "<pre>",
+                                           "<",
+                                           ">",
+                                           "<applet>",
+                                           "<h1>",
+                                           "</h1>",
+                                           "<form>",
+                                           "</form>",
+                                           "<noscript>",
+                                           "<span>",
+                                           "</span>"};
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 3000; ++round) {
+    std::string html;
+    for (int count = static_cast<int>(random() % 24); count > 0; --count)
+      html += pieces[random() % pieces.size()];
+    const HtmlDocument doc = parse_html(html);
+    ASSERT_EQ(extract_text(html), extract_text(xmlDocGetRootElement(doc.get()))) << html;
   }
 }
 
