@@ -233,7 +233,7 @@ TEST(OdtTextTest, ParagraphRules) {
        "\na \n\nb \n\n"},
       {"code paragraphs keep their spaces and form one block",
        "<text:p text:style-name=\"Code\">if x:</text:p>"
-       "<text:p text:style-name=\"Code\"><text:s text:c=\"3\"/>y<text:tab/>z </text:p>"
+       "<text:p text:style-name=\"Code\"><text:s text:c=\" +3 \"/>y<text:tab/>z </text:p>"
        "<text:p text:style-name=\"Body\">after</text:p>",
        "\n    if x:\n       y    z \n\nafter \n\n"},
       {"code paragraph with a line feed of its own",
@@ -271,6 +271,7 @@ TEST(OdtTextTest, InlineRules) {
        "`<>b<>` "},
       {"spaces: three, negative, not a number",
        "a<text:s text:c=\"3\"/>b<text:s text:c=\"-2\"/>c<text:s text:c=\"x\"/>d", "a bc d "},
+      {"spaces: a count beyond any integer", "x<text:s text:c=\"-99999999999999999999\"/>y", "xy "},
       {"link",
        "<text:a xlink:href=\"https://x.org/?a=1&amp;b=2\">the <text:span>x</text:span></text:a>",
        "[the <>x<>](https://x.org/?a=1&b=2) "},
