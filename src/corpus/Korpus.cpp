@@ -65,6 +65,53 @@ std::string notStored(const std::string& filename) {
   return "The text \"" + filename + "\" is not in the corpus.";
 }
 
+// Word counts of every token row, filled by one read of wortliste. The forms are counted in
+// batches (WordCounts::addEach), copied out of SQLite's rows.
+std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string& locale) {
+  auto counts = std::make_unique<WordCounts>(locale);
+  constexpr std::size_t kBatch = 4096;
+  std::string bytes;
+  std::vector<std::size_t> ends;
+  std::vector<std::string_view> batch;
+  const auto countBatch = [&] {
+    batch.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+      batch.emplace_back(bytes.data() + start, end - start);
+      start = end;
+    }
+    counts->addEach(batch);
+    bytes.clear();
+    ends.clear();
+  };
+  // A statement of its own, read with raw calls: sqlite3_column_text alone tells NULL (a null
+  // pointer) from text, and every call into SQLite takes its mutex.
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(database.handle(), "SELECT wort FROM wortliste", -1, &raw, nullptr) !=
+      SQLITE_OK) {
+    throw DatabaseError(sqlite3_extended_errcode(database.handle()),
+                        sqlite3_errmsg(database.handle()));
+  }
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    if (!text) {
+      counts->addNull(1);
+      continue;
+    }
+    bytes.append(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+    ends.push_back(bytes.size());
+    if (ends.size() == kBatch) countBatch();
+  }
+  if (rc != SQLITE_DONE) {
+    throw DatabaseError(sqlite3_extended_errcode(database.handle()),
+                        sqlite3_errmsg(database.handle()));
+  }
+  countBatch();
+  return counts;
+}
+
 }  // namespace
 
 Korpus::Korpus(Progress* master_) : master(master_) {}
@@ -194,9 +241,7 @@ void Korpus::file_add(const std::string& filename, std::string txt, const std::s
     forgetWordCounts();
     throw;
   }
-  if (wordCounts_) {
-    for (const std::string_view token : tokens) wordCounts_->add(token, 1);
-  }
+  if (wordCounts_) wordCounts_->addEach(tokens);
   clear_results();
 }
 
@@ -314,16 +359,7 @@ WordCounts& Korpus::wordCounts() {
   }
   if (wordCounts_ && version == wordCountsVersion_) return *wordCounts_;
   wordCounts_.reset();
-  auto counts = std::make_unique<WordCounts>(collationLocale_);
-  {
-    Query rows(database.statement("SELECT wort FROM wortliste"));
-    while (rows->step()) {
-      if (rows->isNull(0))
-        counts->addNull(1);
-      else
-        counts->add(rows->columnText(0), 1);
-    }
-  }
+  std::unique_ptr<WordCounts> counts = countTokenRows(database, collationLocale_);
   wordCounts_ = std::move(counts);
   wordCountsVersion_ = version;
   return *wordCounts_;

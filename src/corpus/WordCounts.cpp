@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <unordered_map>
 
+#include "base/Error.h"
 #include "corpus/LowerCase.h"
 
 namespace quillory {
@@ -38,11 +41,11 @@ std::string plainFreqStatement(FreqOrder order, bool fold, bool filtered) {
 // built when first needed and dropped at the next change of the counts.
 struct WordCounts::View {
   struct Entry {
-    std::string_view form;  // NUL-terminated: points into a key of counts_ or folded
+    std::string_view form;  // NUL-terminated: points into the arena or a key of folded
     std::int64_t count = 0;
     bool isNull = false;
   };
-  std::unordered_map<std::string, std::int64_t, Hash, std::equal_to<>> folded;
+  std::unordered_map<std::string, std::int64_t> folded;
   std::vector<Entry> entries;
   // Sort keys of `lokal` [0] and `retro` [1], entry i at [offsets[i], offsets[i + 1]).
   std::string keys[2];
@@ -64,12 +67,82 @@ void WordCounts::forgetViews() {
   views_[1].reset();
 }
 
+namespace {
+
+// FNV-1a: word forms are short, and this is the hash that costs least on them.
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return hash;
+}
+
+}  // namespace
+
+std::string_view WordCounts::formOf(const Slot& slot) const {
+  std::uint32_t length = 0;
+  std::memcpy(&length, arena_.data() + slot.offset - sizeof length, sizeof length);
+  return std::string_view(arena_).substr(slot.offset, length);
+}
+
+void WordCounts::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  usedSlots_ = 0;
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.offset == 0 || slot.count == 0) continue;
+    std::size_t i = hashOf(formOf(slot)) & mask;
+    while (slots_[i].offset != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+    ++usedSlots_;
+  }
+}
+
+WordCounts::Slot& WordCounts::slotOf(std::string_view form, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  std::size_t i = hash & mask;
+  while (slots_[i].offset != 0 && (slots_[i].tag != tag || formOf(slots_[i]) != form)) {
+    i = (i + 1) & mask;
+  }
+  Slot& slot = slots_[i];
+  if (slot.offset == 0) {
+    if (arena_.empty()) arena_.push_back('\0');  // so that no form starts at offset 0
+    const auto length = static_cast<std::uint32_t>(form.size());
+    const std::size_t offset = arena_.size() + sizeof length;
+    if (offset + form.size() >= UINT32_MAX) throw Error("Too many word forms to count.");
+    arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    arena_.append(form);
+    arena_.push_back('\0');
+    slot.tag = tag;
+    slot.offset = static_cast<std::uint32_t>(offset);
+    ++usedSlots_;
+  }
+  return slot;
+}
+
 void WordCounts::add(std::string_view form, std::int64_t delta) {
   forgetViews();
-  auto found = counts_.find(form);
-  if (found == counts_.end()) found = counts_.emplace(std::string(form), 0).first;
-  found->second += delta;
-  if (found->second <= 0) counts_.erase(found);
+  if ((usedSlots_ + 1) * 4 > slots_.size() * 3) grow();
+  Slot& slot = slotOf(form, hashOf(form));
+  slot.count = std::max<std::int64_t>(0, slot.count + delta);
+}
+
+void WordCounts::addEach(const std::vector<std::string_view>& forms) {
+  forgetViews();
+  // Most lookups of a large corpus miss the cache; the slots of a batch are fetched together.
+  constexpr std::size_t kBatch = 32;
+  std::uint64_t hashes[kBatch];
+  for (std::size_t first = 0; first < forms.size(); first += kBatch) {
+    const std::size_t n = std::min(kBatch, forms.size() - first);
+    if ((usedSlots_ + n) * 4 > slots_.size() * 3) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      hashes[i] = hashOf(forms[first + i]);
+      __builtin_prefetch(&slots_[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < n; ++i) ++slotOf(forms[first + i], hashes[i]).count;
+  }
 }
 
 void WordCounts::addNull(std::int64_t delta) {
@@ -84,15 +157,17 @@ WordCounts::View& WordCounts::view(bool fold) {
   if (nullCount_ > 0) built->entries.push_back({"", nullCount_, true});
   if (fold) {
     std::string lowered;
-    for (const auto& [form, count] : counts_) {
-      lowerCase(form, lowered);
-      auto found = built->folded.find(lowered);
-      if (found == built->folded.end()) found = built->folded.emplace(lowered, 0).first;
-      found->second += count;
+    for (const Slot& counted : slots_) {
+      if (counted.offset == 0 || counted.count == 0) continue;
+      lowerCase(formOf(counted), lowered);
+      built->folded[lowered] += counted.count;
     }
-  }
-  for (const auto& [form, count] : fold ? built->folded : counts_) {
-    built->entries.push_back({form, count, false});
+    for (const auto& [form, count] : built->folded) built->entries.push_back({form, count, false});
+  } else {
+    for (const Slot& counted : slots_) {
+      if (counted.offset != 0 && counted.count > 0)
+        built->entries.push_back({formOf(counted), counted.count, false});
+    }
   }
   slot = std::move(built);
   return *slot;

@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "corpus/Collation.h"
@@ -46,6 +45,8 @@ class WordCounts {
   // Adds delta (negative to take away) tokens of form; a null form is the token table's NULL.
   void add(std::string_view form, std::int64_t delta);
   void addNull(std::int64_t delta);
+  // Adds 1 for each form: the same as add(form, 1) for each, faster for many.
+  void addEach(const std::vector<std::string_view>& forms);
 
   // The frequency list: forms folded with lower() when fold; only forms that match the GLOB
   // pattern filter when it is not empty (the caller folds the filter itself); the entries whose
@@ -61,13 +62,21 @@ class WordCounts {
   const std::vector<std::uint32_t>& sorted(View& view, FreqOrder order);
   void forgetViews();
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
+  // The counts: an open-addressing table of 16-byte slots over forms kept in one arena, each as
+  // its length (4 bytes), its bytes and a NUL byte. A form whose count drops to 0 keeps its slot
+  // (and is listed no more) until the table grows.
+  struct Slot {
+    std::uint32_t tag = 0;     // high bits of the form's hash
+    std::uint32_t offset = 0;  // of the form's bytes in arena_; 0 for an empty slot
+    std::int64_t count = 0;
   };
-  std::unordered_map<std::string, std::int64_t, Hash, std::equal_to<>> counts_;
+  std::string_view formOf(const Slot& slot) const;
+  Slot& slotOf(std::string_view form, std::uint64_t hash);
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t usedSlots_ = 0;
+  std::string arena_;
   std::int64_t nullCount_ = 0;
   TextCollator collator_;
   std::unique_ptr<View> views_[2];  // [0] as stored, [1] folded; built on demand

@@ -1,0 +1,191 @@
+// Analysis benchmark: frequency lists, concordances and a citation on a real corpus, side by side
+// with the limits of the file format on the same corpus (one read of every token row; one read of
+// every text, scanned with the same compiled pattern).
+//
+//   analysis_bench CORPUS [--benchmark_filter=...]
+//
+// Every case opens CORPUS anew and reports its wall time (manual time: preparation such as
+// filling the word counts before a "further" list is left out) and peak_MiB, the peak resident
+// memory of the process so far; run one case per process (--benchmark_filter) for its own peak.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "corpus/Citation.h"
+#include "corpus/Concordance.h"
+#include "corpus/Korpus.h"
+#include "corpus/SearchPattern.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quillory::Korpus;
+
+std::string corpusPath;
+
+double peakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// Times body once per iteration, after prepare (not timed).
+template <typename Prepare, typename Body>
+void timed(benchmark::State& state, Prepare prepare, Body body) {
+  for (auto _ : state) {
+    Korpus korpus;
+    korpus.db_open(corpusPath);
+    if (!korpus.db) {
+      state.SkipWithError("cannot open the corpus");
+      return;
+    }
+    prepare(korpus);
+    const auto start = Clock::now();
+    body(korpus);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["peak_MiB"] = peakMiB();
+}
+
+void nothing(Korpus&) {}
+
+// --- Limits of the file format -------------------------------------------------------------
+
+void ReadTokenRows(benchmark::State& state) {
+  std::int64_t bytes = 0;
+  timed(state, nothing, [&](Korpus& k) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(k.db, "SELECT wort FROM wortliste", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+      bytes += sqlite3_column_bytes(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+  });
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void ReadAndScanTexts(benchmark::State& state, const std::string& pattern) {
+  std::int64_t hits = 0;
+  timed(state, nothing, [&](Korpus& k) {
+    const quillory::CompiledPattern code = quillory::compileSearchPattern(pattern);
+    quillory::PatternSearcher searcher(code.get());
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(k.db, "SELECT txt FROM texte", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                  sqlite3_column_bytes(stmt, 0));
+      bool checked = false;
+      for (std::size_t start = 0; start <= text.size();) {
+        const auto hit = searcher.find(text, start, checked);
+        checked = true;
+        if (!hit) break;
+        ++hits;
+        start = hit->second > hit->first ? hit->second : hit->first + 1;
+      }
+    }
+    sqlite3_finalize(stmt);
+  });
+  state.counters["hits"] = static_cast<double>(hits);
+}
+
+// --- Frequency lists -----------------------------------------------------------------------
+
+void FirstFreqList(benchmark::State& state) {
+  std::size_t entries = 0;
+  timed(state, nothing, [&](Korpus& k) { entries = k.getWordFreq("freq").size(); });
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
+// A list of the unchanged corpus after another one: the word counts are there, this order and
+// folding are computed for the first time.
+void FurtherFreqList(benchmark::State& state, const std::string& sort, int fold,
+                     const std::string& filter) {
+  std::size_t entries = 0;
+  timed(
+      state, [](Korpus& k) { k.getWordFreq("freq", 0, "0", "0", "x"); },
+      [&](Korpus& k) { entries = k.getWordFreq(sort, fold, "0", "0", filter).size(); });
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
+// The same order and folding again, with other bounds and another filter.
+void RepeatedFreqList(benchmark::State& state) {
+  std::size_t entries = 0;
+  timed(
+      state, [](Korpus& k) { k.getWordFreq("alpha", 1); },
+      [&](Korpus& k) { entries = k.getWordFreq("alpha", 1, "2", "100", "*ung").size(); });
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
+// --- Concordances and a citation -----------------------------------------------------------
+
+void Concordance(benchmark::State& state, const std::string& such, int ganzWort, int grossklein,
+                 const std::string& sort) {
+  std::size_t lines = 0;
+  timed(state, nothing, [&](Korpus& k) {
+    lines = k.getWordConc(such, ganzWort, grossklein, "50", "50", sort).size();
+  });
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
+void Citation(benchmark::State& state) {
+  timed(
+      state, [](Korpus& k) { k.getWordConc("Jerusalem", 1); },
+      [](Korpus& k) {
+        if (k.concListe.empty()) return;
+        benchmark::DoNotOptimize(k.getContext(k.concListe.size() / 2, 500, 500));
+      });
+}
+
+void registerAll() {
+  const auto once = [](benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  };
+  once(benchmark::RegisterBenchmark("limit/read_token_rows", ReadTokenRows));
+  const std::pair<const char*, const char*> scans[] = {
+      {"the", "\\bthe\\b"}, {"rare", "\\bJerusalem\\b"}, {"ung", "\\b\\w+ung\\b"}};
+  for (const auto& [name, pattern] : scans) {
+    once(benchmark::RegisterBenchmark((std::string("limit/read_and_scan_texts/") + name).c_str(),
+                                      ReadAndScanTexts, std::string(pattern)));
+  }
+  once(benchmark::RegisterBenchmark("freq/first_after_open", FirstFreqList));
+  for (const char* sort : {"freq", "alpha", "retro"}) {
+    for (const int fold : {0, 1}) {
+      once(benchmark::RegisterBenchmark(
+          ("freq/further/" + std::string(sort) + "/fold" + std::to_string(fold)).c_str(),
+          FurtherFreqList, std::string(sort), fold, std::string()));
+    }
+  }
+  once(benchmark::RegisterBenchmark("freq/further/alpha/fold1/filter_ge*", FurtherFreqList,
+                                    std::string("alpha"), 1, std::string("ge*")));
+  once(benchmark::RegisterBenchmark("freq/repeated/alpha/fold1/bounds_filter", RepeatedFreqList));
+  once(benchmark::RegisterBenchmark("conc/frequent/the", Concordance, std::string("the"), 1, 0,
+                                    std::string("alpha")));
+  once(benchmark::RegisterBenchmark("conc/rare/Jerusalem", Concordance, std::string("Jerusalem"), 0,
+                                    0, std::string("alpha")));
+  once(benchmark::RegisterBenchmark("conc/ignore_case_whole_word/gott", Concordance,
+                                    std::string("gott"), 1, 1, std::string("alpha")));
+  once(benchmark::RegisterBenchmark("conc/ung_sorted_by_left_word", Concordance,
+                                    std::string("\\b\\w+ung\\b"), 0, 0, std::string("links")));
+  once(benchmark::RegisterBenchmark("cite/one", Citation));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc < 2) {
+    std::cerr << "usage: analysis_bench CORPUS [--benchmark_filter=...]\n";
+    return 2;
+  }
+  corpusPath = argv[1];
+  registerAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
