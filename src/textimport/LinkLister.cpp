@@ -1,6 +1,7 @@
 #include "textimport/LinkLister.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
 #include <cstring>
@@ -10,6 +11,35 @@
 
 namespace quillory {
 namespace {
+
+void ignoreMessage(void*, const char*, ...) {}
+void ignoreError(void*, xmlError*) {}
+
+// Keeps libxml2's messages that bypass the parser's error settings (a page's bytes that its
+// declared encoding cannot convert) off standard error while it lives.
+class QuietXmlMessages {
+ public:
+  QuietXmlMessages()
+      : generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+    xmlSetStructuredErrorFunc(nullptr, ignoreError);
+  }
+  ~QuietXmlMessages() {
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  }
+  QuietXmlMessages(const QuietXmlMessages&) = delete;
+  QuietXmlMessages& operator=(const QuietXmlMessages&) = delete;
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+};
 
 struct DocDeleter {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -40,6 +70,7 @@ void collect(const xmlNode* root, std::vector<std::string>& links) {
 std::vector<std::string> listLinks(std::string_view pageBytes) {
   if (pageBytes.size() > static_cast<std::size_t>(INT_MAX))
     throw Error("The web page is too large to list its links (over 2 GiB).");
+  const QuietXmlMessages quiet;
   const std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
       pageBytes.data(), static_cast<int>(pageBytes.size()), nullptr, nullptr,
       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));

@@ -138,6 +138,12 @@ TEST(LinkListerTest, DecidesTheEncodingItself) {
               ElementsAre("März.html"));
 }
 
+TEST(LinkListerTest, BytesTheDeclaredEncodingCannotConvertStayQuiet) {
+  ::testing::internal::CaptureStderr();
+  listLinks("<meta charset=\"windows-1252\"><p>\x8d\x65</p><a href=\"a.html\">a</a>");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(LinkListerTest, PagesWithoutLinksGiveNone) {
   EXPECT_TRUE(listLinks("").empty());
   EXPECT_TRUE(listLinks("plain text, no markup").empty());
