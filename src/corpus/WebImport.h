@@ -4,8 +4,8 @@
 // exactly 1 adds the one address through file_add (the text conversion's choice by name applies,
 // so an address ending in ".txt" fails there), any other count crawls (Korpus::crawlWeb; a count
 // of 0 or less adds nothing). harvestWeb commits in every case, so that pages stored before a
-// failure are kept, and then passes the failure on unchanged; reporting it ("Error:" line, warning
-// box) is the caller's business.
+// failure are kept, and then passes the failure on unchanged (a commit that fails after a failed
+// harvest is thrown instead); reporting it ("Error:" line, warning box) is the caller's business.
 #pragma once
 
 #include <string>

@@ -161,10 +161,8 @@ TEST_F(CrawlTest, APageWithoutTextIsFetchedTwiceThenEndsTheCrawlKeepingEarlierPa
   EXPECT_THAT(server.targets(),
               ElementsAre("/chain.html", "/p1.html", "/blank.html", "/blank.html"));
   EXPECT_THAT(progress.calls, ElementsAre("max 5", "step", "step"));  // the bar stays where it was
-  korpus.db_close();  // harvestWeb committed; closing would commit anyway, so reopen a copy
-  Korpus reopened;
-  reopened.db_open(dir.file("web.crp3"));
-  EXPECT_EQ(reopened.getDbFileNames(), urls({"/chain.html", "/p1.html"}));
+  EXPECT_TRUE(sqlite3_get_autocommit(korpus.db)) << "the pages before the failure are committed";
+  EXPECT_EQ(stored(), urls({"/chain.html", "/p1.html"}));
 }
 
 TEST_F(CrawlTest, AFailedRequestEndsTheCrawl) {
