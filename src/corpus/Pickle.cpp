@@ -148,6 +148,15 @@ std::string twosComplement(std::string_view digits, bool negative) {
       carry = v >> 8;
     }
   }
+  // The shortest form, as LONG1 and LONG4 carry it: no sign byte that the byte below repeats.
+  while (bytes.size() > 1) {
+    const auto last = static_cast<unsigned char>(bytes.back());
+    const bool belowNegative = static_cast<unsigned char>(bytes[bytes.size() - 2]) & 0x80;
+    if ((last == 0x00 && !belowNegative) || (last == 0xFF && belowNegative))
+      bytes.pop_back();
+    else
+      break;
+  }
   return bytes;
 }
 

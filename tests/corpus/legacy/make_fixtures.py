@@ -48,18 +48,21 @@ write("top-is-list-p3.pickle", pickle.dumps([{"path": "x.txt", "file": "x"}], pr
 # A text held as bytes, not text.
 write("file-is-bytes-p3.pickle", pickle.dumps({1: {"path": "b.txt", "file": b"bytes"}}, protocol=3))
 
-# Plain data of every kind the reader builds, around one valid entry.
-MIXED = {
-    (1, "k"): {
-        "path": "mixed.txt",
-        "file": "gemischt",
-        "extra": [None, True, False, 0, -1, 255, 65536, -2**31, 2**63, -2**70, 10**40, 1.5, -0.0,
-                  b"\x00\xff", bytearray(b"ba"), (), (1,), (1, 2), (1, 2, 3), set(), {1, 2},
-                  frozenset({3}), {}, [], "x" * 300],
-    },
-}
+# Plain data of every kind the reader builds, around one valid entry. Each protocol gets the kinds
+# it has opcodes for: before them, the writer spells bytes, sets and byte arrays through a global.
+COMMON = [None, True, False, 0, -1, 255, 65536, -2**31, 2**63, -2**70, 10**40, 1.5, -0.0,
+          (), (1,), (1, 2), (1, 2, 3), {}, [], "x" * 300]
+BY_PROTOCOL = {3: [b"\x00\xff"], 4: [set(), {1, 2}, frozenset({3})], 5: [bytearray(b"ba")]}
 for protocol in range(6):
-    write(f"mixed-p{protocol}.pickle", pickle.dumps(MIXED, protocol=protocol))
+    extra = list(COMMON)
+    for since, values in BY_PROTOCOL.items():
+        if protocol >= since:
+            extra += values
+    mixed = {(1, "k"): {"path": "mixed.txt", "file": "gemischt", "extra": extra}}
+    write(f"mixed-p{protocol}.pickle", pickle.dumps(mixed, protocol=protocol))
+
+# The writer's own way of spelling a set in protocol 2 names a global: refused.
+write("set-p2.pickle", pickle.dumps({1: {"path": "s.txt", "file": "s", "tags": {1}}}, protocol=2))
 
 # Shared and self-referring containers: the memo hands back the same objects.
 shared = {"path": "shared.txt", "file": "geteilt"}
