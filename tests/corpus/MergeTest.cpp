@@ -1,0 +1,253 @@
+// Korpus::db_import: merging corpus databases and legacy corpus files into the open corpus.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/Korpus.h"
+
+namespace quillory {
+namespace {
+
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// What the store told its progress bar, in order.
+class RecordedProgress : public Progress {
+ public:
+  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
+  void step() override { calls.push_back("step"); }
+  void reset() override { calls.push_back("reset"); }
+  std::vector<std::string> calls;
+};
+
+// FNV-1a over the file's bytes: proof that a file was left as it was.
+std::uint64_t fileHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+std::string legacy(const std::string& name) {
+  return std::string(QUILLORY_TEST_DIR) + "/legacy/" + name;
+}
+
+// The texte rows as another program sees them: only what was committed.
+std::vector<std::string> committedPaths(const std::string& corpus) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(corpus.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::vector<std::string> paths = test::column(db, "SELECT pfad FROM texte ORDER BY pfad");
+  sqlite3_close(db);
+  return paths;
+}
+
+class MergeTest : public ::testing::Test {
+ protected:
+  // A closed corpus file holding the texts.
+  std::string corpusWith(const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& texts) {
+    const std::string path = dir_.file(name);
+    Korpus source;
+    source.db_new(path);
+    for (const auto& [pfad, txt] : texts) source.file_add(pfad, txt);
+    source.db_close();
+    return path;
+  }
+
+  // The open corpus that the tests merge into.
+  Korpus& target(const std::vector<std::pair<std::string, std::string>>& texts = {}) {
+    targetPath_ = corpusWith("target.crp3", texts);
+    korpus_.db_open(targetPath_);
+    return korpus_;
+  }
+
+  std::string merged(const std::string& file) { return korpus_.file_get(file); }
+
+  TempDir dir_;
+  RecordedProgress progress_;
+  Korpus korpus_{&progress_};
+  std::string targetPath_;
+};
+
+TEST_F(MergeTest, ThreeTextsOfACorpusArriveWithTheirCountsAndTheSourceStaysUntouched) {
+  const std::string source = corpusWith(
+      "source.crp3", {{"a.txt", "Der Hund bellt."}, {"b.txt", "„Haus“ haus"}, {"c.txt", "x x x"}});
+  Korpus reference;
+  reference.db_open(source);
+  const std::uint64_t before = fileHash(source);
+
+  Korpus& korpus = target();
+  korpus.db_import(source);
+
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("a.txt", "b.txt", "c.txt"));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    EXPECT_EQ(korpus.getFileInfo(name), reference.getFileInfo(name)) << name;
+    EXPECT_EQ(korpus.file_get(name), reference.file_get(name)) << name;
+  }
+  EXPECT_EQ(test::scalar(korpus.db, "SELECT count(*) FROM wortliste"), "8");
+  EXPECT_THAT(progress_.calls, ElementsAre("max 3", "step", "step", "step", "reset"));
+  EXPECT_THAT(committedPaths(targetPath_), ElementsAre("a.txt", "b.txt", "c.txt"));
+  reference.db_close();
+  EXPECT_EQ(fileHash(source), before);
+}
+
+TEST_F(MergeTest, ASharedSourceNameKeepsOneTextWithTheMergedVersion) {
+  const std::string source = corpusWith("source.crp3", {{"same.txt", "neu und neu"}});
+  Korpus& korpus = target({{"same.txt", "alt"}, {"own.txt", "eigen"}});
+  korpus.db_import(source);
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt", "same.txt"));
+  EXPECT_EQ(korpus.file_get("same.txt"), "neu und neu");
+  EXPECT_EQ(korpus.getFileInfo("same.txt"), std::make_pair(std::int64_t{3}, std::int64_t{2}));
+  EXPECT_EQ(test::scalar(korpus.db, "SELECT count(*) FROM wortliste"), "4");
+}
+
+TEST_F(MergeTest, AnEmptyCorpusAddsNothingAndAMissingPathDoesNothing) {
+  const std::string empty = corpusWith("empty.crp3", {});
+  Korpus& korpus = target({{"own.txt", "eigen"}});
+  korpus.db_import(empty);
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt"));
+  EXPECT_THAT(progress_.calls, ElementsAre("max 0", "reset"));
+
+  progress_.calls.clear();
+  korpus.db_import(dir_.file("nothing-here.crp3"));
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt"));
+  EXPECT_TRUE(progress_.calls.empty());
+}
+
+// Files that are neither a corpus nor a readable legacy corpus: the merge fails as a whole,
+// adds nothing, leaves the file as it was and resets the progress bar.
+TEST_F(MergeTest, FilesThatAreNeitherKindFailAndAddNothing) {
+  const std::string text = dir_.file("notes.txt");
+  std::ofstream(text) << "This is a text, not a corpus.\n";
+  const std::string otherDatabase = dir_.file("other.sqlite");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(otherDatabase.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {text, "not readable"},
+      {otherDatabase, "no such table: texte"},
+      {legacy("latin1-string-p0.pickle"), "byte above 127"},
+      {legacy("latin1-string-p1.pickle"), "byte above 127"},
+      {legacy("hostile-global.pickle"), "refused opcode: GLOBAL"},
+      {legacy("hostile-reduce.pickle"), "refused opcode: REDUCE"},
+      {legacy("hostile-os-system-p0.pickle"), "refused opcode: GLOBAL"},
+      {legacy("top-is-list-p3.pickle"), "does not hold a mapping"},
+      {legacy("huge-binunicode8.pickle"), "reaches past the end"},
+      {legacy("truncated-29.pickle"), "not readable"},
+  };
+  Korpus& korpus = target({{"own.txt", "eigen"}});
+  for (const auto& [file, reason] : cases) {
+    progress_.calls.clear();
+    const std::uint64_t before = fileHash(file);
+    EXPECT_THAT(
+        [&] { korpus.db_import(file); },
+        testing::ThrowsMessage<Error>(AllOf(HasSubstr("could not be merged"), HasSubstr(reason))))
+        << file;
+    EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt")) << file;
+    ASSERT_FALSE(progress_.calls.empty());
+    EXPECT_EQ(progress_.calls.back(), "reset") << file;
+    EXPECT_EQ(fileHash(file), before) << file;
+  }
+}
+
+class LegacyProtocols : public MergeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LegacyProtocols, ThreeTextsAreStoredNormalisedWithTokenRows) {
+  Korpus& korpus = target();
+  korpus.db_import(legacy("three-texts-p" + std::to_string(GetParam()) + ".pickle"));
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("/home/ann/alpha.txt", "/home/ann/beta.txt",
+                                                   "https://example.org/gamma"));
+  EXPECT_EQ(korpus.file_get("/home/ann/beta.txt"), "Ein Ŧext mit Ümlauten - und 😀 Emoji.");
+  EXPECT_EQ(korpus.getFileInfo("/home/ann/alpha.txt"),
+            std::make_pair(std::int64_t{6}, std::int64_t{4}));
+  EXPECT_THAT(progress_.calls, ElementsAre("max 3", "step", "step", "step", "reset"));
+  EXPECT_EQ(committedPaths(targetPath_).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, LegacyProtocols, ::testing::Range(0, 6));
+
+TEST_F(MergeTest, LegacyTypographicQuotesAreStoredNormalised) {
+  Korpus& korpus = target();
+  korpus.db_import(legacy("typographic-quotes-p2.pickle"));
+  EXPECT_EQ(korpus.file_get("quotes-a.txt"), "\"Haus\" und \"Maus\"");
+  EXPECT_EQ(korpus.file_get("quotes-b.txt"), "'klein' - 'groß'");
+  EXPECT_THAT(test::column(korpus.db, "SELECT wort FROM wortliste ORDER BY id"),
+              ElementsAre("Haus", "und", "Maus", "klein", "groß"));
+}
+
+// A failure part-way: the texts before it are merged and committed, the rest is not.
+TEST_F(MergeTest, ALegacyEntryLackingItsTextStopsTheMergeAfterCommittingTheOnesBefore) {
+  Korpus& korpus = target();
+  EXPECT_THAT([&] { korpus.db_import(legacy("third-lacks-file-p4.pickle")); },
+              testing::ThrowsMessage<Error>(HasSubstr("Entry 3 of the legacy corpus file has no")));
+  EXPECT_THAT(committedPaths(targetPath_), ElementsAre("one.txt", "two.txt"));
+  EXPECT_THAT(progress_.calls, ElementsAre("max 3", "step", "step", "reset"));
+}
+
+TEST_F(MergeTest, ACorpusTextThatCannotBeAddedStopsTheMergeAfterCommittingTheOnesBefore) {
+  // An empty text sends file_add back to its source, which is gone: the second row fails.
+  const std::string source = dir_.file("source.crp3");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(source.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE texte (id INTEGER PRIMARY KEY, pfad TEXT UNIQUE, txt TEXT, "
+                 "anz_tokens INTEGER, anz_types INTEGER);"
+                 "INSERT INTO texte (pfad, txt) VALUES ('first.txt', 'eins'), "
+                 "('/no/such/dir/gone.txt', ''), ('third.txt', 'drei');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::uint64_t before = fileHash(source);
+  Korpus& korpus = target();
+  EXPECT_THAT([&] { korpus.db_import(source); },
+              testing::ThrowsMessage<Error>(
+                  AllOf(HasSubstr("gone.txt"), HasSubstr("As a legacy corpus file"))));
+  EXPECT_THAT(committedPaths(targetPath_), ElementsAre("first.txt"));
+  EXPECT_EQ(progress_.calls.back(), "reset");
+  EXPECT_EQ(fileHash(source), before);
+}
+
+// Merging the open corpus into itself, by any spelling of its path, is refused: no text is
+// doubled, nothing hangs, the file stays a good corpus.
+TEST_F(MergeTest, TheOpenCorpusCannotBeMergedIntoItself) {
+  Korpus& korpus = target({{"a.txt", "eins zwei"}, {"b.txt", "drei"}});
+  const std::uint64_t before = fileHash(targetPath_);
+  const std::filesystem::path path(targetPath_);
+  const std::string spellings[] = {targetPath_,
+                                   (path.parent_path() / "." / path.filename()).string(),
+                                   std::filesystem::relative(path).string()};
+  for (const std::string& spelling : spellings) {
+    EXPECT_THAT([&] { korpus.db_import(spelling); },
+                testing::ThrowsMessage<Error>(HasSubstr("cannot be merged into itself")))
+        << spelling;
+  }
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("a.txt", "b.txt"));
+  EXPECT_EQ(test::scalar(korpus.db, "SELECT count(*) FROM wortliste"), "3");
+  EXPECT_EQ(progress_.calls.back(), "reset");
+  korpus.db_close();
+  EXPECT_EQ(fileHash(targetPath_), before);
+}
+
+TEST_F(MergeTest, NeedsAnOpenCorpus) {
+  Korpus unconnected;
+  EXPECT_THROW(unconnected.db_import(legacy("three-texts-p2.pickle")), Error);
+}
+
+}  // namespace
+}  // namespace quillory
