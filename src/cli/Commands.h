@@ -23,5 +23,6 @@ std::vector<Command>
 storeCommands();  // StoreCommands.cpp: new add remove list info show convert tokens
 std::vector<Command> crawlCommands();  // CrawlCommands.cpp: crawl
 std::vector<Command> analysisCommands();  // AnalysisCommands.cpp: freq conc cite
+std::vector<Command> mergeCommands();     // MergeCommands.cpp: merge
 
 }  // namespace quillory::cli
