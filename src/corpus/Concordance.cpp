@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "base/Utf8.h"
 #include "base/WhiteSpace.h"
@@ -82,12 +83,15 @@ std::string_view lastWord(std::string_view links) {
 void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator) {
   enum class Key { kHit, kRight, kLeftWord };
   const Key kind = sort == "rechts" ? Key::kRight : sort == "links" ? Key::kLeftWord : Key::kHit;
+  // The sort key of line i is keys[spans[i].first, + spans[i].second).
   std::string keys;
-  std::vector<std::size_t> offsets;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  spans.reserve(lines.size());
   std::vector<bool> hasWord(lines.size(), true);
-  offsets.reserve(lines.size() + 1);
+  // Hits, and the words before them, repeat a lot: each distinct text gets its sort key once.
+  // Right contexts hardly ever repeat. The views point into the lines, which stay in place.
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> known;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    offsets.push_back(keys.size());
     std::string_view text;
     switch (kind) {
       case Key::kHit:
@@ -101,11 +105,19 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
         hasWord[i] = !text.empty();
         break;
     }
+    if (kind != Key::kRight) {
+      if (const auto found = known.find(text); found != known.end()) {
+        spans.push_back(found->second);
+        continue;
+      }
+    }
+    const std::size_t start = keys.size();
     collator.appendSortKey(text, false, keys);
+    spans.emplace_back(start, keys.size() - start);
+    if (kind != Key::kRight) known.emplace(text, spans.back());
   }
-  offsets.push_back(keys.size());
   const auto key = [&](std::size_t i) {
-    return std::string_view(keys).substr(offsets[i], offsets[i + 1] - offsets[i]);
+    return std::string_view(keys).substr(spans[i].first, spans[i].second);
   };
   std::vector<std::size_t> order(lines.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
