@@ -127,10 +127,16 @@ constexpr auto kMaxInt64 = static_cast<std::uint64_t>(std::numeric_limits<std::i
 
 std::string twosComplement(std::string_view digits, bool negative) {
   std::string bytes;  // magnitude, little-endian
-  for (const char digit : digits) {
-    unsigned carry = static_cast<unsigned>(digit - '0');
+  // Nine digits at a time: bytes = bytes * 10^n + chunk.
+  for (std::size_t start = 0; start < digits.size(); start += 9) {
+    const std::string_view chunk = digits.substr(start, 9);
+    std::uint64_t scale = 1, carry = 0;
+    for (const char digit : chunk) {
+      scale *= 10;
+      carry = carry * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
     for (char& b : bytes) {
-      const unsigned v = static_cast<unsigned char>(b) * 10u + carry;
+      const std::uint64_t v = static_cast<unsigned char>(b) * scale + carry;
       b = static_cast<char>(v & 0xFF);
       carry = v >> 8;
     }

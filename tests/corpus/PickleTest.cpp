@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -243,6 +245,33 @@ TEST(PickleReader, MemoSharesContainersAndSelfReferenceIsHarmless) {
   const LegacyCorpus shared(fixture("shared-entry-p2.pickle"));
   ASSERT_EQ(shared.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(shared.entry(i).text, "geteilt");
+}
+
+// Decimal integers beyond 64 bits end up as the same bytes as the format's writer gives LONG1.
+TEST(PickleReader, BigDecimalIntegersBecomeShortestTwosComplement) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"18446744073709551616", "000000000000000001"},
+      {"-18446744073709551616", "0000000000000000ff"},
+      {"10000000000000000000000000000000000000000", "000000000061f5b9abbfa45cc3f129631d"},
+      {"-9999999999999999999999999999999999999999", "01000000009f0a4654405ba33c0ed69ce2"},
+      {"265613988875874769338781322035779626829233452653394495974574961739092490901302182994384699"
+       "044001",
+       "a1b0f8aa1efffa5b22aea7e4f6f6ec83b60676447ed973fd2f43f3767a931ac29e46b03e3c86d51f"},
+      {"-170141183460469231731687303715884105728", "00000000000000000000000000000080"},
+  };
+  for (const auto& [decimal, hex] : cases) {
+    const PickleData data = readPickle(std::string("L") + decimal + "L\n.");
+    ASSERT_EQ(data.top().kind, PickleKind::BigInt) << decimal;
+    std::string bytes;
+    for (const char c : data.string(data.top())) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+      bytes += pair;
+    }
+    EXPECT_EQ(bytes, hex) << decimal;
+  }
+  EXPECT_EQ(readPickle("L-9223372036854775808L\n.").top().integer, INT64_MIN);
+  EXPECT_EQ(readPickle("I9223372036854775807\n.").top().integer, INT64_MAX);
 }
 
 TEST(PickleReader, LimitsBoundDigitsAndMarks) {
