@@ -1,0 +1,11 @@
+#include "app/Catalogue.h"
+
+namespace quillory {
+
+QString Catalogue::aboutText() const {
+  return QString::fromStdString(table_->fillNamed(
+      "%(Titel)s %(Version)s\n(%(VersionDatum)s)\n\n%(Copyright)s\n%(eMail)s\n\n%(ProgURL)s  "
+      "\n\n%(ProgInfo)s"));
+}
+
+}  // namespace quillory

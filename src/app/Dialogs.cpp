@@ -1,0 +1,31 @@
+#include "app/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace quillory {
+
+void QtDialogs::information(const QString& title, const QString& text) {
+  QMessageBox::information(parent_, title, text);
+}
+
+void QtDialogs::warning(const QString& title, const QString& text) {
+  QMessageBox::warning(parent_, title, text);
+}
+
+QStringList QtDialogs::openFileNames(const QString& title, const QString& folder,
+                                     const QString& filter) {
+  return QFileDialog::getOpenFileNames(parent_, title, folder, filter);
+}
+
+QString QtDialogs::openFileName(const QString& title, const QString& folder,
+                                const QString& filter) {
+  return QFileDialog::getOpenFileName(parent_, title, folder, filter);
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& folder,
+                                const QString& filter) {
+  return QFileDialog::getSaveFileName(parent_, title, folder, filter);
+}
+
+}  // namespace quillory

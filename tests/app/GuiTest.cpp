@@ -1,0 +1,234 @@
+// The desktop shell under the offscreen platform: start-up, settings, menus, tool bar, language
+// change, help windows, shutdown. Every dialog is answered by RecordingDialogs.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/Dialogs.h"
+#include "app/Startup.h"
+#include "app/TextDialog.h"
+#include "base/Error.h"
+#include "widgets/StatusBar.h"
+#include "widgets/ToolBar.h"
+
+namespace quillory {
+
+struct Shown {
+  QString kind, title, text;
+};
+
+class RecordingDialogs : public Dialogs {
+ public:
+  std::vector<Shown> shown;
+
+  void information(const QString& title, const QString& text) override {
+    shown.push_back({"information", title, text});
+  }
+  void warning(const QString& title, const QString& text) override {
+    shown.push_back({"warning", title, text});
+  }
+  QStringList openFileNames(const QString&, const QString&, const QString&) override { return {}; }
+  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+class GuiTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> program_;
+  RecordingDialogs dialogs_;
+
+  QString settingsPath() const { return home_->filePath(".Quillory.ini"); }
+
+  void writeSettings(const QByteArray& json) {
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json);
+  }
+
+  QByteArray readSettings() const {
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  std::unique_ptr<Application> start() {
+    return startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+  }
+
+  static QStringList menuTitles(QMainWindow& window) {
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions()) titles << action->text();
+    return titles;
+  }
+
+  static QString checkedLabel(QActionGroup* group) {
+    return group->checkedAction() ? group->checkedAction()->text() : QString();
+  }
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    program_ = std::make_unique<QTemporaryDir>();
+    const QDir source(QUILLORY_SOURCE_DIR);
+    QDir().mkpath(program_->filePath("Images"));
+    for (const QString& name : QDir(source.filePath("Images")).entryList(QDir::Files))
+      QFile::copy(source.filePath("Images/" + name), program_->filePath("Images/" + name));
+    QFile::copy(source.filePath("LICENSE"), program_->filePath("LICENSE"));
+    QFile history(program_->filePath("History.txt"));
+    QVERIFY(history.open(QIODevice::WriteOnly));
+    history.write("Zeile eins\r\nZeile zwei\rZeile drei\n");
+    dialogs_.shown.clear();
+  }
+
+  void firstRunWritesTheSettingsAndGreetsOnce() {
+    auto app = start();
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown[0].title, QString("Quillory language"));
+    QVERIFY(dialogs_.shown[0].text.startsWith("Welcome to Quillory! \n\n"));
+    QVERIFY(readSettings().startsWith("{\n  \"Benutzersprache\": \"en\",\n"));
+    QCOMPARE(app->window->windowTitle(), app->catalogue.text("Titel_lang"));
+    QCOMPARE(app->window->minimumSize(), QSize(800, 600));
+    app.reset();
+
+    dialogs_.shown.clear();
+    auto again = start();
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  void anUnreadableSettingsFileIsNoFirstRunAndIsReplacedAtExit() {
+    writeSettings("{ this is not json");
+    auto app = start();
+    QVERIFY(dialogs_.shown.empty());
+    QCOMPARE(readSettings(), QByteArray("{ this is not json"));
+    app->gui->ende();
+    QVERIFY(readSettings().startsWith("{\n  \"Benutzersprache\": \"en\","));
+  }
+
+  void theMenusStandInOrderWithTheStoredChoicesMarked() {
+    writeSettings(
+        R"({"Benutzersprache": "en", "FileKodierung": "cp1252", "fenster": "900x650+20+30"})");
+    auto app = start();
+    QCOMPARE(menuTitles(*app->window),
+             QStringList({"Corpus", "Export", "Encoding", "Language", " ? "}));
+    QCOMPARE(checkedLabel(app->gui->encodingChoices()), QString("CP1252 (ANSI, WinLatin-1)"));
+    QCOMPARE(checkedLabel(app->gui->languageChoices()), QString("English"));
+    QCOMPARE(app->gui->encodingChoices()->actions().size(), 19);
+    QCOMPARE(app->gui->languageChoices()->actions().size(), 13);
+    QCOMPARE(app->window->size(), QSize(900, 650));
+    QStringList tabs;
+    for (int i = 0; i < app->gui->nb->count(); ++i) tabs << app->gui->nb->tabText(i);
+    QCOMPARE(tabs, QStringList({"Corpus", "Word forms", "Concordance", "Citation"}));
+    QCOMPARE(app->gui->status->status1->text(), QString(" Welcome to Quillory"));
+    QCOMPARE(app->gui->status->status2->text(), QString(" no corpus "));
+  }
+
+  void unknownChoicesMarkNothingAndUnknownLanguagesSpeakGerman() {
+    writeSettings(R"({"Benutzersprache": "xx", "FileKodierung": "ebcdic"})");
+    auto app = start();
+    QCOMPARE(checkedLabel(app->gui->encodingChoices()), QString());
+    QCOMPARE(checkedLabel(app->gui->languageChoices()), QString());
+    QCOMPARE(app->gui->dateikodierung, QString("ebcdic"));
+    QCOMPARE(app->catalogue.text("Titel"), QString("Quillory"));
+    QCOMPARE(app->catalogue.text("Exit"), Catalogue("de").text("Exit"));
+    QVERIFY(Catalogue("de").text("Exit") != Catalogue("en").text("Exit"));
+  }
+
+  void changingTheLanguageWritesAtOnceAndWarns() {
+    writeSettings(R"({"Benutzersprache": "en", "FileKodierung": "utf_8", "Unbekannt": 42})");
+    auto app = start();
+    for (QAction* entry : app->gui->encodingChoices()->actions())
+      if (entry->data() == "iso8859_1") entry->trigger();
+    for (QAction* entry : app->gui->languageChoices()->actions())
+      if (entry->data() == "fr") entry->trigger();
+    const QByteArray written = readSettings();
+    QVERIFY(written.contains("\"Benutzersprache\": \"fr\""));
+    QVERIFY(written.contains("\"FileKodierung\": \"iso8859_1\""));
+    QVERIFY(written.contains("\"Unbekannt\": 42"));
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown[0].kind, QString("warning"));
+    QCOMPARE(dialogs_.shown[0].title, QString("Change language"));
+    QCOMPARE(menuTitles(*app->window)[0], QString("Corpus"));  // nothing changes before a restart
+  }
+
+  void controlTabWalksTheTabs() {
+    writeSettings("{}");
+    auto app = start();
+    app->window->activateWindow();
+    QTabWidget* tabs = app->gui->nb;
+    tabs->setFocus();
+    QCOMPARE(tabs->currentIndex(), 0);
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(tabs->currentIndex(), 0);
+  }
+
+  void commandsWaitForARunningLongOperation() {
+    writeSettings("{}");
+    auto app = start();
+    int runs = 0;
+    {
+      GUI::LongOperation operation(*app->gui);
+      QVERIFY(app->gui->busy());
+      QVERIFY(!app->gui->runsExclusively([&runs] { ++runs; }));
+    }
+    QVERIFY(app->gui->runsExclusively([&runs] { ++runs; }));
+    QCOMPARE(runs, 1);
+  }
+
+  void helpWindowsShowTheProgramFiles() {
+    writeSettings("{}");
+    auto app = start();
+    app->gui->zeigHistory();
+    app->gui->zeigHistory();
+    const auto windows = app->window->findChildren<TextDialog*>();
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows[0]->windowTitle(), QString("Quillory - History (German)"));
+    QCOMPARE(windows[0]->view()->toPlainText(), QString("Zeile eins\nZeile zwei\nZeile drei\n"));
+    app->gui->zeigLicense();
+    QVERIFY(app->window->findChildren<TextDialog*>().back()->view()->toPlainText().contains(
+        "GNU GENERAL PUBLIC LICENSE"));
+
+    QFile::remove(program_->filePath("History.txt"));
+    app->gui->zeigHistory();
+    QCOMPARE(app->window->findChildren<TextDialog*>().size(), 3);
+    QCOMPARE(dialogs_.shown.back().title, QString("Error"));
+
+    app->gui->about();
+    QCOMPARE(dialogs_.shown.back().title, QString("Quillory"));
+    QVERIFY(dialogs_.shown.back().text.startsWith("Quillory 3.0\n("));
+  }
+
+  void theToolBarHasTenToolsThatShowTheirHelp() {
+    writeSettings("{}");
+    auto app = start();
+    QCOMPARE(app->gui->toolbar->findChildren<QPushButton*>().size(), 10);
+    QPushButton* save = app->gui->toolbar->button("SaveButton");
+    QVERIFY(save != nullptr);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(50, 50));
+    QApplication::sendEvent(save, &enter);
+    QCOMPARE(app->gui->status->status1->text(), QString("Save current corpus"));
+  }
+
+  void missingIconsStopTheStart() {
+    QFile::remove(program_->filePath("Images/floppy.gif"));
+    QVERIFY_THROWS_EXCEPTION(Error, start());
+  }
+};
+
+}  // namespace quillory
+
+QTEST_MAIN(quillory::GuiTest)
+#include "GuiTest.moc"
