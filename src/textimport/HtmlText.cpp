@@ -1,5 +1,7 @@
 #include "textimport/HtmlText.h"
 
+#include <libxml/parserInternals.h>
+
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -200,20 +202,40 @@ void walkTree(const xmlNode* root, TextWalk& walk) {
   }
 }
 
-// The parser's events, straight into the walk, without building a tree.
-void onStartElement(void* walk, const xmlChar* name, const xmlChar**) {
-  static_cast<TextWalk*>(walk)->startElement(reinterpret_cast<const char*>(name));
+// The parser's events, straight into the walk, without building a tree. libxml2's tree keeps the
+// part of a name such as "o:p" after its namespace prefix, so the walk is given that part too.
+template <typename Event>
+void withTreeName(htmlParserCtxt* context, const xmlChar* name, Event event) {
+  if (std::strchr(reinterpret_cast<const char*>(name), ':') == nullptr) {
+    event(reinterpret_cast<const char*>(name));
+    return;
+  }
+  xmlChar* prefix = nullptr;
+  xmlChar* local = xmlSplitQName(context, name, &prefix);
+  event(reinterpret_cast<const char*>(local != nullptr ? local : name));
+  xmlFree(local);
+  xmlFree(prefix);
 }
-void onEndElement(void* walk, const xmlChar* name) {
-  static_cast<TextWalk*>(walk)->endElement(reinterpret_cast<const char*>(name));
+void onStartElement(void* context, const xmlChar* name, const xmlChar**) {
+  auto* parser = static_cast<htmlParserCtxt*>(context);
+  withTreeName(parser, name, [&](const char* tag) {
+    static_cast<TextWalk*>(parser->_private)->startElement(tag);
+  });
 }
-void onDoctype(void* walk, const xmlChar*, const xmlChar*, const xmlChar*) {
-  static_cast<TextWalk*>(walk)->doctype();
+void onEndElement(void* context, const xmlChar* name) {
+  auto* parser = static_cast<htmlParserCtxt*>(context);
+  withTreeName(parser, name,
+               [&](const char* tag) { static_cast<TextWalk*>(parser->_private)->endElement(tag); });
 }
-void onComment(void* walk, const xmlChar*) { static_cast<TextWalk*>(walk)->otherNode(); }
-void onCharacters(void* walk, const xmlChar* text, int length) {
-  static_cast<TextWalk*>(walk)->characters(reinterpret_cast<const char*>(text),
-                                           static_cast<std::size_t>(length));
+TextWalk& walkOf(void* context) {
+  return *static_cast<TextWalk*>(static_cast<htmlParserCtxt*>(context)->_private);
+}
+void onDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  walkOf(context).doctype();
+}
+void onComment(void* context, const xmlChar*) { walkOf(context).otherNode(); }
+void onCharacters(void* context, const xmlChar* text, int length) {
+  walkOf(context).characters(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
 }
 
 struct ParserContextDeleter {
@@ -279,12 +301,13 @@ std::string extract_text(std::string_view html, const HtmlTextOptions& options) 
   events.ignorableWhitespace = onCharacters;  // as the tree keeps blanks, so does the walk
   events.internalSubset = onDoctype;
   events.comment = onComment;
-  events.processingInstruction = [](void* walk, const xmlChar*, const xmlChar*) {
-    static_cast<TextWalk*>(walk)->otherNode();
+  events.processingInstruction = [](void* context, const xmlChar*, const xmlChar*) {
+    walkOf(context).otherNode();
   };
   *context->sax = events;
   TextWalk walk(options);
-  context->userData = &walk;
+  context->userData = context.get();  // the callbacks get the context, the context the walk
+  context->_private = &walk;
   // No document comes back: the events above build none.
   HtmlDocument none(htmlCtxtReadMemory(context.get(), input.data(), static_cast<int>(input.size()),
                                        nullptr, "UTF-8", kParseOptions));

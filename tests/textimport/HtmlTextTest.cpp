@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
              "<option>O1</option></select><textarea>TA</textarea></form>",
              "N\nL Go O1 TA"},
         Case{"unknown elements are inline", "<custom>c</custom>d", "c d"},
+        Case{"a namespace prefix is dropped from the tag name", "<o:p>x</o:p><a:HR>y", "x\n\ny"},
         Case{"a declared character set changes nothing",
              "<head><meta charset=\"iso-8859-1\"></head><p>Grüße</p>", "Grüße"}),
     [](const ::testing::TestParamInfo<Case>& info) {
@@ -211,7 +212,9 @@ TEST(HtmlTextTest, EventsAndTreeGiveOneText) {
                                            "</form>",
                                            "<noscript>",
                                            "<span>",
-                                           "</span>"};
+                                           "</span>",
+                                           "<a:hr>",
+                                           "</o:p>"};
   std::mt19937 random(20261215);
   for (int round = 0; round < 3000; ++round) {
     std::string html;
