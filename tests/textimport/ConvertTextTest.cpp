@@ -34,7 +34,7 @@ TEST(ConvertTextTest, KeepsSourceNameAndEncoding) {
 }
 
 // The reader follows from the name alone, letter case counting, the first test that holds
-// winning. Each file holds the same bytes, which only the plain-text reader accepts.
+// winning. Each file holds the same bytes, which only the plain-text and HTML readers accept.
 TEST(ConvertTextTest, ChoosesTheReaderByTheNameAlone) {
   ScratchDir dir;
   const struct {
@@ -52,9 +52,9 @@ TEST(ConvertTextTest, ChoosesTheReaderByTheNameAlone) {
       {"a.PDF", "", nullptr},
       {"a.docx", nullptr, "Cannot read DOCX file"},
       {"a.txt.docx", nullptr, "Cannot read DOCX file"},
-      {"a.odt", nullptr, "ODT files cannot be read yet"},
-      {"a.html", nullptr, "HTML files and web pages cannot be read yet"},
-      {"a.htm", nullptr, "HTML files and web pages cannot be read yet"},
+      {"a.odt", nullptr, "Cannot read ODT file"},
+      {"a.html", "plain text", nullptr},
+      {"a.htm", "plain text", nullptr},
       {"a.pdf", nullptr, "Cannot read PDF file"},
   };
   for (const auto& c : cases) {
@@ -75,8 +75,9 @@ TEST(ConvertTextTest, WebAddressesAreTestedAfterTheDocumentEndings) {
             "Cannot read file \"http://x/a.txt\": No such file or directory");
   EXPECT_THAT(failureOf("https://x/a.docx"),
               HasSubstr("Cannot read file \"https://x/a.docx\": No such file or directory"));
+  // Any other ending is fetched as a web page (checked without touching the network).
   for (const char* address : {"http://x/a.pdf", "https://x/", "http://x/image.png"}) {
-    EXPECT_THAT(failureOf(address), HasSubstr("web pages cannot be read yet")) << address;
+    EXPECT_EQ(ConvertText::readerFor(address), ConvertText::Reader::kWebPage) << address;
   }
   // A scheme in capitals is no web address, and without a known ending nothing is read.
   EXPECT_EQ(ConvertText("HTTP://x/page").txt, "");
