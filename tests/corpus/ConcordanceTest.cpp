@@ -122,6 +122,12 @@ TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
   }
   EXPECT_THAT(k.concListe, IsEmpty());
   EXPECT_THROW(k.getWordConc("(a|aa)+$"), Error) << "the prefilter itself runs into the limit";
+
+  // A text that is not UTF-8 (written past the store) is an error, never read blindly.
+  ASSERT_EQ(sqlite3_exec(k.db, "UPDATE texte SET txt = CAST(X'48617573FF' AS TEXT)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_THROW(k.getWordConc("Haus"), Error);
 }
 
 TEST_F(ConcordanceTest, ResultIsKeptUntilTheCorpusChanges) {
