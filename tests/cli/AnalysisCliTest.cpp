@@ -12,65 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = quillory::test::CliResult;
+using quillory::test::readFile;
+using quillory::test::writeFile;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-class AnalysisCliTest : public ::testing::Test {
+class AnalysisCliTest : public quillory::test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillory-analysis-cli-test-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path path(const std::string& name) const { return dir_ / name; }
 
-  // Runs quillory-cli with the arguments and standard input; captures both outputs.
+  // Runs quillory-cli with the arguments and standard input in the C locale (code-point order:
+  // the same results on every machine).
   Result run(const std::vector<std::string>& args, const std::string& input = "") const {
-    const fs::path in = path(".stdin"), out = path(".stdout"), err = path(".stderr");
-    writeFile(in, input);
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fds[] = {open(in.c_str(), O_RDONLY),
-                         open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                         open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
-      for (int i = 0; i < 3; ++i) dup2(fds[i], i);
-      setenv("LC_ALL", "C", 1);  // code-point order: the same results on every machine
-      std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLORY_CLI, argv.data());
-      _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    Result result;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
+    return quillory::test::runCli(args, dir_, {input, {{"LC_ALL", "C"}}, ""});
   }
 
   // A corpus holding the given texts, each written to a .txt file first.
@@ -87,8 +47,6 @@ class AnalysisCliTest : public ::testing::Test {
     EXPECT_EQ(added.status, 0) << added.err;
     return corpus;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(AnalysisCliTest, FreqPrintsTheExportLines) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../textimport/LocalHttpServer.h"
+#include "CliRunner.h"
 
 namespace fs = std::filesystem;
 using quillory::testing::LocalHttpServer;
@@ -18,51 +19,19 @@ using ::testing::StartsWith;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = quillory::test::CliResult;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-class CrawlCliTest : public ::testing::Test {
+class CrawlCliTest : public quillory::test::ScratchFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillory-crawl-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ScratchFolderTest::SetUp();
     corpus_ = (dir_ / "web.crp3").string();
     ASSERT_EQ(run({"new", corpus_}).status, 0);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs quillory-cli with the arguments; standard error is a file, so no progress bar is drawn.
   Result run(const std::vector<std::string>& args) const {
-    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fds[] = {open("/dev/null", O_RDONLY),
-                         open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                         open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
-      for (int i = 0; i < 3; ++i) dup2(fds[i], i);
-      std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLORY_CLI, argv.data());
-      _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus), readFile(out),
-            readFile(err)};
+    return quillory::test::runCli(args, dir_);
   }
 
   std::string list() const { return run({"list", corpus_}).out; }
@@ -74,7 +43,6 @@ class CrawlCliTest : public ::testing::Test {
       {"/c/x.html", {200, "<p>X</p><a href=y.html>Y</a><a href=../a.html>A</a>"}},
       {"/c/y.html", {200, "<p>Y</p><a href=x.html>X</a>"}},
   }};
-  fs::path dir_;
   std::string corpus_;
 };
 

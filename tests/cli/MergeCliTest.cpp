@@ -14,79 +14,38 @@
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Result = quillory::test::CliResult;
+using quillory::test::readFile;
 
 std::string legacy(const std::string& name) {
   return std::string(QUILLORY_TEST_DIR) + "/../corpus/legacy/" + name;
 }
 
-class MergeCliTest : public ::testing::Test {
+class MergeCliTest : public quillory::test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillory-merge-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Runs quillory-cli; stderr goes to a pseudo-terminal when `terminal`, else to a file.
   Result run(const std::vector<std::string>& args, bool terminal = false) const {
-    const std::string out = path(".stdout"), err = path(".stderr");
-    int master = -1;
-    std::string slaveName;
-    if (terminal) {
-      master = posix_openpt(O_RDWR | O_NOCTTY);
-      EXPECT_GE(master, 0);
-      EXPECT_EQ(grantpt(master), 0);
-      EXPECT_EQ(unlockpt(master), 0);
-      slaveName = ptsname(master);
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fds[] = {open("/dev/null", O_RDONLY),
-                         open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                         terminal ? open(slaveName.c_str(), O_WRONLY | O_NOCTTY)
-                                  : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
-      for (int i = 0; i < 3; ++i) dup2(fds[i], i);
-      std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLORY_CLI, argv.data());
-      _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    Result result;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = readFile(out);
-    if (terminal) {
-      fcntl(master, F_SETFL, O_NONBLOCK);
-      char buffer[4096];
-      ssize_t n;
-      while ((n = read(master, buffer, sizeof buffer)) > 0) result.err.append(buffer, n);
-      close(master);
-    } else {
-      result.err = readFile(err);
-    }
+    if (!terminal) return quillory::test::runCli(args, dir_);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    Result result = quillory::test::runCli(args, dir_, {"", {}, ptsname(master)});
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) result.err.append(buffer, n);
+    close(master);
     return result;
   }
 
@@ -114,8 +73,6 @@ class MergeCliTest : public ::testing::Test {
     sqlite3_close(db);
     return texts;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(MergeCliTest, MergesACorpusAndLeavesItUnchanged) {

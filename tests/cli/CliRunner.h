@@ -1,0 +1,86 @@
+// Running the real quillory-cli binary from a test: its exit status, stdout and stderr.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillory::test {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int status = -1;  // the exit status, or 128 + the signal that ended the program
+  std::string out;
+  std::string err;
+};
+
+inline std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+struct CliRun {
+  std::string input;                                             // standard input
+  std::vector<std::pair<std::string, std::string>> environment;  // set in the child
+  std::string stderrDevice;  // when set, stderr goes there (a pseudo-terminal) and err stays empty
+};
+
+// Runs quillory-cli with `args`; the capture files live in `scratch`.
+inline CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch,
+                        const CliRun& how = {}) {
+  const fs::path in = scratch / ".stdin", out = scratch / ".stdout", err = scratch / ".stderr";
+  writeFile(in, how.input);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fds[] = {
+        open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+        how.stderrDevice.empty() ? open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                 : open(how.stderrDevice.c_str(), O_WRONLY | O_NOCTTY)};
+    for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+    for (const auto& [name, value] : how.environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(QUILLORY_CLI, argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  CliResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = readFile(out);
+  if (how.stderrDevice.empty()) result.err = readFile(err);
+  return result;
+}
+
+// A test with a scratch folder of its own, removed afterwards.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("quillory-cli-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+}  // namespace quillory::test
