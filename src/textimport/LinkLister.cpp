@@ -8,38 +8,10 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "textimport/QuietXmlMessages.h"
 
 namespace quillory {
 namespace {
-
-void ignoreMessage(void*, const char*, ...) {}
-void ignoreError(void*, xmlError*) {}
-
-// Keeps libxml2's messages that bypass the parser's error settings (a page's bytes that its
-// declared encoding cannot convert) off standard error while it lives.
-class QuietXmlMessages {
- public:
-  QuietXmlMessages()
-      : generic_(xmlGenericError),
-        genericContext_(xmlGenericErrorContext),
-        structured_(xmlStructuredError),
-        structuredContext_(xmlStructuredErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
-    xmlSetStructuredErrorFunc(nullptr, ignoreError);
-  }
-  ~QuietXmlMessages() {
-    xmlSetGenericErrorFunc(genericContext_, generic_);
-    xmlSetStructuredErrorFunc(structuredContext_, structured_);
-  }
-  QuietXmlMessages(const QuietXmlMessages&) = delete;
-  QuietXmlMessages& operator=(const QuietXmlMessages&) = delete;
-
- private:
-  xmlGenericErrorFunc generic_;
-  void* genericContext_;
-  xmlStructuredErrorFunc structured_;
-  void* structuredContext_;
-};
 
 struct DocDeleter {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "base/Error.h"
+#include "textimport/QuietXmlMessages.h"
 
 namespace quillory {
 namespace {
@@ -15,36 +16,6 @@ struct FileCloser {
 };
 struct ContextFreer {
   void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-
-void ignoreMessage(void*, const char*, ...) {}
-void ignoreError(void*, xmlError*) {}
-
-// Keeps libxml2's messages that bypass the parser context (such as failed character
-// conversions) off standard error while it lives; the parser's own errors stay readable from
-// the context.
-class QuietXmlMessages {
- public:
-  QuietXmlMessages()
-      : generic_(xmlGenericError),
-        genericContext_(xmlGenericErrorContext),
-        structured_(xmlStructuredError),
-        structuredContext_(xmlStructuredErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
-    xmlSetStructuredErrorFunc(nullptr, ignoreError);
-  }
-  ~QuietXmlMessages() {
-    xmlSetGenericErrorFunc(genericContext_, generic_);
-    xmlSetStructuredErrorFunc(structuredContext_, structured_);
-  }
-  QuietXmlMessages(const QuietXmlMessages&) = delete;
-  QuietXmlMessages& operator=(const QuietXmlMessages&) = delete;
-
- private:
-  xmlGenericErrorFunc generic_;
-  void* genericContext_;
-  xmlStructuredErrorFunc structured_;
-  void* structuredContext_;
 };
 
 }  // namespace
