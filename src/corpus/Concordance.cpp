@@ -125,10 +125,21 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
     if (hasWord[a] != hasWord[b]) return !hasWord[a];
     return key(a) < key(b);
   });
-  std::vector<ConcLine> sorted;
-  sorted.reserve(lines.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(lines[i]));
-  lines = std::move(sorted);
+  // Position k receives the line at order[k]: follow each cycle of that permutation, moving the
+  // lines in place (a second vector of them would cost as much fresh memory as the first).
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    ConcLine held = std::move(lines[i]);
+    std::size_t k = i;
+    while (order[k] != i) {
+      const std::size_t from = order[k];
+      lines[k] = std::move(lines[from]);
+      order[k] = k;
+      k = from;
+    }
+    lines[k] = std::move(held);
+    order[k] = k;
+  }
 }
 
 }  // namespace quillory

@@ -1,7 +1,9 @@
 #include "corpus/Korpus.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory_resource>
 #include <string_view>
 #include <unordered_set>
@@ -396,7 +398,10 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
   concListe.clear();
-  std::vector<ConcLine> lines;
+  // The lines of each text are kept apart until the end: one vector growing over the whole
+  // corpus would copy every line about twice and fault in fresh memory for each copy.
+  std::vector<std::vector<ConcLine>> linesPerText;
+  std::size_t count = 0;
   {
     Query texts(
         database.statement("SELECT id, pfad, txt FROM texte WHERE txt REGEXP ?1 ORDER BY id"));
@@ -404,12 +409,21 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
     while (texts->step()) {
       // REGEXP has just matched the pattern on the whole text from its start, which PCRE2 does
       // only after checking that the text is well-formed UTF-8: the scan need not check again.
+      std::vector<ConcLine> textLines;
       appendConcordanceLines(searcher, texts->columnText(2), std::string(texts->columnText(1)),
-                             texts->columnInt64(0), widthL, widthR, lines);
+                             texts->columnInt64(0), widthL, widthR, textLines);
+      count += textLines.size();
+      linesPerText.push_back(std::move(textLines));
       if (master) master->step();
     }
   }
   if (master) master->reset();
+  std::vector<ConcLine> lines;
+  lines.reserve(count);
+  for (std::vector<ConcLine>& textLines : linesPerText) {
+    std::move(textLines.begin(), textLines.end(), std::back_inserter(lines));
+    std::vector<ConcLine>().swap(textLines);
+  }
   sortConcordance(lines, sort, *collator_);
   concListe = std::move(lines);
   return concListe;
