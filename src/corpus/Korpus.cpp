@@ -19,6 +19,7 @@
 #include "corpus/Normaliser.h"
 #include "corpus/SearchPattern.h"
 #include "corpus/SqlFunctions.h"
+#include "corpus/TokenRowCount.h"
 #include "corpus/Tokeniser.h"
 #include "corpus/WholeNumber.h"
 #include "corpus/WordCounts.h"
@@ -65,53 +66,6 @@ std::unique_ptr<Database> openCorpus(const std::string& path) {
 
 std::string notStored(const std::string& filename) {
   return "The text \"" + filename + "\" is not in the corpus.";
-}
-
-// Word counts of every token row, filled by one read of wortliste. The forms are counted in
-// batches (WordCounts::addEach), copied out of SQLite's rows.
-std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string& locale) {
-  auto counts = std::make_unique<WordCounts>(locale);
-  constexpr std::size_t kBatch = 4096;
-  std::string bytes;
-  std::vector<std::size_t> ends;
-  std::vector<std::string_view> batch;
-  const auto countBatch = [&] {
-    batch.clear();
-    std::size_t start = 0;
-    for (const std::size_t end : ends) {
-      batch.emplace_back(bytes.data() + start, end - start);
-      start = end;
-    }
-    counts->addEach(batch);
-    bytes.clear();
-    ends.clear();
-  };
-  // A statement of its own, read with raw calls: sqlite3_column_text alone tells NULL (a null
-  // pointer) from text, and every call into SQLite takes its mutex.
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(database.handle(), "SELECT wort FROM wortliste", -1, &raw, nullptr) !=
-      SQLITE_OK) {
-    throw DatabaseError(sqlite3_extended_errcode(database.handle()),
-                        sqlite3_errmsg(database.handle()));
-  }
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
-  int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-    if (!text) {
-      counts->addNull(1);
-      continue;
-    }
-    bytes.append(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
-    ends.push_back(bytes.size());
-    if (ends.size() == kBatch) countBatch();
-  }
-  if (rc != SQLITE_DONE) {
-    throw DatabaseError(sqlite3_extended_errcode(database.handle()),
-                        sqlite3_errmsg(database.handle()));
-  }
-  countBatch();
-  return counts;
 }
 
 }  // namespace

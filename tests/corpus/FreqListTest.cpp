@@ -235,6 +235,23 @@ TEST_P(FreqListDifferentialTest, CountsInMemoryGiveExactlyThePlainStatement) {
   expectSameAsStatement(k, "after another program changed the file");
 }
 
+// The token rows are read on one thread and counted on another, a few thousand forms at a time: a
+// corpus of many such batches, NULL rows among them, counts exactly as the statement does.
+TEST_F(FreqListTest, ManyBatchesOfRowsCountExactlyAsTheStatement) {
+  std::mt19937 random(99);
+  std::string text = randomText(random, 20000);
+  for (int i = 0; i < 15000; ++i) text += " w" + std::to_string(i % 7000);
+  add("big", text);
+  k.db_save();
+  changeFromOutside(file, "INSERT INTO wortliste (wort, txt_id) VALUES (NULL, 1), (NULL, 1)");
+  for (const char* sort : {"freq", "alpha", "retro"}) {
+    for (const int fold : {0, 1}) {
+      EXPECT_EQ(freq(sort, fold), plainList(k.db, sort, fold == 1, "0", "0", ""))
+          << sort << " fold " << fold;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, FreqListDifferentialTest,
                          ::testing::Values("de_DE.UTF-8", "sv_SE.UTF-8", "tr_TR.UTF-8", "C"));
 
