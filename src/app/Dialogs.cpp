@@ -23,9 +23,14 @@ QString QtDialogs::openFileName(const QString& title, const QString& folder,
   return QFileDialog::getOpenFileName(parent_, title, folder, filter);
 }
 
-QString QtDialogs::saveFileName(const QString& title, const QString& folder,
-                                const QString& filter) {
-  return QFileDialog::getSaveFileName(parent_, title, folder, filter);
+QString QtDialogs::saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                const QString& defaultSuffix) {
+  QFileDialog chooser(parent_, title, folder, filter);
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setFileMode(QFileDialog::AnyFile);
+  chooser.setDefaultSuffix(defaultSuffix);
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return QString();
+  return chooser.selectedFiles().front();
 }
 
 }  // namespace quillory

@@ -23,8 +23,10 @@ class Dialogs {
   // One chosen file; empty when cancelled.
   virtual QString openFileName(const QString& title, const QString& folder,
                                const QString& filter) = 0;
-  virtual QString saveFileName(const QString& title, const QString& folder,
-                               const QString& filter) = 0;
+  // One file to write; empty when cancelled. A name typed without an extension gets
+  // defaultSuffix (given without the dot; empty for none).
+  virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                               const QString& defaultSuffix) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -37,7 +39,8 @@ class QtDialogs : public Dialogs {
   QStringList openFileNames(const QString& title, const QString& folder,
                             const QString& filter) override;
   QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
-  QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
+  QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                       const QString& defaultSuffix) override;
 
  private:
   QWidget* parent_;

@@ -78,19 +78,20 @@ void GUI::buildMenus() {
   QMenuBar* bar = root->menuBar();
 
   filemenu = bar->addMenu(text("Korpus"));
-  addCommand(filemenu, "KorpusNew", nullptr);
-  addCommand(filemenu, "KorpusOpen", nullptr);
+  addCommand(filemenu, "KorpusNew", &GUI::korpus_new);
+  connect(addCommand(filemenu, "KorpusOpen", nullptr), &QAction::triggered, this,
+          [this] { korpus_open(); });
   recentfilesmenu = filemenu->addMenu(text("LetzteKorpora"));
   filemenu->addSeparator();
-  addCommand(filemenu, "KorpusSave", nullptr);
+  addCommand(filemenu, "KorpusSave", &GUI::korpus_save);
   filemenu->addSeparator();
-  addCommand(filemenu, "DateiHinzu", nullptr);
+  addCommand(filemenu, "DateiHinzu", &GUI::datei_hinzu);
   addCommand(filemenu, "WebHinzu", nullptr);
   addCommand(filemenu, "KorpusHinzu", nullptr);
   filemenu->addSeparator();
   addCommand(filemenu, "ImpKorpus", nullptr);
   filemenu->addSeparator();
-  addCommand(filemenu, "DateiWeg", nullptr);
+  addCommand(filemenu, "DateiWeg", &GUI::datei_entfernen);
   filemenu->addSeparator();
   addCommand(filemenu, "Exit", &GUI::ende);
   update_recentfiles_menu();
@@ -142,24 +143,24 @@ void GUI::buildToolBar() {
     const char* icon;
     const char* tip;
     const char* help;
-    void (GUI::*command)();
+    std::function<void()> command;
   };
   // A null entry is a separator.
   const Tool tools[] = {
-      {"NeuButton", "database.gif", "KorpusNew", "KorpusNew2", nullptr},
-      {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2", nullptr},
-      {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2", nullptr},
+      {"NeuButton", "database.gif", "KorpusNew", "KorpusNew2", [this] { korpus_new(); }},
+      {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2", [this] { korpus_open(); }},
+      {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2", [this] { korpus_save(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2", nullptr},
       {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2", nullptr},
-      {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2", nullptr},
-      {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2", nullptr},
+      {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2", [this] { datei_hinzu(); }},
+      {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2", [this] { datei_entfernen(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2", nullptr},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2", nullptr},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"HelpButton", "bulb-2.gif", "Info", "Info2", &GUI::about},
+      {"HelpButton", "bulb-2.gif", "Info", "Info2", [this] { about(); }},
   };
   for (const Tool& tool : tools) {
     if (tool.name == nullptr) {
@@ -169,8 +170,8 @@ void GUI::buildToolBar() {
     const auto command = tool.command;
     toolbar->add(
         tool.name, text(tool.tip), files_.image(tool.icon),
-        [this, command] {
-          if (command != nullptr) (this->*command)();
+        [command] {
+          if (command) command();
         },
         text(tool.help));
   }
@@ -182,6 +183,7 @@ void GUI::buildTabs() {
     page->setContentsMargins(2, 2, 2, 2);
     nb->addTab(page, text(key));
   }
+  machKorpusTab(nb->widget(0));
 }
 
 void GUI::busyCursorOn() {
@@ -217,8 +219,8 @@ void GUI::statusAktualisieren() {
   }
   switch (nb->currentIndex()) {
     case 0:
-      status->set(catalogue_.format("StatusKorpDat",
-                                    {korpus->getDbName(), dateikodierung.toStdString()}));
+      status->set(
+          catalogue_.format("StatusKorpDat", {korpus->getDbName(), dateikodierung.toStdString()}));
       break;
     case 1:
       status->set(catalogue_.format("StatusTreffer", {korpus->freqListe.size()}));
@@ -275,9 +277,16 @@ void GUI::add_recent(const QString& filename) {
 }
 
 void GUI::update_recentfiles_menu() {
-  recentfilesmenu->clear();
-  for (const std::string& path : settings_.recentCorpora())
-    recentfilesmenu->addAction(QString::fromStdString(path));
+  // The entry that opened a corpus may be the one being replaced: delete the old entries later.
+  for (QAction* entry : recentfilesmenu->actions()) {
+    recentfilesmenu->removeAction(entry);
+    entry->deleteLater();
+  }
+  for (const std::string& stored : settings_.recentCorpora()) {
+    const QString path = QString::fromStdString(stored);
+    connect(recentfilesmenu->addAction(path), &QAction::triggered, this,
+            [this, path] { korpus_open(path); });
+  }
 }
 
 void GUI::regex_hilfe() {

@@ -8,19 +8,26 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "app/Catalogue.h"
+#include "app/Launcher.h"
 #include "app/ProgramFiles.h"
 #include "app/Settings.h"
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QMainWindow;
 class QMenu;
+class QPlainTextEdit;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace quillory {
@@ -28,6 +35,7 @@ namespace quillory {
 class Dialogs;
 class Korpus;
 class StatusBar;
+class TextEditWindow;
 class ToolBar;
 
 class GUI : public QObject {
@@ -52,6 +60,13 @@ class GUI : public QObject {
   ToolBar* toolbar;
   QTabWidget* nb;
 
+  // The corpus tab (index 0).
+  QTreeWidget* datliste;  // one row per text, showing its path; the focus row is the current item
+  QLabel* infotxt;        // the information label beside the list
+  QPointer<TextEditWindow> ted;      // the edit window, while one is open
+  QPointer<QPlainTextEdit> editTxt;  // its text view
+  QString editFilename;              // the path of the text in the edit window
+
   void busyCursorOn();
   void busyCursorOff();
   void statusAktualisieren();
@@ -62,6 +77,35 @@ class GUI : public QObject {
   void ende();
   void add_recent(const QString& filename);
   void update_recentfiles_menu();
+
+  // Corpus commands (CorpusCommands.cpp). Each reports its failures in a warning box through
+  // Dialogs and never throws; the ones that change the corpus, open or close one do nothing while a
+  // long operation runs.
+  void korpus_new();
+  void korpus_open(const QString& f = QString());  // without a path: asks for one
+  void korpus_save();
+  void datei_hinzu();  // a long operation
+  void datei_entfernen();
+  void datei_speichern();  // the edit window's "Save changes"
+  // Refills the corpus list and the indicator area from the open corpus, selects the corpus tab and
+  // shows the long information text. Throws quillory::Error when the store fails (also for a file
+  // that is no corpus); the list is then left empty or partly filled.
+  void zeigDateiliste();
+
+  // The corpus tab's commands on single texts (CorpusTab.cpp); they never throw.
+  void datei_anzeigen();
+  void datei_oeffnen();
+  void datei_info();
+  // Copies the paths of the selected rows of the corpus list, in list order and one per line.
+  void copy2clipboard();
+  // Opens the corpus tab's context menu at a screen position and returns it; the menu deletes
+  // itself when closed.
+  QMenu* KorpusTabPopup(const QPoint& globalPos);
+  // Opens the edit window for a text, closing one that is open.
+  void TextEditDialog(const QString& text, const QString& titel);
+
+  // Replaces what hands files to their default application; not owned, must outlive the GUI.
+  void setLauncher(Launcher& launcher) { launcher_ = &launcher; }
 
   // Help and information.
   void regex_hilfe();
@@ -97,6 +141,12 @@ class GUI : public QObject {
   void buildMenus();
   void buildToolBar();
   void buildTabs();
+  void machKorpusTab(QWidget* page);
+  QString folderSetting(const char* key) const;
+  void showOpenedCorpus(const QString& path);
+  void dropCorpus();
+  QTreeWidgetItem* focusRow() const;
+  void warnError(const QString& message);
   void showProgramFile(const QString& name, const char* titleKey);
   QAction* addCommand(QMenu* menu, const char* key, void (GUI::*command)());
 
@@ -105,6 +155,8 @@ class GUI : public QObject {
   const Catalogue& catalogue_;
   Dialogs& dialogs_;
   const ProgramFiles& files_;
+  SystemLauncher systemLauncher_;
+  Launcher* launcher_ = &systemLauncher_;
   QActionGroup* encodingGroup_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
   bool busy_ = false;

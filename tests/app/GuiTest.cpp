@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppTestSupport.h"
 #include "app/Dialogs.h"
 #include "app/Startup.h"
 #include "app/TextDialog.h"
@@ -22,25 +23,6 @@
 #include "widgets/ToolBar.h"
 
 namespace quillory {
-
-struct Shown {
-  QString kind, title, text;
-};
-
-class RecordingDialogs : public Dialogs {
- public:
-  std::vector<Shown> shown;
-
-  void information(const QString& title, const QString& text) override {
-    shown.push_back({"information", title, text});
-  }
-  void warning(const QString& title, const QString& text) override {
-    shown.push_back({"warning", title, text});
-  }
-  QStringList openFileNames(const QString&, const QString&, const QString&) override { return {}; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 class GuiTest : public QObject {
   Q_OBJECT
@@ -81,15 +63,11 @@ class GuiTest : public QObject {
   void init() {
     home_ = std::make_unique<QTemporaryDir>();
     program_ = std::make_unique<QTemporaryDir>();
-    const QDir source(QUILLORY_SOURCE_DIR);
-    QDir().mkpath(program_->filePath("Images"));
-    for (const QString& name : QDir(source.filePath("Images")).entryList(QDir::Files))
-      QFile::copy(source.filePath("Images/" + name), program_->filePath("Images/" + name));
-    QFile::copy(source.filePath("LICENSE"), program_->filePath("LICENSE"));
+    QVERIFY(copyProgramFiles(program_->path()));
     QFile history(program_->filePath("History.txt"));
     QVERIFY(history.open(QIODevice::WriteOnly));
     history.write("Zeile eins\r\nZeile zwei\rZeile drei\n");
-    dialogs_.shown.clear();
+    dialogs_.clear();
   }
 
   void firstRunWritesTheSettingsAndGreetsOnce() {

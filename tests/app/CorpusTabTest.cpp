@@ -1,0 +1,710 @@
+// The corpus tab and the corpus commands under the offscreen platform: new, open, save, recent
+// corpora, adding, showing, editing, opening, describing and removing texts, the list refresh,
+// the context menu and the guard of long operations. Dialogs are answered by RecordingDialogs;
+// corpora and source files live in a temporary folder.
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <limits>
+
+#include "AppTestSupport.h"
+#include "app/NumberText.h"
+#include "app/Startup.h"
+#include "app/TextEditWindow.h"
+#include "corpus/Korpus.h"
+#include "widgets/StatusBar.h"
+#include "widgets/ToolBar.h"
+
+namespace quillory {
+
+class CorpusTabTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> program_;
+  std::unique_ptr<QTemporaryDir> files_;
+  RecordingDialogs dialogs_;
+  RecordingLauncher launcher_;
+  std::unique_ptr<Application> app_;
+
+  GUI& gui() { return *app_->gui; }
+  QTreeWidget& list() { return *gui().datliste; }
+  QString indicator() { return gui().status->status2->text(); }
+  QString message() { return gui().status->status1->text(); }
+  QString filePath(const QString& name) const { return files_->filePath(name); }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+    return file.fileName();
+  }
+
+  QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Creates a corpus through "New corpus", answering the dialog with files/name.
+  QString newCorpus(const QString& name) {
+    const QString path = filePath(name);
+    dialogs_.saveFileNameAnswers.push_back(path);
+    gui().korpus_new();
+    return path;
+  }
+
+  // Stores a text under a path (a file path or a web address) without reading any file.
+  void store(const QString& pfad, const QString& text) {
+    gui().korpus->file_add(pfad.toStdString(), text.toStdString());
+    gui().korpus->db_save();
+    gui().zeigDateiliste();
+  }
+
+  QStringList rows() {
+    QStringList paths;
+    for (int i = 0; i < list().topLevelItemCount(); ++i) paths << list().topLevelItem(i)->text(0);
+    return paths;
+  }
+
+  QTreeWidgetItem* row(const QString& pfad) {
+    const auto found = list().findItems(pfad, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+
+  QStringList recentEntries() {
+    QStringList labels;
+    for (QAction* entry : gui().recentfilesmenu->actions()) labels << entry->text();
+    return labels;
+  }
+
+  QStringList warnings() const {
+    QStringList texts;
+    for (const Shown& box : dialogs_.shown)
+      if (box.kind == "warning") texts << box.text;
+    return texts;
+  }
+
+  void chooseEncoding(const QString& name) {
+    for (QAction* entry : gui().encodingChoices()->actions())
+      if (entry->data() == name) entry->trigger();
+  }
+
+  // The texts stored in a corpus file, read through a connection of its own.
+  static std::vector<std::string> storedPaths(const QString& corpus) {
+    Korpus reader;
+    reader.db_open(corpus.toStdString());
+    return reader.getDbFileNames();
+  }
+
+  std::int64_t tokensOf(const QString& pfad) {
+    const auto counts = gui().korpus->getFileInfo(pfad.toStdString());
+    return counts ? counts->first : -1;
+  }
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    program_ = std::make_unique<QTemporaryDir>();
+    files_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(copyProgramFiles(program_->path()));
+    QFile settings(home_->filePath(".Quillory.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("{}");
+    settings.close();
+    dialogs_.clear();
+    launcher_ = RecordingLauncher();
+    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+    gui().setLauncher(launcher_);
+  }
+
+  void cleanup() { app_.reset(); }
+
+  void newCorpusStartsEmptyAndNamesTheEncoding() {
+    chooseEncoding("cp1250");
+    const QString path = newCorpus("erster.crp3");
+    QVERIFY(QFile::exists(path));
+    QVERIFY(gui().korpus && gui().korpus->db);
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - erster.crp3"));
+    QCOMPARE(message(), QString("erster.crp3"));
+    QCOMPARE(indicator(), QString(" 0 files (0 words/tokens) "));
+    QCOMPARE(recentEntries(), QStringList({path}));
+    QCOMPARE(gui().infotxt->text(), app_->catalogue.text("InfoText"));
+
+    QCOMPARE(dialogs_.asked.size(), size_t(1));
+    QCOMPARE(dialogs_.asked[0].title, QString("Create new corpus"));
+    QCOMPARE(dialogs_.asked[0].folder, home_->path());
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown[0].kind, QString("information"));
+    QCOMPARE(dialogs_.shown[0].title, QString("Encoding"));
+    QVERIFY(dialogs_.shown[0].text.startsWith("You may now add some files to the corpus."));
+    QVERIFY(dialogs_.shown[0].text.endsWith("The current setting is: cp1250"));
+
+    // The next corpus dialog opens in the folder of this corpus.
+    newCorpus("zweiter.crp3");
+    QCOMPARE(dialogs_.asked[1].folder, files_->path());
+    QCOMPARE(recentEntries(), QStringList({filePath("zweiter.crp3"), path}));
+  }
+
+  void newCorpusClosesAndCommitsTheOpenOne() {
+    const QString first = newCorpus("erster.crp3");
+    gui().korpus->file_add("/texte/offen.txt", "noch nicht gesichert");
+    newCorpus("zweiter.crp3");
+    QCOMPARE(storedPaths(first), std::vector<std::string>({"/texte/offen.txt"}));
+    QVERIFY(rows().isEmpty());
+  }
+
+  void cancellingNewKeepsTheOpenCorpus() {
+    newCorpus("bleibt.crp3");
+    store("/texte/a.txt", "ein Text");
+    Korpus* const open = gui().korpus.get();
+    dialogs_.clear();
+    gui().korpus_new();
+    QCOMPARE(gui().korpus.get(), open);
+    QVERIFY(gui().korpus->db);
+    QCOMPARE(rows(), QStringList({"/texte/a.txt"}));
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - bleibt.crp3"));
+    QCOMPARE(indicator(), QString(" 1 files (2 words/tokens) "));
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  void newCorpusReplacesAnExistingFile_data() {
+    QTest::addColumn<bool>("wasCorpus");
+    QTest::newRow("a corpus with texts") << true;
+    QTest::newRow("a plain text file") << false;
+  }
+
+  void newCorpusReplacesAnExistingFile() {
+    QFETCH(bool, wasCorpus);
+    const QString path = filePath("alt.crp3");
+    if (wasCorpus) {
+      newCorpus("alt.crp3");
+      store("/texte/a.txt", "ein Text mit Wörtern");
+      gui().korpus->db_close();
+      gui().korpus.reset();
+    } else {
+      QVERIFY(!writeFile("alt.crp3", "kein Korpus\n").isEmpty());
+    }
+    dialogs_.clear();
+    newCorpus("alt.crp3");
+    QVERIFY(gui().korpus && gui().korpus->db);
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(indicator(), QString(" 0 files (0 words/tokens) "));
+    QVERIFY(storedPaths(path).empty());
+    QCOMPARE(warnings(), QStringList());
+  }
+
+  void aCorpusThatCannotBeCreatedLeavesNoCorpus() {
+    newCorpus("vorher.crp3");
+    store("/texte/a.txt", "ein Text");
+    dialogs_.clear();
+    newCorpus("kein/ordner/neu.crp3");
+    QVERIFY(!gui().korpus);
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory"));
+    QCOMPARE(warnings(), QStringList({"Corpus file could not be created!"}));
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(indicator(), QString(" no corpus "));
+    QCOMPARE(recentEntries(), QStringList({filePath("vorher.crp3")}));
+  }
+
+  void openListsTheTextsInCodePointOrder() {
+    const QString path = filePath("fertig.crp3");
+    {
+      Korpus maker;
+      maker.db_new(path.toStdString());
+      maker.file_add("/t/b.txt", "zwei Wörter");
+      maker.file_add("/t/B.txt", "drei kleine Wörter");
+      maker.file_add("/t/a.txt", "eins");
+      maker.db_close();
+    }
+    dialogs_.openFileNameAnswers.push_back(path);
+    gui().korpus_open();
+    QCOMPARE(dialogs_.asked[0].title, QString("Open corpus"));
+    QCOMPARE(dialogs_.asked[0].filter, QString());
+    QCOMPARE(rows(), QStringList({"/t/B.txt", "/t/a.txt", "/t/b.txt"}));
+    QCOMPARE(indicator(), QString(" 3 files (6 words/tokens) "));
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - fertig.crp3"));
+    QCOMPARE(message(), QString("fertig.crp3"));
+    QCOMPARE(recentEntries(), QStringList({path}));
+    QCOMPARE(QString::fromStdString(app_->settings.get("KorpDir")), files_->path());
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  void openingAFileThatIsNoCorpusFails_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("sqlite");
+    QTest::newRow("plain text") << QByteArray("Das ist ein Text.\n") << false;
+    QTest::newRow("a database without texte") << QByteArray() << true;
+  }
+
+  void openingAFileThatIsNoCorpusFails() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, sqlite);
+    const QString before = newCorpus("vorher.crp3");
+    store("/texte/a.txt", "ein Text");
+    const QString path = filePath("fremd.crp3");
+    if (sqlite) {
+      sqlite3* db = nullptr;
+      QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+      QCOMPARE(sqlite3_exec(db, "CREATE TABLE andere (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+      content = readFile(path);
+    } else {
+      QVERIFY(!writeFile("fremd.crp3", content).isEmpty());
+    }
+    dialogs_.clear();
+    dialogs_.openFileNameAnswers.push_back(path);
+    gui().korpus_open();
+    QCOMPARE(warnings(), QStringList({"Corpus file could not be opened!\nAre you sure this is a "
+                                      "Quillory corpus file?"}));
+    QCOMPARE(dialogs_.shown[0].title, QString("Error"));
+    QVERIFY(!gui().korpus);
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory"));
+    QCOMPARE(recentEntries(), QStringList({before}));
+    QCOMPARE(indicator(), QString(" no corpus "));
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(storedPaths(before), std::vector<std::string>({"/texte/a.txt"}));
+  }
+
+  void recentEntriesOpenTheirCorpusAndAGoneFileDoesNothing() {
+    const QString first = newCorpus("a.crp3");
+    store("/texte/a.txt", "ein Text");
+    const QString second = newCorpus("b.crp3");
+    QCOMPARE(recentEntries(), QStringList({second, first}));
+
+    gui().recentfilesmenu->actions().at(1)->trigger();
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
+    QCOMPARE(rows(), QStringList({"/texte/a.txt"}));
+    QCOMPARE(recentEntries(), QStringList({first, second}));
+
+    QVERIFY(QFile::remove(second));
+    dialogs_.clear();
+    Korpus* const open = gui().korpus.get();
+    gui().recentfilesmenu->actions().at(1)->trigger();
+    QCOMPARE(gui().korpus.get(), open);
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
+    QCOMPARE(recentEntries(), QStringList({first, second}));
+    QVERIFY(dialogs_.shown.empty());
+    QVERIFY(dialogs_.asked.empty());
+  }
+
+  void addingThreeFilesWithAnUnsupportedOneInTheMiddle() {
+    newCorpus("k.crp3");
+    const QString eins = writeFile("eins.txt", "Der Hund bellt.");
+    const QString zwei = writeFile("zwei.rtf", "{\\rtf1 Das wird nicht gelesen.}");
+    const QString drei = writeFile("drei.md",
+                                   "Die Katze schl\xc3\xa4"
+                                   "ft heute.");
+    dialogs_.clear();
+    dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
+    QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
+    gui().datei_hinzu();
+
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + zwei}));
+    QList<int> values;
+    for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
+    QCOMPARE(values, QList<int>({1, 2, 3, 0}));
+    QCOMPARE(gui().status->progress->maximum(), 3);
+    QCOMPARE(rows(), QStringList({drei, eins}));
+    QCOMPARE(indicator(), QString(" 2 files (7 words/tokens) "));
+    QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), files_->path());
+    QCOMPARE(dialogs_.asked[0].folder, home_->path());
+    QVERIFY(dialogs_.asked[0].filter.startsWith("Supported ("));
+    QVERIFY(dialogs_.asked[0].filter.endsWith(";;All (*)"));
+    QVERIFY(!gui().busy());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void addedFilesAreReadInTheChosenEncoding() {
+    newCorpus("k.crp3");
+    const QString latin1 = writeFile("alt.txt", "K\xe4se und Br\xf6tchen");
+    dialogs_.openFileNamesAnswers.push_back({latin1});
+    gui().datei_hinzu();
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + latin1}));
+    QVERIFY(rows().isEmpty());
+
+    chooseEncoding("iso8859_1");
+    dialogs_.openFileNamesAnswers.push_back({latin1});
+    gui().datei_hinzu();
+    QCOMPARE(warnings().size(), 1);
+    QCOMPARE(QString::fromStdString(gui().korpus->file_get(latin1.toStdString())),
+             QString("Käse und Brötchen"));
+  }
+
+  void addingAStoredFileAgainReplacesIt() {
+    newCorpus("k.crp3");
+    const QString eins = writeFile("eins.txt", "Der Hund bellt.");
+    dialogs_.openFileNamesAnswers.push_back({eins});
+    gui().datei_hinzu();
+    QCOMPARE(indicator(), QString(" 1 files (3 words/tokens) "));
+    QVERIFY(!writeFile("eins.txt", "Der Hund bellt laut und lange.").isEmpty());
+    dialogs_.openFileNamesAnswers.push_back({eins});
+    gui().datei_hinzu();
+    QCOMPARE(rows(), QStringList({eins}));
+    QCOMPARE(indicator(), QString(" 1 files (6 words/tokens) "));
+  }
+
+  void aCancelledAddChangesNothing() {
+    newCorpus("k.crp3");
+    store("/texte/a.txt", "ein Text");
+    dialogs_.clear();
+    gui().datei_hinzu();
+    QCOMPARE(rows(), QStringList({"/texte/a.txt"}));
+    QCOMPARE(gui().status->progress->value(), 0);
+    QVERIFY(dialogs_.shown.empty());
+    QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), home_->path());
+  }
+
+  void theIndicatorGroupsLargeCountsWithCommas() {
+    newCorpus("gross.crp3");
+    store("/t/a", "eins");
+    store("/t/b", "zwei");
+    store("/t/c", "drei");
+    QCOMPARE(sqlite3_exec(gui().korpus->db,
+                          "UPDATE texte SET anz_tokens = CASE pfad WHEN '/t/a' THEN 1000000 "
+                          "WHEN '/t/b' THEN 234000 ELSE 567 END",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    gui().zeigDateiliste();
+    QCOMPARE(indicator(), QString(" 3 files (1,234,567 words/tokens) "));
+  }
+
+  void groupedByThousands_data() {
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("999") << qint64(999) << "999";
+    QTest::newRow("1000") << qint64(1000) << "1,000";
+    QTest::newRow("100000") << qint64(100000) << "100,000";
+    QTest::newRow("1234567") << qint64(1234567) << "1,234,567";
+    QTest::newRow("-1234") << qint64(-1234) << "-1,234";
+    QTest::newRow("-999") << qint64(-999) << "-999";
+    QTest::newRow("max") << std::numeric_limits<qint64>::max() << "9,223,372,036,854,775,807";
+  }
+
+  void groupedByThousands() {
+    QFETCH(qint64, number);
+    QFETCH(QString, text);
+    QCOMPARE(quillory::groupedByThousands(number), text);
+  }
+
+  void editingATextAndSavingItReplacesTheStoredText() {
+    newCorpus("k.crp3");
+    const QString source = writeFile("eins.txt", "Der \xe2\x80\x9eHund\xe2\x80\x9c bellt.");
+    dialogs_.openFileNamesAnswers.push_back({source});
+    gui().datei_hinzu();
+    QCOMPARE(tokensOf(source), 3);
+
+    list().setCurrentItem(row(source));
+    gui().datei_anzeigen();
+    QPointer<TextEditWindow> window = gui().ted;
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), source);
+    QVERIFY(window->width() >= 500 && window->height() >= 500);
+    QCOMPARE(gui().editFilename, source);
+    QCOMPARE(gui().editTxt->toPlainText(), QString("Der \"Hund\" bellt."));  // the stored text
+
+    gui().editTxt->setPlainText("Der bellt.");
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    QCOMPARE(tokensOf(source), 2);
+    QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
+    QCOMPARE(rows(), QStringList({source}));
+    QCOMPARE(indicator(), QString(" 1 files (2 words/tokens) "));
+    QCOMPARE(readFile(source), QByteArray("Der \xe2\x80\x9eHund\xe2\x80\x9c bellt."));
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(storedPaths(filePath("k.crp3")), std::vector<std::string>({source.toStdString()}));
+
+    // "Close" discards the changes; a second text replaces the open window.
+    gui().editTxt->setPlainText("verworfen");
+    QTest::mouseClick(window->closeButton(), Qt::LeftButton);
+    QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
+    store("/t/zwei", "zweiter Text");
+    list().setCurrentItem(row(source));
+    gui().datei_anzeigen();
+    QPointer<TextEditWindow> first = gui().ted;
+    list().setCurrentItem(row("/t/zwei"));
+    gui().datei_anzeigen();
+    QVERIFY(!first);
+    QCOMPARE(gui().ted->windowTitle(), QString("/t/zwei"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(app_->window->findChildren<TextEditWindow*>().size(), 1);
+  }
+
+  void doubleClickOnARowShowsItsText() {
+    newCorpus("k.crp3");
+    store("/t/eins", "erster Text");
+    store("/t/zwei", "zweiter Text");
+    const QRect second = list().visualItemRect(row("/t/zwei"));
+    // What the window system sends for a double click: a click, then the second press.
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, second.center());
+    QVERIFY(gui().ted);
+    QCOMPARE(gui().editTxt->toPlainText(), QString("zweiter Text"));
+  }
+
+  void removingTheSelectedTexts() {
+    const QString path = newCorpus("k.crp3");
+    store("/t/a", "eins zwei");
+    store("/t/b", "drei");
+    store("/t/c", "vier fünf sechs");
+    row("/t/a")->setSelected(true);
+    row("/t/c")->setSelected(true);
+    gui().datei_entfernen();
+    QCOMPARE(rows(), QStringList({"/t/b"}));
+    QCOMPARE(indicator(), QString(" 1 files (1 words/tokens) "));
+    QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/b"}));
+    QVERIFY(dialogs_.shown.size() == 1);  // only the encoding box of "New corpus"
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void commandsWithNothingSelected_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("corpusOpen");
+    QTest::addColumn<QString>("warning");
+    const QString nothing = "Nothing selected!";
+    const QString noCorpus = "You have to create a corpus first (or to open an existing corpus).";
+    for (const bool open : {true, false}) {
+      const char* state = open ? "with corpus" : "without corpus";
+      QTest::addRow("info %s", state) << "info" << open << nothing;
+      QTest::addRow("open %s", state) << "open" << open << nothing;
+      QTest::addRow("remove %s", state) << "remove" << open << nothing;
+      QTest::addRow("edit %s", state) << "edit" << open << QString();
+    }
+    QTest::addRow("add without corpus") << "add" << false << noCorpus;
+  }
+
+  void commandsWithNothingSelected() {
+    QFETCH(QString, command);
+    QFETCH(bool, corpusOpen);
+    QFETCH(QString, warning);
+    if (corpusOpen) {
+      newCorpus("k.crp3");
+      store("/t/a", "eins");
+      store("/t/b", "zwei");
+      QCOMPARE(list().currentItem(), nullptr);
+    }
+    dialogs_.clear();
+    const std::map<QString, std::function<void()>> commands = {
+        {"info", [this] { gui().datei_info(); }},
+        {"open", [this] { gui().datei_oeffnen(); }},
+        {"remove", [this] { gui().datei_entfernen(); }},
+        {"edit", [this] { gui().datei_anzeigen(); }},
+        {"add", [this] { gui().datei_hinzu(); }},
+    };
+    commands.at(command)();
+    QCOMPARE(warnings(), warning.isEmpty() ? QStringList() : QStringList({warning}));
+    if (!warning.isEmpty()) QCOMPARE(dialogs_.shown[0].title, QString("Error"));
+    QVERIFY(dialogs_.asked.empty());
+    QVERIFY(launcher_.started.isEmpty());
+    QVERIFY(!gui().ted);
+    QCOMPARE(rows().size(), corpusOpen ? 2 : 0);
+  }
+
+  void fileInformation_data() {
+    QTest::addColumn<QString>("pfad");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("local file")
+        << "/texte/ordner/brief.txt"
+        << "File: brief.txt\n\nPath: /texte/ordner/brief.txt\n\nSize: \n5 tokens\n4 types\n";
+    QTest::newRow("home page of a site")
+        << "http://example.org/"
+        << "File: \n\nPath: http://example.org/\n\nSize: \n5 tokens\n4 types\n";
+    QTest::newRow("page of a site") << "https://example.org/a/seite.html"
+                                    << "File: seite.html\n\nPath: https://example.org/a/"
+                                       "seite.html\n\nSize: \n5 tokens\n4 types\n";
+  }
+
+  void fileInformation() {
+    QFETCH(QString, pfad);
+    QFETCH(QString, shown);
+    newCorpus("k.crp3");
+    store("/t/anderer", "ganz anders");
+    store(pfad, "Der Hund und der Hund");
+    dialogs_.clear();
+    list().setCurrentItem(row(pfad));
+    gui().datei_info();
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown[0].kind, QString("information"));
+    QCOMPARE(dialogs_.shown[0].title, QString("File information"));
+    QCOMPARE(dialogs_.shown[0].text, shown);
+  }
+
+  void openingTheOriginalFileHandsItsPathOver() {
+    newCorpus("k.crp3");
+    store("/t/mit leerzeichen; und $(zeichen).txt", "eins");
+    store("/t/b", "zwei");
+    dialogs_.clear();
+    list().setCurrentItem(row("/t/mit leerzeichen; und $(zeichen).txt"));
+    gui().datei_oeffnen();
+    QCOMPARE(launcher_.started, QStringList({"/t/mit leerzeichen; und $(zeichen).txt"}));
+    QVERIFY(dialogs_.shown.empty());
+
+    launcher_.startable = false;
+    list().setCurrentItem(row("/t/b"));
+    gui().datei_oeffnen();
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n/t/b"}));
+  }
+
+  void theContextMenuKeepsFocusAndSelection() {
+    newCorpus("k.crp3");
+    store("/t/a", "eins");
+    store("/t/b", "zwei");
+    store("/t/c", "drei");
+    list().setCurrentItem(row("/t/c"));
+    row("/t/a")->setSelected(true);
+    const QList<QTreeWidgetItem*> selectedBefore = list().selectedItems();
+
+    const QRect middle = list().visualItemRect(row("/t/b"));
+    QTest::mouseClick(list().viewport(), Qt::RightButton, {}, middle.center());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QStringList entries;
+    for (QAction* entry : menu->actions()) entries << entry->text();
+    QCOMPARE(entries, QStringList({"File information", "Edit file", "Open original file",
+                                   "Copy file name", "Remove file(s)"}));
+    QCOMPARE(list().currentItem(), row("/t/c"));
+    QCOMPARE(list().selectedItems(), selectedBefore);
+
+    menu->actions().at(3)->trigger();  // "Copy file name"
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("/t/a\n/t/c"));
+    QCOMPARE(message(), QString("Selection has been copied to clipboard"));
+
+    menu = gui().KorpusTabPopup(QPoint(10, 10));
+    menu->actions().at(0)->trigger();  // "File information" on the focus row
+    menu->close();
+    QVERIFY(dialogs_.shown.back().text.startsWith("File: c\n"));
+  }
+
+  void theInfoLabelAndTheStatusWhenThePointerEntersTheList() {
+    QCOMPARE(gui().infotxt->text(), app_->catalogue.text("KTinfo"));
+    QVERIFY(gui().infotxt->wordWrap());
+    QCOMPARE(list().headerItem()->text(0), QString("Corpus"));
+    QCOMPARE(list().columnCount(), 1);
+    QCOMPARE(list().selectionMode(), QAbstractItemView::ExtendedSelection);
+#if defined(Q_OS_LINUX)
+    list().ensurePolished();
+    QCOMPARE(list().font().family(), QString("Mono"));
+    QCOMPARE(list().font().pointSize(), 9);
+#endif
+
+    QEvent enter(QEvent::Enter);
+    gui().status->set("vorher");
+    QApplication::sendEvent(&list(), &enter);
+    QCOMPARE(message(), QString(" Welcome to Quillory"));
+
+    newCorpus("k.crp3");
+    QCOMPARE(gui().infotxt->text(), app_->catalogue.text("InfoText"));
+    chooseEncoding("iso8859_1");
+    gui().nb->setCurrentIndex(1);
+    gui().nb->setCurrentIndex(0);
+    gui().status->set("vorher");
+    QApplication::sendEvent(&list(), &enter);
+    QCOMPARE(message(), QString(" Corpus: k.crp3  (current CodePage setting: iso8859_1)"));
+  }
+
+  void theRefreshSelectsTheCorpusTab() {
+    newCorpus("k.crp3");
+    gui().nb->setCurrentIndex(2);
+    store("/t/a", "eins");
+    QCOMPARE(gui().nb->currentIndex(), 0);
+  }
+
+  void savingCommitsTheCorpusAndWritesTheSettings() {
+    const QString path = newCorpus("k.crp3");
+    gui().korpus->file_add("/t/offen", "noch nicht gesichert");
+    chooseEncoding("cp1252");
+    gui().korpus_save();
+    QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/offen"}));
+    QVERIFY(readFile(home_->filePath(".Quillory.ini")).contains("\"FileKodierung\": \"cp1252\""));
+    QVERIFY(readFile(home_->filePath(".Quillory.ini")).contains("k.crp3"));
+
+    gui().korpus->db_close();
+    gui().korpus.reset();
+    chooseEncoding("koi8_r");
+    dialogs_.clear();
+    gui().korpus_save();
+    QVERIFY(readFile(home_->filePath(".Quillory.ini")).contains("\"FileKodierung\": \"koi8_r\""));
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  void theMenuAndTheToolsRunTheCorpusCommands() {
+    const QString path = filePath("werkzeug.crp3");
+    dialogs_.saveFileNameAnswers.push_back(path);
+    QTest::mouseClick(gui().toolbar->button("NeuButton"), Qt::LeftButton);
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - werkzeug.crp3"));
+
+    const QString eins = writeFile("eins.txt", "Der Hund bellt.");
+    dialogs_.openFileNamesAnswers.push_back({eins});
+    for (QAction* entry : gui().filemenu->actions())
+      if (entry->text() == "Add local file") entry->trigger();
+    QCOMPARE(rows(), QStringList({eins}));
+
+    row(eins)->setSelected(true);
+    QTest::mouseClick(gui().toolbar->button("EntfernButton"), Qt::LeftButton);
+    QVERIFY(rows().isEmpty());
+
+    dialogs_.openFileNameAnswers.push_back(path);
+    QTest::mouseClick(gui().toolbar->button("KorpusOeffnenButton"), Qt::LeftButton);
+    QCOMPARE(dialogs_.asked.back().kind, QString("openFileName"));
+    QCOMPARE(app_->window->windowTitle(), QString("Quillory - werkzeug.crp3"));
+  }
+
+  void aCorpusCommandDuringALongOperationIsIgnored() {
+    const QString path = newCorpus("k.crp3");
+    const QString other = newCorpus("anderer.crp3");
+    dialogs_.openFileNameAnswers.push_back(path);
+    gui().korpus_open();
+    const QString eins = writeFile("eins.txt", "Der Hund bellt.");
+    const QString kaputt = writeFile("kaputt.rtf", "{\\rtf1}");
+    const QString drei = writeFile("drei.txt", "Die Katze.");
+    store("/t/alt", "schon da");
+    dialogs_.clear();
+    dialogs_.openFileNamesAnswers.push_back({eins, kaputt, drei});
+    dialogs_.saveFileNameAnswers.push_back(filePath("neu.crp3"));
+
+    Korpus* const open = gui().korpus.get();
+    bool busyInside = false;
+    dialogs_.whileWarning = [&] {
+      busyInside = gui().busy();
+      gui().korpus_new();
+      gui().korpus_open(other);
+      gui().datei_hinzu();
+      row("/t/alt")->setSelected(true);
+      gui().datei_entfernen();
+      gui().korpus_save();
+      gui().ende();
+    };
+    gui().datei_hinzu();
+
+    QVERIFY(busyInside);
+    QCOMPARE(gui().korpus.get(), open);
+    QCOMPARE(dialogs_.asked.size(), size_t(1));
+    QCOMPARE(dialogs_.saveFileNameAnswers.size(), size_t(1));
+    QVERIFY(!QFile::exists(filePath("neu.crp3")));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + kaputt}));
+    QCOMPARE(rows(), QStringList({"/t/alt", drei, eins}));
+    QVERIFY(app_->window->isVisible());
+    QVERIFY(!gui().busy());
+  }
+};
+
+}  // namespace quillory
+
+QTEST_MAIN(quillory::CorpusTabTest)
+#include "CorpusTabTest.moc"
