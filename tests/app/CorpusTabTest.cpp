@@ -445,6 +445,21 @@ class CorpusTabTest : public QObject {
     QCOMPARE(app_->window->findChildren<TextEditWindow*>().size(), 1);
   }
 
+  void savingAnEditedTextNeedsAnOpenCorpus() {
+    newCorpus("k.crp3");
+    store("/t/eins", "erster Text");
+    list().setCurrentItem(row("/t/eins"));
+    gui().datei_anzeigen();
+    const QString notACorpus = writeFile("notiz.txt", "kein Korpus");
+    gui().korpus_open(notACorpus);
+    QVERIFY(!gui().korpus);
+    dialogs_.clear();
+    QTest::mouseClick(gui().ted->saveButton(), Qt::LeftButton);
+    QCOMPARE(warnings(),
+             QStringList({"You have to create a corpus first (or to open an existing corpus)."}));
+    QCOMPARE(storedPaths(filePath("k.crp3")), std::vector<std::string>({"/t/eins"}));
+  }
+
   void doubleClickOnARowShowsItsText() {
     newCorpus("k.crp3");
     store("/t/eins", "erster Text");
