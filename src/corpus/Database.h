@@ -79,6 +79,8 @@ class Database {
  public:
   // Opens (creating when missing) the file at path for reading and writing. Throws DatabaseError.
   // SQLite opens lazily: a file that is not a database is found out by the first read.
+  // The connection takes no lock of its own on each call (SQLITE_OPEN_NOMUTEX): it must never be
+  // used by two threads at once.
   explicit Database(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
