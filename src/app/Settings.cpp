@@ -1,12 +1,10 @@
 #include "app/Settings.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "base/AtomicFile.h"
 #include "base/Error.h"
 
 namespace quillory {
@@ -68,24 +66,7 @@ std::string Settings::serialise() const {
 }
 
 void Settings::save(const std::filesystem::path& file) const {
-  const std::string text = serialise();
-  const std::filesystem::path temporary =
-      file.string() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
-  const auto fail = [&](const std::string& why) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw Error("The settings could not be saved to \"" + file.string() + "\": " + why);
-  };
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) fail("the file cannot be written");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) fail("writing failed");
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) fail(error.message());
+  writeFileAtomically(file, serialise());
 }
 
 std::string Settings::get(const std::string& key) const {
