@@ -86,10 +86,10 @@ void GUI::buildMenus() {
   addCommand(filemenu, "KorpusSave", &GUI::korpus_save);
   filemenu->addSeparator();
   addCommand(filemenu, "DateiHinzu", &GUI::datei_hinzu);
-  addCommand(filemenu, "WebHinzu", nullptr);
-  addCommand(filemenu, "KorpusHinzu", nullptr);
+  addCommand(filemenu, "WebHinzu", &GUI::WebDialog);
+  addCommand(filemenu, "KorpusHinzu", &GUI::korpus_import);
   filemenu->addSeparator();
-  addCommand(filemenu, "ImpKorpus", nullptr);
+  addCommand(filemenu, "ImpKorpus", &GUI::korpus_import);
   filemenu->addSeparator();
   addCommand(filemenu, "DateiWeg", &GUI::datei_entfernen);
   filemenu->addSeparator();
@@ -151,8 +151,9 @@ void GUI::buildToolBar() {
       {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2", [this] { korpus_open(); }},
       {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2", [this] { korpus_save(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2", nullptr},
-      {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2", nullptr},
+      {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2",
+       [this] { korpus_import(); }},
+      {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2", [this] { WebDialog(); }},
       {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2", [this] { datei_hinzu(); }},
       {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2", [this] { datei_entfernen(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},

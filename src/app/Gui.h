@@ -36,6 +36,7 @@ class Dialogs;
 class Korpus;
 class StatusBar;
 class TextEditWindow;
+class WebWindow;
 class ToolBar;
 
 class GUI : public QObject {
@@ -106,6 +107,14 @@ class GUI : public QObject {
 
   // Replaces what hands files to their default application; not owned, must outlive the GUI.
   void setLauncher(Launcher& launcher) { launcher_ = &launcher; }
+
+  // Merges another corpus file into the open one (ImportCommand.cpp); a long operation.
+  void korpus_import();
+  // "Add file from web" (WebCommands.cpp): opens the web window, or raises the open one; the
+  // window's search button adds the pages (a long operation).
+  void WebDialog();
+  void webFiles_hinzu();
+  QPointer<WebWindow> webWindow;  // while it is open
 
   // Help and information.
   void regex_hilfe();

@@ -1,0 +1,238 @@
+// Merging a corpus file into the open one and adding pages from the web, under the offscreen
+// platform: the menu entries and tools, the dialogs (answered by RecordingDialogs), the web window
+// and its fields, the messages. Web pages come from a server of the test's own on 127.0.0.1.
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "../textimport/LocalHttpServer.h"
+#include "AppTestSupport.h"
+#include "app/Startup.h"
+#include "app/WebWindow.h"
+#include "corpus/Korpus.h"
+#include "widgets/StatusBar.h"
+#include "widgets/ToolBar.h"
+
+namespace quillory {
+
+class ImportWebTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> program_;
+  std::unique_ptr<QTemporaryDir> files_;
+  RecordingDialogs dialogs_;
+  std::unique_ptr<Application> app_;
+
+  GUI& gui() { return *app_->gui; }
+  QString message() { return gui().status->status1->text(); }
+  QString filePath(const QString& name) const { return files_->filePath(name); }
+
+  QString newCorpus(const QString& name) {
+    dialogs_.saveFileNameAnswers.push_back(filePath(name));
+    gui().korpus_new();
+    dialogs_.clear();
+    return filePath(name);
+  }
+
+  QStringList rows() {
+    QStringList paths;
+    for (int i = 0; i < gui().datliste->topLevelItemCount(); ++i)
+      paths << gui().datliste->topLevelItem(i)->text(0);
+    return paths;
+  }
+
+  QStringList warnings() const {
+    QStringList texts;
+    for (const Shown& box : dialogs_.shown)
+      if (box.kind == "warning") texts << box.text;
+    return texts;
+  }
+
+  QAction* corpusMenuEntry(const QString& label) {
+    for (QAction* entry : gui().filemenu->actions())
+      if (entry->text() == label) return entry;
+    return nullptr;
+  }
+
+  // A corpus file of this program holding the given texts, built beside the test's files.
+  QString corpusWith(const QString& name,
+                     const std::vector<std::pair<std::string, std::string>>& texts) {
+    Korpus source;
+    source.db_new(filePath(name).toStdString());
+    for (const auto& [pfad, text] : texts) source.file_add(pfad, text);
+    source.db_close();
+    return filePath(name);
+  }
+
+  WebWindow& openWebWindow() {
+    gui().WebDialog();
+    return *gui().webWindow;
+  }
+
+  // Types into the page count as a user does.
+  static void typeCount(WebWindow& window, const QString& count) {
+    window.webAnzahl->clear();
+    QTest::keyClicks(window.webAnzahl, count);
+  }
+
+  void search(const QString& address, const QString& count) {
+    WebWindow& window = openWebWindow();
+    window.webUrl->setText(address);
+    typeCount(window, count);
+    window.search->click();
+  }
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    program_ = std::make_unique<QTemporaryDir>();
+    files_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(copyProgramFiles(program_->path()));
+    QFile settings(home_->filePath(".Quillory.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("{}");
+    settings.close();
+    dialogs_.clear();
+    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+  }
+
+  void cleanup() { app_.reset(); }
+
+  void importWithoutACorpusOnlyWarns() {
+    gui().korpus_import();
+    QCOMPARE(warnings(), QStringList{"You have to create a corpus first (or to open an existing "
+                                     "corpus)."});
+    QVERIFY(dialogs_.asked.empty());
+  }
+
+  void bothMenuEntriesAndTheToolImportAndReplaceTexts() {
+    const QString source = corpusWith("quelle.crp3", {{"a.txt", "eins zwei"}, {"b.txt", "drei"}});
+    newCorpus("ziel.crp3");
+    gui().korpus->file_add("a.txt", "alt alt alt alt");
+    QAction* add = corpusMenuEntry("Add corpus");
+    QAction* legacy = corpusMenuEntry("Import corpus (Quillory 2.x)");
+    QVERIFY(add && legacy);
+    const std::vector<std::function<void()>> roads = {
+        [add] { add->trigger(); }, [legacy] { legacy->trigger(); },
+        [this] { gui().toolbar->button("KorpusHinzuButton")->click(); }};
+    for (const auto& road : roads) {
+      dialogs_.openFileNameAnswers.push_back(source);
+      road();
+      QCOMPARE(dialogs_.asked.back().title, QString("Add corpus"));
+      QCOMPARE(dialogs_.asked.back().folder, files_->path());
+      QCOMPARE(rows(), (QStringList{"a.txt", "b.txt"}));
+      QCOMPARE(message(), QString("Corpus was imported successfully."));
+      QCOMPARE(gui().status->progress->value(), 0);
+      QVERIFY(warnings().isEmpty());
+      QCOMPARE(gui().korpus->getFileInfo("a.txt")->first, 2);  // replaced by the merged text
+    }
+    QCOMPARE(dialogs_.asked.size(), std::size_t{3});
+  }
+
+  void aFileThatIsNoCorpusWarnsAndACancelDoesNothing() {
+    newCorpus("ziel.crp3");
+    gui().korpus->file_add("keep.txt", "bleibt");
+    QFile junk(filePath("notes.crp3"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("just some words, neither a database nor a pickle");
+    junk.close();
+    dialogs_.openFileNameAnswers.push_back(junk.fileName());
+    gui().korpus_import();
+    QCOMPARE(warnings(), QStringList{"Corpus file could not be imported!!"});
+    QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
+    QCOMPARE(rows(), QStringList{"keep.txt"});
+
+    dialogs_.clear();
+    gui().korpus_import();  // cancelled
+    QVERIFY(warnings().isEmpty());
+    QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
+  }
+
+  void theWebWindowOpensOnceWithItsFieldsAndSteps() {
+    QAction* entry = corpusMenuEntry("Add file from web");
+    QVERIFY(entry);
+    entry->trigger();
+    QPointer<WebWindow> window = gui().webWindow;
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QString("Rev2ireroz - Quillory ZodIvezir"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->webAnzahl->text(), QString("1"));
+    QVERIFY(window->server->isChecked());
+    QCOMPARE(window->webBasis(), QString("server"));
+    gui().toolbar->button("HTMLhinzuButton")->click();
+    QCOMPARE(gui().webWindow.data(), window.data());  // the open one, not a second
+
+    // The arrows step through the list; typed text stays as typed.
+    const struct {
+      QString typed;
+      int steps;
+      QString shown;
+    } cases[] = {{"1", 1, "10"},   {"10", 1, "25"},     {"25", -1, "10"},
+                 {"1", -1, "1"},   {"1000", 1, "1000"}, {"30", 1, "50"},
+                 {"30", -1, "25"}, {"0", 1, "1"},       {"abc", 1, "1"}};
+    for (const auto& c : cases) {
+      typeCount(*window, c.typed);
+      window->webAnzahl->stepBy(c.steps);
+      QCOMPARE(window->webAnzahl->text(), c.shown);
+    }
+    typeCount(*window, "viele");
+    QCOMPARE(window->webAnzahl->text(), QString("viele"));
+
+    window->close->click();
+    QTRY_VERIFY(!window);
+    gui().WebDialog();
+    QCOMPARE(gui().webWindow->webAnzahl->text(), QString("1"));  // built anew
+  }
+
+  void searchAddsOnePageOrCrawlsAndReportsFailures() {
+    testing::LocalHttpServer server({
+        {"/a.html", {200, "<p>Seite A</p><a href=\"b.html\">b</a><a href=\"c.html\">c</a>"}},
+        {"/b.html", {200, "<p>Seite B</p>"}},
+        {"/c.html", {200, "<p>Seite C</p>"}},
+        {"/notes.txt", {200, "text"}},
+    });
+    search(QString::fromStdString(server.url("/a.html")), "1");  // no corpus yet
+    QCOMPARE(warnings(), QStringList{"You have to create a corpus first (or to open an existing "
+                                     "corpus)."});
+    QVERIFY(server.requests().empty());
+
+    newCorpus("web.crp3");
+    // Without a scheme the address gets "http://"; a count of 1 adds that page alone.
+    search(QString::fromStdString(server.url("/a.html")).mid(7), "1");
+    QCOMPARE(rows(), QStringList{QString::fromStdString(server.url("/a.html"))});
+    QCOMPARE(message(), QString(" "));
+    QVERIFY(warnings().isEmpty());
+
+    // Any other count crawls; "abc" counts as 10, and the site has three pages.
+    search(QString::fromStdString(server.url("/a.html")), "abc");
+    QCOMPARE(rows().size(), 3);
+    QCOMPARE(gui().status->progress->value(), 0);
+
+    // A failure warns, and what was stored before it stays committed.
+    search(QString::fromStdString(server.url("/notes.txt")), "1");
+    QCOMPARE(warnings(), QStringList{"Error while fetching HTML-files from the internet."});
+    QCOMPARE(message(), QString(" "));
+    Korpus reader;
+    reader.db_open(filePath("web.crp3").toStdString());
+    QCOMPARE(reader.getDbFileNames().size(), std::size_t{3});
+  }
+};
+
+}  // namespace quillory
+
+QTEST_MAIN(quillory::ImportWebTest)
+#include "ImportWebTest.moc"
