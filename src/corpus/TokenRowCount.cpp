@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -15,11 +16,26 @@
 namespace quillory {
 namespace {
 
-// Forms copied out of SQLite's rows: their bytes back to back, and where each one ends.
+// Forms copied out of SQLite's rows: their bytes back to back, and where each one ends. The
+// buffers keep their size for the whole read; a form longer than the byte buffer grows it.
 struct Batch {
   static constexpr std::size_t kForms = 4096;
-  std::string bytes;
-  std::vector<std::size_t> ends;
+  static constexpr std::size_t kBytes = 64 * 1024;
+
+  std::vector<char> bytes = std::vector<char>(kBytes);
+  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kForms);
+  std::size_t forms = 0;
+
+  std::size_t used() const { return forms == 0 ? 0 : ends[forms - 1]; }
+  bool full() const { return forms == kForms; }
+  // Whether a form of `length` bytes still fits.
+  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
+  void add(const char* text, std::size_t length) {
+    const std::size_t start = used();
+    if (start + length > bytes.size()) bytes.resize(start + length);
+    std::memcpy(bytes.data() + start, text, length);
+    ends[forms++] = static_cast<std::uint32_t>(start + length);
+  }
 };
 
 // Counts the batches handed to it on a thread of its own. A small fixed set of batches goes round
@@ -44,8 +60,7 @@ class BatchCounter {
     changed_.wait(lock, [this] { return !free_.empty(); });
     Batch batch = std::move(free_.back());
     free_.pop_back();
-    batch.bytes.clear();
-    batch.ends.clear();
+    batch.forms = 0;
     return batch;
   }
 
@@ -98,9 +113,9 @@ class BatchCounter {
         try {
           forms.clear();
           std::size_t start = 0;
-          for (const std::size_t end : batch->ends) {
-            forms.emplace_back(batch->bytes.data() + start, end - start);
-            start = end;
+          for (std::size_t i = 0; i < batch->forms; ++i) {
+            forms.emplace_back(batch->bytes.data() + start, batch->ends[i] - start);
+            start = batch->ends[i];
           }
           counts_.addEach(forms);
         } catch (...) {
@@ -148,12 +163,12 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
         ++nulls;
         continue;
       }
-      batch.bytes.append(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
-      batch.ends.push_back(batch.bytes.size());
-      if (batch.ends.size() == Batch::kForms) {
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
+      if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
         counter.count(std::move(batch));
         batch = counter.take();
       }
+      batch.add(text, length);
     }
     if (rc != SQLITE_DONE) throwLastError(database.handle());
     counter.count(std::move(batch));

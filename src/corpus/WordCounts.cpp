@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
 #include "base/Error.h"
@@ -74,6 +75,22 @@ std::uint64_t hashOf(std::string_view text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
   return hash;
+}
+
+// Sorts the first half on a second thread while this one sorts the second, then merges them;
+// less only reads shared data. A short list is sorted here alone.
+template <typename Less>
+void sortOnTwoThreads(std::vector<std::uint32_t>& items, const Less& less) {
+  constexpr std::size_t kWorthASecondThread = 20000;
+  if (items.size() < kWorthASecondThread) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  const auto middle = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+  std::thread firstHalf([&] { std::sort(items.begin(), middle, less); });
+  std::sort(middle, items.end(), less);
+  firstHalf.join();
+  std::inplace_merge(items.begin(), middle, items.end(), less);
 }
 
 }  // namespace
@@ -198,12 +215,12 @@ const std::vector<std::uint32_t>& WordCounts::sorted(View& view, FreqOrder order
     return x.form < y.form;
   };
   if (order == FreqOrder::kFrequency) {
-    std::sort(indexes->begin(), indexes->end(), [&](std::uint32_t a, std::uint32_t b) {
+    sortOnTwoThreads(*indexes, [&](std::uint32_t a, std::uint32_t b) {
       const std::int64_t x = view.entries[a].count, y = view.entries[b].count;
       return x != y ? x > y : byForm(a, b);
     });
   } else {
-    std::sort(indexes->begin(), indexes->end(), byForm);
+    sortOnTwoThreads(*indexes, byForm);
   }
   slot = std::move(indexes);
   return *slot;

@@ -241,6 +241,7 @@ TEST_F(FreqListTest, ManyBatchesOfRowsCountExactlyAsTheStatement) {
   std::mt19937 random(99);
   std::string text = randomText(random, 20000);
   for (int i = 0; i < 15000; ++i) text += " w" + std::to_string(i % 7000);
+  text += " " + std::string(100000, 'q') + " " + std::string(70000, 'r');  // longer than a batch
   add("big", text);
   k.db_save();
   changeFromOutside(file, "INSERT INTO wortliste (wort, txt_id) VALUES (NULL, 1), (NULL, 1)");
