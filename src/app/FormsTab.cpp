@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -30,6 +31,17 @@ namespace quillory {
 namespace {
 
 constexpr int kFormsTab = 1;
+
+// Keeps double clicks of every button but the first from the view it filters, so that only those
+// run the view's double-click command.
+class OnlyFirstButtonDoubleClicks : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::MouseButtonDblClick &&
+           static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton;
+  }
+};
 
 // A spin box with its label to the right.
 QHBoxLayout* labelledBox(FrequencyBoundBox* box, const QString& label, QWidget* parent) {
@@ -58,6 +70,7 @@ void GUI::machFormenTab(QWidget* page) {
   freqliste->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   connect(freqliste, &QTreeView::doubleClicked, this,
           [this] { emit concordanceOfFocusedFormRequested(); });
+  freqliste->viewport()->installEventFilter(new OnlyFirstButtonDoubleClicks(freqliste));
   auto* returnKey =
       new QShortcut(QKeySequence(Qt::Key_Return), freqliste, nullptr, nullptr, Qt::WidgetShortcut);
   connect(returnKey, &QShortcut::activated, this,

@@ -399,6 +399,10 @@ class FormsTabTest : public QObject {
     menu->actions().at(1)->trigger();  // "Look up concordances"
     menu->close();
     QCOMPARE(requested.size(), 3);
+    // Only the first mouse button asks.
+    QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, rectOf("Haus").center());
+    QTest::mouseDClick(list.viewport(), Qt::MiddleButton, {}, rectOf("Haus").center());
+    QCOMPARE(requested.size(), 3);
   }
 
   void theContextMenuKeepsTheFocusAndTheSelection() {
@@ -477,6 +481,13 @@ class FormsTabTest : public QObject {
     gui().datliste->topLevelItem(0)->setSelected(true);
     gui().copy2clipboard();
     QCOMPARE(clipboard.text(), QString("/t/eins"));
+
+    // The concordance tab, with no row selected, copies the empty text.
+    gui().nb->setCurrentIndex(2);
+    gui().status->set();
+    gui().copy2clipboard();
+    QCOMPARE(clipboard.text(), QString());
+    QCOMPARE(message(), QString("Selection has been copied to clipboard"));
 
     // The citation tab with nothing selected warns and leaves the clipboard empty.
     gui().nb->setCurrentIndex(3);
