@@ -130,7 +130,8 @@ class GUI : public QObject {
   const FreqEntry* focusedFreqRow() const;
   // The selected rows of the word forms list, in list order, as "form - count", one per line.
   QString copyFormsSelection() const;
-  // Writes the store's last frequency list to a file the user names: "form<TAB>count" lines.
+  // Writes the store's last frequency list to a file the user names: "form<TAB>count" lines. Warns
+  // when no corpus is open or the file cannot be written (an old file then stays as it was).
   void exportFreq2csv();
 
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
