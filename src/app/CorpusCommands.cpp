@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/Dialogs.h"
+#include "app/FreqListModel.h"
 #include "app/Gui.h"
 #include "app/NumberText.h"
 #include "base/Error.h"
@@ -171,6 +172,7 @@ void GUI::datei_speichern() {
 
 void GUI::zeigDateiliste() {
   datliste->clear();
+  freqRows->clear();
   if (korpus) {
     QList<QTreeWidgetItem*> rows;
     for (const std::string& pfad : korpus->getDbFileNames())

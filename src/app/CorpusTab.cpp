@@ -1,7 +1,5 @@
 // The corpus tab of the GUI: the list of texts with its information label and context menu, and
 // the commands on single texts (show and edit, open the source, information, copy the paths).
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -126,17 +124,14 @@ void GUI::datei_info() {
   }
 }
 
-void GUI::copy2clipboard() {
+QString GUI::copyCorpusSelection() const {
   QList<QTreeWidgetItem*> selected = datliste->selectedItems();
   std::sort(selected.begin(), selected.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
     return datliste->indexOfTopLevelItem(a) < datliste->indexOfTopLevelItem(b);
   });
   QStringList paths;
   for (const QTreeWidgetItem* row : selected) paths << row->text(0);
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(paths.join('\n'));
-  status->set(text("StatusClip"));
+  return paths.join('\n');
 }
 
 }  // namespace quillory

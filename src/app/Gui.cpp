@@ -13,6 +13,7 @@
 
 #include "app/Choices.h"
 #include "app/Dialogs.h"
+#include "app/FrequencyBoundBox.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -97,7 +98,7 @@ void GUI::buildMenus() {
   update_recentfiles_menu();
 
   QMenu* exports = bar->addMenu(text("ImpEx"));
-  addCommand(exports, "Ex2csv", nullptr);
+  addCommand(exports, "Ex2csv", &GUI::exportFreq2csv);
   addCommand(exports, "ExConc2csv", nullptr);
   addCommand(exports, "ExConc2txt", nullptr);
 
@@ -157,9 +158,9 @@ void GUI::buildToolBar() {
       {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2", [this] { datei_hinzu(); }},
       {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2", [this] { datei_entfernen(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2", nullptr},
+      {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2", [this] { zeigWortfrequenz(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2", nullptr},
+      {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2", [this] { copy2clipboard(); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"HelpButton", "bulb-2.gif", "Info", "Info2", [this] { about(); }},
   };
@@ -185,6 +186,7 @@ void GUI::buildTabs() {
     nb->addTab(page, text(key));
   }
   machKorpusTab(nb->widget(0));
+  machFormenTab(nb->widget(1));
 }
 
 void GUI::busyCursorOn() {
@@ -244,6 +246,8 @@ void GUI::optionen_speichern() {
                                  .arg(frame.x())
                                  .arg(frame.y())
                                  .toStdString());
+    settings_.set("freqMin", minFreq->text().toStdString());
+    settings_.set("freqMax", maxFreq->text().toStdString());
     settings_.set("FileKodierung", dateikodierung.toStdString());
     settings_.save(settingsPath_.toStdString());
   } catch (const std::exception&) {

@@ -22,10 +22,12 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -33,7 +35,10 @@ class QWidget;
 namespace quillory {
 
 class Dialogs;
+class FreqListModel;
+class FrequencyBoundBox;
 class Korpus;
+struct FreqEntry;
 class StatusBar;
 class TextEditWindow;
 class WebWindow;
@@ -97,13 +102,46 @@ class GUI : public QObject {
   void datei_anzeigen();
   void datei_oeffnen();
   void datei_info();
-  // Copies the paths of the selected rows of the corpus list, in list order and one per line.
-  void copy2clipboard();
+  // The paths of the selected rows of the corpus list, in list order, one per line.
+  QString copyCorpusSelection() const;
   // Opens the corpus tab's context menu at a screen position and returns it; the menu deletes
   // itself when closed.
   QMenu* KorpusTabPopup(const QPoint& globalPos);
   // Opens the edit window for a text, closing one that is open.
   void TextEditDialog(const QString& text, const QString& titel);
+
+  // The word forms tab (index 1; FormsTab.cpp) and the frequency export (FreqExport.cpp).
+  QTreeView* freqliste;  // the rows of freqRows; the focus row is the current index
+  FreqListModel* freqRows;
+  QString sortModusFreq = "freq";  // "freq", "alpha" or "retro", as the radio buttons choose
+  FrequencyBoundBox* minFreq;      // its text starts as the freqMin setting
+  FrequencyBoundBox* maxFreq;      // its text starts as the freqMax setting
+  int grosskleinFreq = 0;          // 1 when the case-insensitive box is ticked
+  QLineEdit* suchFreqEntry;        // the wildcard filter
+  // Shows the frequency list of the open corpus for the options above (a guarded long operation).
+  // Warns when no corpus is open or the store fails; never throws.
+  void zeigWortfrequenz();
+  // The information box on the focused form; warns when no row is focused.
+  void zeigFormInfo();
+  // Opens the word forms tab's context menu at a screen position and returns it; the menu deletes
+  // itself when closed.
+  QMenu* FormenTabPopup(const QPoint& globalPos);
+  // The entry of the focused row of the word forms list, or null when none is focused; valid until
+  // the list changes.
+  const FreqEntry* focusedFreqRow() const;
+  // The selected rows of the word forms list, in list order, as "form - count", one per line.
+  QString copyFormsSelection() const;
+  // Writes the store's last frequency list to a file the user names: "form<TAB>count" lines. Warns
+  // when no corpus is open or the file cannot be written (an old file then stays as it was).
+  void exportFreq2csv();
+
+  // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
+  // no selected text warns and leaves the clipboard empty.
+  void copy2clipboard();
+  // The selected rows of the concordance list as shown, in list order, one per line.
+  QString copyConcordanceSelection();
+  // The text selected in the citation view, unchanged; empty when nothing is selected.
+  QString copyCitationSelection();
 
   // Replaces what hands files to their default application; not owned, must outlive the GUI.
   void setLauncher(Launcher& launcher) { launcher_ = &launcher; }
@@ -145,12 +183,20 @@ class GUI : public QObject {
 
   static const char* const kRegExpHelpUrl;
 
+ signals:
+  // The word forms list asks for the concordance of its focused form (double click, Return, the
+  // context menu); the concordance tab answers.
+  void concordanceOfFocusedFormRequested();
+  // Each new frequency list passes its case option (0 or 1) on to the concordance tab's.
+  void concordanceCaseOptionChosen(int konkGrossklein);
+
  private:
   QString text(const char* key) const { return catalogue_.text(key); }
   void buildMenus();
   void buildToolBar();
   void buildTabs();
   void machKorpusTab(QWidget* page);
+  void machFormenTab(QWidget* page);
   QString folderSetting(const char* key) const;
   void showOpenedCorpus(const QString& path);
   void dropCorpus();
