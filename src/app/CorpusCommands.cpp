@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/NumberText.h"
@@ -170,6 +171,7 @@ void GUI::datei_speichern() {
 }
 
 void GUI::zeigDateiliste() {
+  konkRows->clear();
   datliste->clear();
   if (korpus) {
     QList<QTreeWidgetItem*> rows;

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/Choices.h"
+#include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
+#include "app/NumberStepBox.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -98,8 +100,8 @@ void GUI::buildMenus() {
 
   QMenu* exports = bar->addMenu(text("ImpEx"));
   addCommand(exports, "Ex2csv", nullptr);
-  addCommand(exports, "ExConc2csv", nullptr);
-  addCommand(exports, "ExConc2txt", nullptr);
+  addCommand(exports, "ExConc2csv", &GUI::exportConc2csv);
+  addCommand(exports, "ExConc2txt", &GUI::exportConc2txt);
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -184,6 +186,8 @@ void GUI::buildTabs() {
     nb->addTab(page, text(key));
   }
   machKorpusTab(nb->widget(0));
+  machKonkordanzTab(nb->widget(2));
+  machZitatTab(nb->widget(3));
 }
 
 void GUI::busyCursorOn() {
@@ -244,6 +248,8 @@ void GUI::optionen_speichern() {
                                  .arg(frame.y())
                                  .toStdString());
     settings_.set("FileKodierung", dateikodierung.toStdString());
+    settings_.set("konkContextL", konkContextL->text().toStdString());
+    settings_.set("konkContextR", konkContextR->text().toStdString());
     settings_.save(settingsPath_.toStdString());
   } catch (const std::exception&) {
     dialogs_.warning(text("Error"), text("ErrOptSave"));
