@@ -47,7 +47,7 @@ void GUI::machKonkordanzTab(QWidget* page) {
   page->setObjectName("conctab");
 
   suchwort = new QLineEdit(page);
-  suchwort->setMinimumWidth(suchwort->fontMetrics().averageCharWidth() * 40);
+  suchwort->setFixedWidth(suchwort->fontMetrics().averageCharWidth() * 40 + 8);
   auto* searchButton = new QPushButton(text("CTsuchen"), page);
   auto* queryButton = new QPushButton(text("CTmachQuery"), page);
   auto* searchRow = new QHBoxLayout;

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "app/Choices.h"
-#include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
 #include "app/NumberStepBox.h"
 #include "app/TextDialog.h"

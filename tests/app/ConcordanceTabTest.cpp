@@ -545,6 +545,25 @@ class ConcordanceTabTest : public QObject {
     shown->close();
   }
 
+  void aRechtsklickOnTheCitationOpensItsMenuAndKeepsTheSelection() {
+    gui().nb->setCurrentIndex(3);
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    QTextCursor cursor(gui().zitat->document());
+    cursor.setPosition(1);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    gui().zitat->setTextCursor(cursor);
+    const QString selected = gui().citationSelectionText();
+    QCOMPARE(selected, app_->catalogue.text("ZTInit").mid(1, 6));
+    QTest::mouseClick(gui().zitat->viewport(), Qt::RightButton, {}, pointAtCharacter(20));
+    QCOMPARE(gui().citationSelectionText(), selected);
+    QMenu* shown = nullptr;
+    for (QMenu* menu : app_->window->findChildren<QMenu*>())
+      if (menu->isVisible()) shown = menu;
+    QVERIFY(shown != nullptr);
+    QCOMPARE(entries(shown), QStringList({"Copy", "Open file"}));
+    shown->close();
+  }
+
   void theSelectionsAsTheyAreCopied() {
     newCorpus();
     store("/t/a.txt", "ein Haus, ein Hof,\nein Heim");
