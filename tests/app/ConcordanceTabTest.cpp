@@ -335,22 +335,39 @@ class ConcordanceTabTest : public QObject {
     QVERIFY(rows().isEmpty());
   }
 
-  void aSearchDuringALongOperationIsIgnored() {
+  void theCommandsThatReadResultsWaitForALongOperation() {
     newCorpus();
     store("/t/a.txt", "ein Haus");
+    search("Haus");
+    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    gui().QueryDialog();
+    gui().qd->qAusdruck1->setText("ein");
+    gui().qd->qAusdruck2->setText("Haus");
     const QString source = filePath("kaputt.rtf");
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     dialogs_.openFileNamesAnswers.push_back({source});
-    bool ran = true;
+    QString searchField, citation;
+    QStringList rowsInside;
+    int exportsAsked = -1;
     dialogs_.whileWarning = [&] {
-      search("Haus");
+      search("ein");
+      gui().query_machen();
+      gui().zeigZitat();
       gui().exportConc2csv();
-      ran = !rows().isEmpty() || !dialogs_.suffixes.isEmpty();
+      gui().exportConc2txt();
+      searchField = gui().suchwort->text();
+      rowsInside = rows();
+      citation = gui().zitat->toPlainText();
+      exportsAsked = static_cast<int>(dialogs_.suffixes.size());
     };
     gui().datei_hinzu();
-    QVERIFY(!ran);
+    QCOMPARE(searchField, QString("ein"));  // set by the test, not by a search
+    QCOMPARE(rowsInside, QStringList({"ein HAUS"}));
+    QCOMPARE(citation, app_->catalogue.text("ZTInit"));
+    QCOMPARE(exportsAsked, 0);
+    QVERIFY(rows().isEmpty());  // the refresh after adding
   }
 
   void queryExpressions_data() {
