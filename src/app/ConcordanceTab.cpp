@@ -41,6 +41,21 @@ QHBoxLayout* boxWithLabel(QWidget* box, QLabel* label) {
   return row;
 }
 
+// Lets the one column grow to the longest row, so that the list scrolls sideways instead of cutting
+// lines off; the column still fills the list when every row is shorter.
+void fitColumnToLongestRow(QTreeView& list, const QStringList& rows) {
+  const QString* longest = nullptr;
+  for (const QString& row : rows)
+    if (longest == nullptr || row.size() > longest->size()) longest = &row;
+  if (longest == nullptr) {
+    list.header()->setMinimumSectionSize(-1);  // the style's default
+    return;
+  }
+  list.ensurePolished();
+  const int padding = 2 * list.fontMetrics().averageCharWidth();
+  list.header()->setMinimumSectionSize(list.fontMetrics().horizontalAdvance(*longest) + padding);
+}
+
 }  // namespace
 
 void GUI::machKonkordanzTab(QWidget* page) {
@@ -66,6 +81,8 @@ void GUI::machKonkordanzTab(QWidget* page) {
   konkliste->setSelectionMode(QAbstractItemView::ExtendedSelection);
   konkliste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   konkliste->header()->setSectionsClickable(false);
+  connect(konkRows, &QAbstractItemModel::modelReset, this,
+          [this] { fitColumnToLongestRow(*konkliste, konkRows->rowTexts()); });
   new ListViewHooks(
       konkliste, this, [this] { statusAktualisieren(); },
       [this](const QPoint& where) { KonkTabPopup(where); });
