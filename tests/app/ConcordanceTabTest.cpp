@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -242,6 +244,22 @@ class ConcordanceTabTest : public QObject {
     search("Haus");
     // Only line feeds change; the tab and the carriage return stay.
     QCOMPARE(rows(), QStringList({"ein [HAUS]\tund\r "}));
+  }
+
+  void aLineWiderThanTheListScrollsInsteadOfBeingCut() {
+    newCorpus();
+    const QString side(100, 'w');
+    store("/t/a.txt", side + " X " + side);
+    gui().konkContextL->setText("100");
+    gui().konkContextR->setText("100");
+    search("X");
+    QTreeView* list = gui().konkliste;
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    const int lineWidth = list->fontMetrics().horizontalAdvance(rows().front());
+    QVERIFY(lineWidth > list->viewport()->width());
+    QVERIFY(list->header()->sectionSize(0) >= lineWidth);
+    QCOMPARE(list->horizontalScrollBar()->maximum(),
+             list->header()->sectionSize(0) - list->viewport()->width());
   }
 
   void widthsThatAreNoNumbersMeanFiftyOnBothSides() {
