@@ -1,6 +1,5 @@
 // The concordance tab of the GUI: the search field, the list of concordance lines with its context
 // menu, the options of the search, the search itself and the query builder.
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>

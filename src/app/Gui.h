@@ -23,14 +23,14 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
-class QLineEdit;
-class QTextEdit;
-class QTreeView;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QTextEdit;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
