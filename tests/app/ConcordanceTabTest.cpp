@@ -230,8 +230,11 @@ class ConcordanceTabTest : public QObject {
     search("haus");
     QCOMPARE(rows(), QStringList({"Das Haus am ", "Ein haus."}));
 
+    // The pointer entering the list counts the store's lines.
     gui().nb->setCurrentIndex(2);
-    gui().statusAktualisieren();
+    gui().status->set("anderes");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(gui().konkliste, &enter);
     QCOMPARE(message(), QString(" 2 hits "));
   }
 
