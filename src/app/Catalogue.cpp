@@ -8,4 +8,9 @@ QString Catalogue::aboutText() const {
       "\n\n%(ProgInfo)s"));
 }
 
+QString Catalogue::exportHeader() const {
+  return QString::fromStdString(
+      table_->fillNamed("%(Titel)s %(Version)s\n%(Copyright)s\n(%(ExportHinweis)s)\n\n"));
+}
+
 }  // namespace quillory

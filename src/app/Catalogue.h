@@ -23,6 +23,9 @@ class Catalogue {
   }
   // The text of the about box: name, version, date, copyright, contact, home page, description.
   QString aboutText() const;
+  // The header of the concordance text export: name and version, the copyright notice, the hint
+  // on fonts in brackets, and an empty line ("\n" ends each line).
+  QString exportHeader() const;
 
  private:
   const LangOpt* table_;

@@ -20,10 +20,10 @@ void GUI::copy2clipboard() {
       selection = copyFormsSelection();
       break;
     case 2:
-      selection = copyConcordanceSelection();
+      selection = concordanceSelectionText();
       break;
     default:
-      selection = copyCitationSelection();
+      selection = citationSelectionText();
       if (selection.isEmpty()) {
         warnError(text("ErrSelect"));
         return;
@@ -32,11 +32,5 @@ void GUI::copy2clipboard() {
   clipboard->setText(selection);
   status->set(text("StatusClip"));
 }
-
-// The concordance tab has no list yet: nothing can be selected in it.
-QString GUI::copyConcordanceSelection() { return QString(); }
-
-// The citation tab has no view yet: nothing can be selected in it.
-QString GUI::copyCitationSelection() { return QString(); }
 
 }  // namespace quillory

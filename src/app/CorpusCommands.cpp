@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
 #include "app/FreqListModel.h"
 #include "app/Gui.h"
@@ -171,6 +172,7 @@ void GUI::datei_speichern() {
 }
 
 void GUI::zeigDateiliste() {
+  konkRows->clear();
   datliste->clear();
   freqRows->clear();
   if (korpus) {

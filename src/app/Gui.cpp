@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include "app/Choices.h"
 #include "app/Dialogs.h"
 #include "app/FrequencyBoundBox.h"
+#include "app/NumberStepBox.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -99,8 +101,8 @@ void GUI::buildMenus() {
 
   QMenu* exports = bar->addMenu(text("ImpEx"));
   addCommand(exports, "Ex2csv", &GUI::exportFreq2csv);
-  addCommand(exports, "ExConc2csv", nullptr);
-  addCommand(exports, "ExConc2txt", nullptr);
+  addCommand(exports, "ExConc2csv", &GUI::exportConc2csv);
+  addCommand(exports, "ExConc2txt", &GUI::exportConc2txt);
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -187,6 +189,16 @@ void GUI::buildTabs() {
   }
   machKorpusTab(nb->widget(0));
   machFormenTab(nb->widget(1));
+  machKonkordanzTab(nb->widget(2));
+  machZitatTab(nb->widget(3));
+  // The word forms list leads to the concordance of its focus row, with its case option.
+  focusedWordForm = [this] {
+    const FreqEntry* row = focusedFreqRow();
+    return row ? QString::fromStdString(row->form) : QString();
+  };
+  connect(this, &GUI::concordanceOfFocusedFormRequested, this, [this] { zeigKonkordanz(); });
+  connect(this, &GUI::concordanceCaseOptionChosen, this,
+          [this](int grossklein) { konkGrossklein->setChecked(grossklein == 1); });
 }
 
 void GUI::busyCursorOn() {
@@ -249,6 +261,8 @@ void GUI::optionen_speichern() {
     settings_.set("freqMin", minFreq->text().toStdString());
     settings_.set("freqMax", maxFreq->text().toStdString());
     settings_.set("FileKodierung", dateikodierung.toStdString());
+    settings_.set("konkContextL", konkContextL->text().toStdString());
+    settings_.set("konkContextR", konkContextR->text().toStdString());
     settings_.save(settingsPath_.toStdString());
   } catch (const std::exception&) {
     dialogs_.warning(text("Error"), text("ErrOptSave"));

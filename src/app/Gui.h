@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
@@ -21,12 +22,14 @@
 
 class QAction;
 class QActionGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QTextEdit;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -34,11 +37,14 @@ class QWidget;
 
 namespace quillory {
 
+class ConcordanceRows;
 class Dialogs;
 class FreqListModel;
 class FrequencyBoundBox;
 class Korpus;
 struct FreqEntry;
+class NumberStepBox;
+class QueryEditor;
 class StatusBar;
 class TextEditWindow;
 class WebWindow;
@@ -138,10 +144,6 @@ class GUI : public QObject {
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
   // no selected text warns and leaves the clipboard empty.
   void copy2clipboard();
-  // The selected rows of the concordance list as shown, in list order, one per line.
-  QString copyConcordanceSelection();
-  // The text selected in the citation view, unchanged; empty when nothing is selected.
-  QString copyCitationSelection();
 
   // Replaces what hands files to their default application; not owned, must outlive the GUI.
   void setLauncher(Launcher& launcher) { launcher_ = &launcher; }
@@ -159,6 +161,43 @@ class GUI : public QObject {
   void zeigHistory();
   void zeigLicense();
   void about();
+
+  // The concordance tab (index 2; ConcordanceTab.cpp), its query builder and its exports
+  // (ConcordanceExports.cpp), and the citation tab (index 3; CitationTab.cpp). Their commands
+  // report failures in warning boxes and never throw; the ones that read the store's results do
+  // nothing while a long operation runs.
+  QLineEdit* suchwort;          // the search field
+  QTreeView* konkliste;         // shows konkRows; the focus row is the current index
+  ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
+  QCheckBox* konkGanzewoerter;  // whole words only
+  QCheckBox* konkGrossklein;    // ignoring case
+  QCheckBox* markKonk;          // the hit in capitals between the konkMarkL/R markers
+  NumberStepBox* konkContextL;  // context widths, as typed; start as the settings of that name
+  NumberStepBox* konkContextR;
+  QString sortModusKonk = "alpha";  // "alpha", "rechts" or "links", as the radio buttons choose
+  QPointer<QueryEditor> qd;         // the query builder, while it is open
+  // The form of the word forms list's focus row; empty (or no function) when none is focused.
+  std::function<QString()> focusedWordForm;
+  // Searches the concordance of the search field's text, or of the focused word form when the
+  // word forms tab is current (then switching whole words on), and shows it (a long operation).
+  void zeigKonkordanz();
+  void QueryDialog();   // opens the query builder, or gives the open one the focus
+  void query_machen();  // builds the builder's expression and searches it
+  // Opens the concordance list's context menu at a screen position and returns it; the menu
+  // deletes itself when closed.
+  QMenu* KonkTabPopup(const QPoint& globalPos);
+  // The selected rows of the concordance list as shown, in list order, one per line.
+  QString concordanceSelectionText() const;
+  void exportConc2csv();  // the lines of concListe with their paths, tab-separated
+  void exportConc2txt();  // a header, then the lines of concListe
+  QTextEdit* zitat;       // the citation view
+  // Shows the citation of the concordance list's focus row and makes its tab current.
+  void zeigZitat();
+  // Hands the path of the last citation to the default application.
+  void zitatDatei_oeffnen();
+  QMenu* ZitatTabPopup(const QPoint& globalPos);  // as KonkTabPopup, on the citation view
+  // The text selected in the citation view, line breaks as line feeds; empty when none.
+  QString citationSelectionText() const;
 
   // True while a long operation runs.
   bool busy() const { return busy_; }
@@ -216,6 +255,13 @@ class GUI : public QObject {
   QActionGroup* languageGroup_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
+
+  // The concordance and citation tabs.
+  void machKonkordanzTab(QWidget* page);
+  void machZitatTab(QWidget* page);
+  bool startConcordance();  // warns and returns false with no corpus; else empties the list
+  void searchConcordance(const QString& term);
+  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
 };
 
 }  // namespace quillory

@@ -344,8 +344,10 @@ class FormsTabTest : public QObject {
     QSignalSpy chosen(&gui(), &GUI::concordanceCaseOptionChosen);
     QTest::mouseClick(&caseBox(), Qt::LeftButton);
     gui().zeigWortfrequenz();
+    QVERIFY(gui().konkGrossklein->isChecked());
     QTest::mouseClick(&caseBox(), Qt::LeftButton);
     gui().zeigWortfrequenz();
+    QVERIFY(!gui().konkGrossklein->isChecked());
     QCOMPARE(chosen.size(), 2);
     QCOMPARE(chosen.at(0).at(0).toInt(), 1);
     QCOMPARE(chosen.at(1).at(0).toInt(), 0);
@@ -388,17 +390,28 @@ class FormsTabTest : public QObject {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rectOf("Hof").center());
     QCOMPARE(requested.size(), 1);
     QCOMPARE(QString::fromStdString(gui().focusedFreqRow()->form), QString("Hof"));
+    // The concordance tab answers with the whole word's concordance.
+    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(gui().suchwort->text(), QString("Hof"));
+    QVERIFY(gui().konkGanzewoerter->isChecked());
+    QCOMPARE(gui().korpus->concListe.size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(gui().korpus->concListe[0].treffer), QString("Hof"));
 
+    gui().nb->setCurrentIndex(1);
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(requested.size(), 2);
     QCOMPARE(QString::fromStdString(gui().focusedFreqRow()->form), QString("an"));
+    QCOMPARE(gui().suchwort->text(), QString("an"));
+
+    gui().nb->setCurrentIndex(1);
 
     QMenu* menu = gui().FormenTabPopup(QPoint(10, 10));
     menu->actions().at(1)->trigger();  // "Look up concordances"
     menu->close();
     QCOMPARE(requested.size(), 3);
+    gui().nb->setCurrentIndex(1);
     // Only the first mouse button asks.
     QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, rectOf("Haus").center());
     QTest::mouseDClick(list.viewport(), Qt::MiddleButton, {}, rectOf("Haus").center());

@@ -1,0 +1,49 @@
+#include "app/ClickHooks.h"
+
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+#include "app/ListViewHooks.h"
+
+namespace quillory {
+
+ClickHooks::ClickHooks(QAbstractScrollArea* view, QObject* receiver,
+                       std::function<void(const QPoint&)> onDoubleClick,
+                       std::function<void(const QPoint&)> onRechtsklick)
+    : QObject(view),
+      viewport_(view->viewport()),
+      receiver_(receiver),
+      onDoubleClick_(std::move(onDoubleClick)),
+      onRechtsklick_(std::move(onRechtsklick)) {
+  if (onRechtsklick_) view->setContextMenuPolicy(Qt::PreventContextMenu);
+  viewport_->installEventFilter(this);
+}
+
+bool ClickHooks::eventFilter(QObject* watched, QEvent* event) {
+  if (!receiver_ || watched != viewport_) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != kRechtsklick || !onRechtsklick_) return false;
+      onRechtsklick_(mouse->globalPosition().toPoint());
+      return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == kRechtsklick) return static_cast<bool>(onRechtsklick_);
+      if (mouse->button() == Qt::LeftButton && onDoubleClick_)
+        onDoubleClick_(mouse->position().toPoint());
+      return false;
+    }
+    case QEvent::MouseButtonRelease:
+      return onRechtsklick_ && static_cast<QMouseEvent*>(event)->button() == kRechtsklick;
+    case QEvent::ContextMenu:
+      return onRechtsklick_ &&
+             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quillory

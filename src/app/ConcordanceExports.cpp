@@ -1,0 +1,75 @@
+// The concordance exports of the GUI: the store's last concordance as a tab-separated file with
+// the source paths, or as a text file with a short header.
+#include <QFile>
+
+#include "app/Dialogs.h"
+#include "app/Gui.h"
+#include "base/AtomicFile.h"
+#include "corpus/ExportText.h"
+#include "corpus/Korpus.h"
+
+namespace quillory {
+namespace {
+
+#if defined(Q_OS_WIN)
+const char* const kLineEnd = "\r\n";
+#else
+const char* const kLineEnd = "\n";
+#endif
+
+std::filesystem::path filesystemPath(const QString& path) {
+#if defined(Q_OS_WIN)
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+}  // namespace
+
+void GUI::saveExport(const char* suffix, const std::string& content, const char* doneKey) {
+  const QString path =
+      dialogs_.saveFileName(QString(), folderSetting("KorpDir"), QString(), suffix);
+  if (path.isEmpty()) return;
+  try {
+    writeFileAtomically(filesystemPath(path), content);
+  } catch (const std::exception&) {
+    warnError(text("ErrFileOpen") + "\n\n" + path);
+    return;
+  }
+  dialogs_.information("Export", text(doneKey));
+}
+
+void GUI::exportConc2csv() {
+  runsExclusively([this] {
+    if (!korpus) {
+      warnError(text("ErrNoKorp"));
+      return;
+    }
+    const std::string markL = settings_.get("konkMarkL");
+    const std::string markR = settings_.get("konkMarkR");
+    std::string content;
+    for (const ConcLine& line : korpus->concListe)
+      content += concExportLine(line, markL, markR) + kLineEnd;
+    saveExport("csv", content, "StatusExpKonk");
+  });
+}
+
+void GUI::exportConc2txt() {
+  runsExclusively([this] {
+    if (!korpus) {
+      warnError(text("ErrNoKorp"));
+      return;
+    }
+    const std::string markL = settings_.get("konkMarkL");
+    const std::string markR = settings_.get("konkMarkR");
+    std::string content = catalogue_.exportHeader().replace("\n", kLineEnd).toStdString();
+    for (std::size_t i = 0; i < korpus->concListe.size(); ++i) {
+      if (i > 0) content += kLineEnd;
+      content += concExportText(korpus->concListe[i], markL, markR);
+    }
+    saveExport("txt", content, "StatusExpKonk");
+  });
+}
+
+}  // namespace quillory

@@ -1,0 +1,710 @@
+// The concordance tab, its query builder, the citation tab and the concordance exports under the
+// offscreen platform. Dialogs are answered by RecordingDialogs, sources are opened by a
+// RecordingLauncher; corpora and export files live in a temporary folder.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include "AppTestSupport.h"
+#include "app/ConcordanceRows.h"
+#include "app/NumberStepBox.h"
+#include "app/QueryEditor.h"
+#include "app/Startup.h"
+#include "corpus/Korpus.h"
+#include "widgets/StatusBar.h"
+
+namespace quillory {
+
+// Also records the default extension each save dialog was given.
+class ExportDialogs : public RecordingDialogs {
+ public:
+  QStringList suffixes;
+  QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                       const QString& defaultSuffix) override {
+    suffixes << defaultSuffix;
+    return RecordingDialogs::saveFileName(title, folder, filter, defaultSuffix);
+  }
+};
+
+class ConcordanceTabTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> program_;
+  std::unique_ptr<QTemporaryDir> files_;
+  ExportDialogs dialogs_;
+  RecordingLauncher launcher_;
+  std::unique_ptr<Application> app_;
+
+  GUI& gui() { return *app_->gui; }
+  QString message() { return gui().status->status1->text(); }
+  QString filePath(const QString& name) const { return files_->filePath(name); }
+  QStringList rows() { return gui().konkRows->rowTexts(); }
+
+  // Starts the program on a settings file holding `settings` (a JSON object).
+  void start(const QByteArray& settings) {
+    app_.reset();
+    QFile file(home_->filePath(".Quillory.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    dialogs_.clear();
+    dialogs_.suffixes.clear();
+    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+    gui().setLauncher(launcher_);
+  }
+
+  void newCorpus() {
+    dialogs_.saveFileNameAnswers.push_back(filePath("k.crp3"));
+    gui().korpus_new();
+    dialogs_.clear();
+    dialogs_.suffixes.clear();
+  }
+
+  void store(const QString& pfad, const QString& text) {
+    gui().korpus->file_add(pfad.toStdString(), text.toStdString());
+    gui().korpus->db_save();
+  }
+
+  void search(const QString& term) {
+    gui().suchwort->setText(term);
+    gui().zeigKonkordanz();
+  }
+
+  QStringList warnings() const {
+    QStringList texts;
+    for (const Shown& box : dialogs_.shown)
+      if (box.kind == "warning") texts << box.text;
+    return texts;
+  }
+
+  QRadioButton* sortChoice(const QString& label) {
+    for (QRadioButton* choice : gui().nb->widget(2)->findChildren<QRadioButton*>())
+      if (choice->text() == label) return choice;
+    return nullptr;
+  }
+
+  QPushButton* button(QWidget* in, const QString& label) {
+    for (QPushButton* candidate : in->findChildren<QPushButton*>())
+      if (candidate->text() == label) return candidate;
+    return nullptr;
+  }
+
+  static QStringList entries(QMenu* menu) {
+    QStringList labels;
+    for (QAction* entry : menu->actions()) labels << entry->text();
+    return labels;
+  }
+
+  QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The point in the citation view's viewport over the character at `position`.
+  QPoint pointAtCharacter(int position) {
+    QTextCursor cursor(gui().zitat->document());
+    cursor.setPosition(position);
+    const QRect before = gui().zitat->cursorRect(cursor);
+    return QPoint(before.x() + 3, before.center().y());
+  }
+
+  void doubleClickRow(int row) {
+    QTreeView* list = gui().konkliste;
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    const QRect box = list->visualRect(gui().konkRows->index(row));
+    // QTest's double click brings no first click of its own: the press sets the focus row.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  }
+
+ private slots:
+  void initTestCase() {
+    home_ = std::make_unique<QTemporaryDir>();
+    program_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(copyProgramFiles(program_->path()));
+  }
+
+  void init() {
+    files_ = std::make_unique<QTemporaryDir>();
+    launcher_ = RecordingLauncher();
+    start("{}");
+  }
+
+  void cleanup() { app_.reset(); }
+
+  void theTabsStartWithTheirSettingsAndHints() {
+    start(R"({"konkContextL": "30", "konkContextR": "abc"})");
+    QCOMPARE(gui().nb->tabText(2), QString("Concordance"));
+    QCOMPARE(gui().nb->tabText(3), QString("Citation"));
+    QCOMPARE(gui().nb->widget(2)->objectName(), QString("conctab"));
+    QCOMPARE(gui().nb->widget(3)->objectName(), QString("zitattab"));
+    QCOMPARE(gui().konkContextL->text(), QString("30"));
+    QCOMPARE(gui().konkContextR->text(), QString("abc"));
+    QVERIFY(!gui().konkGanzewoerter->isChecked());
+    QVERIFY(!gui().konkGrossklein->isChecked());
+    QVERIFY(gui().markKonk->isChecked());
+    QVERIFY(sortChoice("alphabetically")->isChecked());
+    QCOMPARE(gui().sortModusKonk, QString("alpha"));
+    QCOMPARE(gui().konkRows->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QString("Concordance"));
+    QCOMPARE(gui().zitat->toPlainText(), app_->catalogue.text("ZTInit"));
+
+    // The widths as typed reach the settings file.
+    gui().konkContextL->setText("70");
+    gui().konkContextR->setText("x1");
+    gui().optionen_speichern();
+    const QByteArray written = readFile(home_->filePath(".Quillory.ini"));
+    QVERIFY(written.contains("\"konkContextL\": \"70\""));
+    QVERIFY(written.contains("\"konkContextR\": \"x1\""));
+  }
+
+  void widthBoxesStepByTenWithinTheirBounds_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("up") << "50" << 1 << "60";
+    QTest::newRow("down") << "50" << -1 << "40";
+    QTest::newRow("between steps") << "55" << 1 << "65";
+    QTest::newRow("stops at the top") << "100" << 1 << "100";
+    QTest::newRow("stops at the bottom") << "10" << -1 << "10";
+    QTest::newRow("far above") << "500" << -1 << "100";
+    QTest::newRow("no number goes to the bottom") << "abc" << 1 << "10";
+    QTest::newRow("empty goes to the bottom") << "" << -1 << "10";
+  }
+
+  void widthBoxesStepByTenWithinTheirBounds() {
+    QFETCH(QString, shown);
+    QFETCH(int, steps);
+    QFETCH(QString, after);
+    NumberStepBox box(10, 100, 10, 4, shown, nullptr);
+    QCOMPARE(box.text(), shown);  // any text is kept as typed
+    box.stepBy(steps);
+    QCOMPARE(box.text(), after);
+  }
+
+  void searchingWithoutACorpusWarnsOnly() {
+    search("Haus");
+    QCOMPARE(warnings(), QStringList({app_->catalogue.text("ErrNoKorp")}));
+    QCOMPARE(gui().nb->currentIndex(), 0);
+    QVERIFY(rows().isEmpty());
+  }
+
+  void aSearchShowsMarkedLinesAndTheirCount() {
+    newCorpus();
+    store("/t/a.txt", "Das Haus\nam See. Ein haus.");
+    store("/t/b.txt", "Die Straße.");
+    gui().konkContextL->setText("4");
+    gui().konkContextR->setText("4");
+    search("haus|Straße");
+    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(message(), QString(" 2 hits "));
+    // Sorted by the hit; the hit in capitals (ß as SS), line feeds as spaces.
+    QCOMPARE(rows(), QStringList({"Ein HAUS.", "Die STRASSE."}));
+    QCOMPARE(gui().suchwort->text(), QString("haus|Straße"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!gui().busy());
+    QCOMPARE(gui().status->progress->value(), 0);
+
+    gui().konkGrossklein->setChecked(true);
+    gui().markKonk->setChecked(false);
+    search("haus");
+    QCOMPARE(rows(), QStringList({"Das Haus am ", "Ein haus."}));
+
+    // The pointer entering the list counts the store's lines.
+    gui().nb->setCurrentIndex(2);
+    gui().status->set("anderes");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(gui().konkliste, &enter);
+    QCOMPARE(message(), QString(" 2 hits "));
+  }
+
+  void markersFromTheSettingsSurroundTheHit() {
+    start(R"({"konkMarkL": "[", "konkMarkR": "]"})");
+    newCorpus();
+    store("/t/a.txt", "ein Haus\tund\r\nmehr");
+    gui().konkContextL->setText("4");
+    gui().konkContextR->setText("6");
+    search("Haus");
+    // Only line feeds change; the tab and the carriage return stay.
+    QCOMPARE(rows(), QStringList({"ein [HAUS]\tund\r "}));
+  }
+
+  void aLineWiderThanTheListScrollsInsteadOfBeingCut() {
+    newCorpus();
+    const QString side(100, 'w');
+    store("/t/a.txt", side + " X " + side);
+    gui().konkContextL->setText("100");
+    gui().konkContextR->setText("100");
+    search("X");
+    QTreeView* list = gui().konkliste;
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    const int lineWidth = list->fontMetrics().horizontalAdvance(rows().front());
+    QVERIFY(lineWidth > list->viewport()->width());
+    QVERIFY(list->header()->sectionSize(0) >= lineWidth);
+    QCOMPARE(list->horizontalScrollBar()->maximum(),
+             list->header()->sectionSize(0) - list->viewport()->width());
+  }
+
+  void widthsThatAreNoNumbersMeanFiftyOnBothSides() {
+    newCorpus();
+    const QString before(60, 'a');
+    store("/t/a.txt", before + " X " + before);
+    gui().konkContextL->setText("abc");
+    gui().konkContextR->setText("5");
+    search("X");
+    QCOMPARE(rows(), QStringList({QString(49, 'a') + " X " + QString(49, 'a')}));
+  }
+
+  void refreshRepeatsTheSearchWithTheNewOrder() {
+    newCorpus();
+    store("/t/a.txt", "b Hund c. a Hund d. c Hund a.");
+    gui().konkContextL->setText("2");
+    gui().konkContextR->setText("2");
+    search("Hund");
+    sortChoice("sort context right")->click();
+    QCOMPARE(gui().sortModusKonk, QString("rechts"));
+    button(gui().nb->widget(2), "Refresh")->click();
+    QCOMPARE(rows(), QStringList({"c HUND a", "b HUND c", "a HUND d"}));
+    sortChoice("sort context left")->click();
+    button(gui().nb->widget(2), "Refresh")->click();
+    QCOMPARE(rows(), QStringList({"a HUND d", "b HUND c", "c HUND a"}));
+  }
+
+  void theReturnKeyInTheSearchFieldSearches() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus");
+    gui().suchwort->setText("Haus");
+    QTest::keyClick(gui().suchwort, Qt::Key_Return);
+    QCOMPARE(rows().size(), 1);
+  }
+
+  void anEmptySearchFieldOnlyEmptiesTheList() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus");
+    search("Haus");
+    gui().nb->setCurrentIndex(0);
+    search("");
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(gui().nb->currentIndex(), 0);
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  void aWordFormSearchesWholeWords() {
+    newCorpus();
+    store("/t/a.txt", "aaaa aa");
+    gui().suchwort->setText("anderes");
+    gui().nb->setCurrentIndex(1);
+    gui().focusedWordForm = [] { return QString("aa"); };
+    gui().zeigKonkordanz();
+    QVERIFY(gui().konkGanzewoerter->isChecked());
+    QCOMPARE(gui().suchwort->text(), QString("aa"));
+    QCOMPARE(rows(), QStringList({"aaaa AA"}));
+    QCOMPARE(gui().nb->currentIndex(), 2);
+
+    // No focused form: the list is emptied, whole words are switched on, nothing else happens.
+    gui().konkGanzewoerter->setChecked(false);
+    gui().nb->setCurrentIndex(1);
+    gui().focusedWordForm = [] { return QString(); };
+    gui().zeigKonkordanz();
+    QVERIFY(rows().isEmpty());
+    QVERIFY(gui().konkGanzewoerter->isChecked());
+    QCOMPARE(gui().nb->currentIndex(), 1);
+    QCOMPARE(gui().suchwort->text(), QString("aa"));
+  }
+
+  void aFailingSearchWarnsAndEndsTheOperation() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus");
+    search("Haus");
+    gui().nb->setCurrentIndex(0);
+    search("(Haus");
+    QCOMPARE(warnings().size(), 1);
+    QVERIFY(!warnings().front().isEmpty());
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(gui().nb->currentIndex(), 0);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!gui().busy());
+    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(message(), QString());
+  }
+
+  void theCorpusListRefreshEmptiesTheConcordance() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus");
+    search("Haus");
+    gui().zeigDateiliste();
+    QVERIFY(rows().isEmpty());
+  }
+
+  void theCommandsThatReadResultsWaitForALongOperation() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus");
+    search("Haus");
+    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    gui().QueryDialog();
+    gui().qd->qAusdruck1->setText("ein");
+    gui().qd->qAusdruck2->setText("Haus");
+    const QString source = filePath("kaputt.rtf");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    dialogs_.openFileNamesAnswers.push_back({source});
+    QString searchField, citation;
+    QStringList rowsInside;
+    int exportsAsked = -1;
+    dialogs_.whileWarning = [&] {
+      search("ein");
+      gui().query_machen();
+      gui().zeigZitat();
+      gui().exportConc2csv();
+      gui().exportConc2txt();
+      searchField = gui().suchwort->text();
+      rowsInside = rows();
+      citation = gui().zitat->toPlainText();
+      exportsAsked = static_cast<int>(dialogs_.suffixes.size());
+    };
+    gui().datei_hinzu();
+    QCOMPARE(searchField, QString("ein"));  // set by the test, not by a search
+    QCOMPARE(rowsInside, QStringList({"ein HAUS"}));
+    QCOMPARE(citation, app_->catalogue.text("ZTInit"));
+    QCOMPARE(exportsAsked, 0);
+    QVERIFY(rows().isEmpty());  // the refresh after adding
+  }
+
+  void queryExpressions_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("adjacent") << "Haus*"
+                              << "Garten"
+                              << "0"
+                              << "0"
+                              << R"(Haus\w*\W+Garten)";
+    QTest::newRow("one or two between") << "Haus*"
+                                        << "Garten"
+                                        << "1"
+                                        << "2"
+                                        << R"(Haus\w*(\W+\w+){1,2}\W+Garten)";
+    QTest::newRow("untouched boxes") << "Haus"
+                                     << "Garten"
+                                     << ""
+                                     << ""
+                                     << R"(Haus(\W+\w+){,}\W+Garten)";
+    QTest::newRow("only one bound zero") << "a"
+                                         << "b"
+                                         << "0"
+                                         << ""
+                                         << R"(a(\W+\w+){0,}\W+b)";
+    QTest::newRow("question marks and syntax stay") << "H?u(s|x)"
+                                                    << ""
+                                                    << "0"
+                                                    << "0"
+                                                    << R"(H\wu(s|x)\W+)";
+    QTest::newRow("a star after a question mark") << "?*"
+                                                  << "b"
+                                                  << "0"
+                                                  << "0"
+                                                  << R"(\w\w*\W+b)";
+  }
+
+  void queryExpressions() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, expression);
+    QCOMPARE(queryExpression(first, second, min, max), expression);
+  }
+
+  void theQueryBuilderSearchesWholeWordsIgnoringCase() {
+    newCorpus();
+    store("/t/a.txt", "Das HAUS mit dem schönen Garten. Ein Haus und Garten. Hausgarten");
+    gui().nb->setCurrentIndex(1);
+    gui().QueryDialog();
+    QueryEditor* const editor = gui().qd;
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->windowTitle(), QString("Quillory QueryEditor"));
+    QCOMPARE(editor->qAbstandMin->text(), QString());
+    gui().QueryDialog();
+    QCOMPARE(gui().qd.data(), editor);
+    QCOMPARE(app_->window->findChildren<QueryEditor*>().size(), 1);
+
+    editor->qAusdruck1->setText("haus");
+    editor->qAusdruck2->setText("garten");
+    QTest::keyClick(editor->qAusdruck2, Qt::Key_Return);
+    QCOMPARE(gui().suchwort->text(), QString(R"(haus(\W+\w+){,}\W+garten)"));
+    QVERIFY(gui().konkGanzewoerter->isChecked());
+    QVERIFY(gui().konkGrossklein->isChecked());
+    QCOMPARE(rows().size(), 2);
+    QCOMPARE(gui().nb->currentIndex(), 2);
+    QVERIFY(editor->isVisible());  // it stays open after a search
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    editor->qAbstandMin->setText("3");
+    editor->qAbstandMax->setText("1");
+    editor->startButton->click();
+    QCOMPARE(warnings().size(), 1);
+    QVERIFY(rows().isEmpty());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  void theQueryBuilderNeedsATerm() {
+    newCorpus();
+    gui().suchwort->setText("vorher");
+    gui().QueryDialog();
+    gui().qd->qAbstandMin->setText("0");
+    gui().qd->qAbstandMax->setText("0");
+    gui().qd->startButton->click();
+    QCOMPARE(warnings(), QStringList({"No search term defined."}));
+    QCOMPARE(gui().suchwort->text(), QString("vorher"));
+    QVERIFY(!gui().konkGanzewoerter->isChecked());
+    QVERIFY(!gui().konkGrossklein->isChecked());
+
+    gui().qd->closeButton->click();
+    QTRY_VERIFY(gui().qd.isNull());
+  }
+
+  void aDoubleClickShowsTheCitation() {
+    start(R"({"zitContextL": "6", "zitContextR": "6"})");
+    newCorpus();
+    store("/t/a.txt", "eins zwei drei vier fünf sechs sieben");
+    gui().konkContextL->setText("2");
+    gui().konkContextR->setText("2");
+    search("vier");
+    doubleClickRow(0);
+
+    QCOMPARE(gui().nb->currentIndex(), 3);
+    const QString expected =
+        "\n/t/a.txt\n(Double click to open file)\n\n- - - - -\n\n zwei drei vier fünf sechs";
+    QCOMPARE(gui().zitat->toPlainText(), expected);
+    // The path is blue, the concordance line red, everything else without a colour.
+    QTextCursor cursor(gui().zitat->document());
+    const auto colourAt = [&](int position) {
+      cursor.setPosition(position + 1);
+      return cursor.charFormat().foreground().color();
+    };
+    QCOMPARE(colourAt(1), QColor(Qt::blue));
+    QCOMPARE(colourAt(8), QColor(Qt::blue));
+    const int passage = static_cast<int>(expected.indexOf("i vier f"));
+    QCOMPARE(colourAt(passage), QColor(Qt::red));
+    QCOMPARE(colourAt(passage + 7), QColor(Qt::red));
+    QVERIFY(colourAt(passage - 1) != QColor(Qt::red));
+    QVERIFY(colourAt(passage + 8) != QColor(Qt::red));
+    QVERIFY(colourAt(passage + 8) != QColor(Qt::blue));
+
+    // Only the path opens the source.
+    QTest::mouseDClick(gui().zitat->viewport(), Qt::LeftButton, {}, pointAtCharacter(passage + 2));
+    QVERIFY(launcher_.started.isEmpty());
+    QTest::mouseDClick(gui().zitat->viewport(), Qt::LeftButton, {}, pointAtCharacter(3));
+    QCOMPARE(launcher_.started, QStringList({"/t/a.txt"}));
+  }
+
+  void aDoubleClickInAnEmptyListEmptiesTheCitation() {
+    newCorpus();
+    gui().nb->setCurrentIndex(2);
+    QTest::mouseDClick(gui().konkliste->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(gui().zitat->toPlainText(), QString());
+    QCOMPARE(gui().nb->currentIndex(), 2);
+  }
+
+  void openingASourceThatCannotStartWarnsWithThePath() {
+    launcher_.startable = false;
+    gui().zitatDatei_oeffnen();  // no corpus: the empty path
+    QCOMPARE(launcher_.started, QStringList({""}));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n"}));
+
+    newCorpus();
+    store("https://example.org/", "eine Seite im Netz");
+    search("Seite");
+    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    gui().zeigZitat();
+    dialogs_.clear();
+    gui().zitatDatei_oeffnen();
+    QCOMPARE(launcher_.started.back(), QString("https://example.org/"));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\nhttps://example.org/"}));
+  }
+
+  void theContextMenusRunTheirCommands() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus");
+    search("Haus");
+    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    QMenu* menu = gui().KonkTabPopup(QPoint(10, 10));
+    QCOMPARE(entries(menu), QStringList({"Copy", "Show more context"}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(gui().nb->currentIndex(), 3);
+    QVERIFY(gui().zitat->toPlainText().endsWith("ein Haus"));
+    menu->close();
+
+    menu = gui().ZitatTabPopup(QPoint(10, 10));
+    QCOMPARE(entries(menu), QStringList({"Copy", "Open file"}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(launcher_.started, QStringList({"/t/a.txt"}));
+    menu->close();
+  }
+
+  void aRechtsklickOnTheListKeepsFocusAndSelection() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus, ein Hof");
+    search("H");
+    QTreeView* list = gui().konkliste;
+    list->setCurrentIndex(gui().konkRows->index(1));
+    const QRect first = list->visualRect(gui().konkRows->index(0));
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, first.center());
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(gui().concordanceSelectionText(), rows().at(1));
+    QMenu* shown = nullptr;
+    for (QMenu* menu : app_->window->findChildren<QMenu*>())
+      if (menu->isVisible()) shown = menu;
+    QVERIFY(shown != nullptr);
+    QCOMPARE(entries(shown), QStringList({"Copy", "Show more context"}));
+    shown->close();
+  }
+
+  void aRechtsklickOnTheCitationOpensItsMenuAndKeepsTheSelection() {
+    gui().nb->setCurrentIndex(3);
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    QTextCursor cursor(gui().zitat->document());
+    cursor.setPosition(1);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    gui().zitat->setTextCursor(cursor);
+    const QString selected = gui().citationSelectionText();
+    QCOMPARE(selected, app_->catalogue.text("ZTInit").mid(1, 6));
+    QTest::mouseClick(gui().zitat->viewport(), Qt::RightButton, {}, pointAtCharacter(20));
+    QCOMPARE(gui().citationSelectionText(), selected);
+    QMenu* shown = nullptr;
+    for (QMenu* menu : app_->window->findChildren<QMenu*>())
+      if (menu->isVisible()) shown = menu;
+    QVERIFY(shown != nullptr);
+    QCOMPARE(entries(shown), QStringList({"Copy", "Open file"}));
+    shown->close();
+  }
+
+  void theSelectionsAsTheyAreCopied() {
+    newCorpus();
+    store("/t/a.txt", "ein Haus, ein Hof,\nein Heim");
+    gui().konkContextL->setText("4");
+    gui().konkContextR->setText("1");
+    search("H\\w+");
+    QCOMPARE(rows(), QStringList({"ein HAUS,", "ein HEIM", "ein HOF,"}));
+    QCOMPARE(gui().concordanceSelectionText(), QString());
+    QItemSelectionModel* selection = gui().konkliste->selectionModel();
+    selection->select(gui().konkRows->index(2), QItemSelectionModel::Select);
+    selection->select(gui().konkRows->index(0), QItemSelectionModel::Select);
+    QCOMPARE(gui().concordanceSelectionText(), QString("ein HAUS,\nein HOF,"));
+
+    gui().konkliste->setCurrentIndex(gui().konkRows->index(2));
+    gui().zeigZitat();
+    QCOMPARE(gui().citationSelectionText(), QString());
+    QTextCursor cursor = gui().zitat->document()->find("Hof");
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    gui().zitat->setTextCursor(cursor);
+    QCOMPARE(gui().citationSelectionText(), QString("Hof,\nein Heim"));
+  }
+
+  void theConcordanceExports() {
+    start(R"({"konkMarkL": "<", "konkMarkR": ">"})");
+    newCorpus();
+    store("/t/b.txt", "Das  Haus\tsteht\nhier.");
+    store("/t/a.txt", "Ein Haus.");
+    gui().markKonk->setChecked(false);
+    search("Haus");
+
+    const QString csv = filePath("k.csv");
+    dialogs_.saveFileNameAnswers.push_back(csv);
+    gui().exportConc2csv();
+    QCOMPARE(readFile(csv),
+             QByteArray("Das <Haus> steht hier.\t/t/b.txt\nEin <Haus>.\t/t/a.txt\n"));
+    QCOMPARE(dialogs_.asked.back().folder, files_->path());
+    QCOMPARE(dialogs_.asked.back().title, QString());
+    QCOMPARE(dialogs_.suffixes, QStringList({"csv"}));
+    QCOMPARE(dialogs_.shown.back().kind, QString("information"));
+    QCOMPARE(dialogs_.shown.back().title, QString("Export"));
+    QCOMPARE(dialogs_.shown.back().text, QString("Concordance list has been exported"));
+
+    const QString txt = filePath("k.txt");
+    dialogs_.saveFileNameAnswers.push_back(txt);
+    gui().exportConc2txt();
+    const QString header = "Quillory 3.0\n" + app_->catalogue.text("Copyright") +
+                           "\n(You should use a non-proportional font (like Courier New))\n\n";
+    QCOMPARE(QString::fromUtf8(readFile(txt)), header + "Das <Haus> steht hier.\nEin <Haus>.");
+    QCOMPARE(dialogs_.suffixes.back(), QString("txt"));
+
+    // An empty result: an empty table and the header alone.
+    search("nirgends");
+    dialogs_.saveFileNameAnswers.push_back(csv);
+    dialogs_.saveFileNameAnswers.push_back(txt);
+    gui().exportConc2csv();
+    gui().exportConc2txt();
+    QCOMPARE(readFile(csv), QByteArray());
+    QCOMPARE(QString::fromUtf8(readFile(txt)), header);
+    QVERIFY(warnings().isEmpty());
+  }
+
+  void exportsThatCannotRun_data() {
+    QTest::addColumn<bool>("text");
+    QTest::newRow("csv") << false;
+    QTest::newRow("txt") << true;
+  }
+
+  void exportsThatCannotRun() {
+    QFETCH(bool, text);
+    const auto run = [&] { text ? gui().exportConc2txt() : gui().exportConc2csv(); };
+    run();  // no corpus
+    QCOMPARE(warnings(), QStringList({app_->catalogue.text("ErrNoKorp")}));
+    QVERIFY(dialogs_.asked.empty());
+
+    newCorpus();
+    run();  // cancelled
+    QCOMPARE(dialogs_.asked.size(), size_t(1));
+    QVERIFY(dialogs_.shown.empty());
+    QVERIFY(QDir(files_->path()).entryList({"*.csv", "*.txt"}).isEmpty());
+
+    const QString unwritable = filePath("fehlt/k.out");
+    dialogs_.saveFileNameAnswers.push_back(unwritable);
+    run();
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + unwritable}));
+    QVERIFY(!QFile::exists(unwritable));
+  }
+
+  void theExportMenuRunsTheConcordanceExports() {
+    QStringList labels;
+    for (QAction* menu : app_->window->menuBar()->actions())
+      if (menu->text() == "Export")
+        for (QAction* entry : menu->menu()->actions())
+          if (entry->text().startsWith("Concordance")) {
+            dialogs_.clear();
+            entry->trigger();
+            labels << entry->text();
+            QCOMPARE(warnings(), QStringList({app_->catalogue.text("ErrNoKorp")}));
+          }
+    QCOMPARE(labels, QStringList({"Concordance list > CSV file", "Concordance list > TXT file"}));
+  }
+};
+
+}  // namespace quillory
+
+QTEST_MAIN(quillory::ConcordanceTabTest)
+#include "ConcordanceTabTest.moc"
