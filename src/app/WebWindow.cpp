@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "app/Catalogue.h"
@@ -21,39 +22,24 @@ int charactersWide(const QWidget* widget, int characters) {
   return widget->fontMetrics().averageCharWidth() * characters;
 }
 
-}  // namespace
-
-PageCountBox::PageCountBox(QWidget* parent) : QAbstractSpinBox(parent) {
-  lineEdit()->setText("1");
-  setFixedWidth(charactersWide(this, 5) + 32);  // room for the arrows
-}
-
-int PageCountBox::currentStep() const {
-  bool isNumber = false;
-  const int value = text().trimmed().toInt(&isNumber);
-  if (!isNumber) return -1;
-  int step = -1;
-  for (std::size_t i = 0; i < kPageCounts.size() && kPageCounts[i] <= value; ++i)
-    step = static_cast<int>(i);
-  return step;
-}
-
-void PageCountBox::stepBy(int steps) {
+// The page count `steps` list values away from `shown`, within the list. A text that is no number
+// steps to the first value; from a value between two list values, one step down goes to the one
+// below it.
+std::optional<QString> steppedPageCount(const QString& shown, int steps) {
   const int last = static_cast<int>(kPageCounts.size()) - 1;
-  int step = currentStep();
   bool isNumber = false;
-  const int value = text().trimmed().toInt(&isNumber);
-  // From a value between two list values, one step down goes to the one below it.
+  const int value = shown.trimmed().toInt(&isNumber);
+  int step = -1;  // the list value at or below the number; -1 when none
+  for (std::size_t i = 0; isNumber && i < kPageCounts.size() && kPageCounts[i] <= value; ++i)
+    step = static_cast<int>(i);
   if (steps < 0 && step >= 0 && kPageCounts[static_cast<std::size_t>(step)] != value) ++steps;
   step = std::clamp(step + steps, 0, last);
-  lineEdit()->setText(QString::number(kPageCounts[static_cast<std::size_t>(step)]));
+  return QString::number(kPageCounts[static_cast<std::size_t>(step)]);
 }
 
-QValidator::State PageCountBox::validate(QString&, int&) const { return QValidator::Acceptable; }
+}  // namespace
 
-QAbstractSpinBox::StepEnabled PageCountBox::stepEnabled() const {
-  return StepUpEnabled | StepDownEnabled;
-}
+PageCountBox::PageCountBox(QWidget* parent) : TextStepBox(steppedPageCount, 5, "1", parent) {}
 
 WebWindow::WebWindow(QWidget* mainWindow, const Catalogue& catalogue)
     : QWidget(mainWindow, Qt::Window) {

@@ -3,8 +3,9 @@
 // GUI owns the commands (GUI::WebDialog, GUI::webFiles_hinzu), the window only holds the fields.
 #pragma once
 
-#include <QAbstractSpinBox>
 #include <QWidget>
+
+#include "app/TextStepBox.h"
 
 class QLineEdit;
 class QPushButton;
@@ -16,19 +17,11 @@ class Catalogue;
 
 // A spin box whose arrows step through 1, 10, 25, 50, 100, 250, 500, 750 and 1000, and into which
 // any text can be typed; the text is read by the caller (webRequest), not by the box.
-class PageCountBox : public QAbstractSpinBox {
+class PageCountBox : public TextStepBox {
   Q_OBJECT
 
  public:
   explicit PageCountBox(QWidget* parent);
-  void stepBy(int steps) override;
-  QValidator::State validate(QString& input, int& pos) const override;
-
- protected:
-  StepEnabled stepEnabled() const override;
-
- private:
-  int currentStep() const;  // index of the list value at or below the text; -1 when none
 };
 
 class WebWindow : public QWidget {
