@@ -1,17 +1,25 @@
 // What the Qt tests of the desktop program share: dialogs answered from a script and recorded,
-// a launcher that records instead of starting programs, and a program folder with the icons.
+// a launcher that records instead of starting programs, a program folder with the icons, and
+// AppFixture, the folders and the running program of one test case.
 #pragma once
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/Dialogs.h"
 #include "app/Launcher.h"
+#include "app/Startup.h"
+#include "widgets/StatusBar.h"
 
 namespace quillory {
 
@@ -97,5 +105,95 @@ inline bool copyProgramFiles(const QString& folder) {
       return false;
   return QFile::copy(source.filePath("LICENSE"), QDir(folder).filePath("LICENSE"));
 }
+
+// The folders and the program of one test case, for a test class to inherit beside QObject: a
+// home folder holding the settings file, a program folder with the icons and LICENSE, a folder
+// for corpora and other files, dialogs answered and recorded by `Recording` (RecordingDialogs or
+// a subclass) and a recording launcher. The helpers that check something fail the running test
+// through QVERIFY and return early; the caller sees that as QTest::currentTestFailed().
+template <typename Recording = RecordingDialogs>
+class AppFixture {
+ protected:
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> program_;
+  std::unique_ptr<QTemporaryDir> files_;
+  Recording dialogs_;
+  RecordingLauncher launcher_;
+  std::unique_ptr<Application> app_;  // the program started by start(); null before
+
+  // New, empty folders (the program folder with its files), no dialogs recorded, a new launcher.
+  void makeFolders() {
+    home_ = std::make_unique<QTemporaryDir>();
+    program_ = std::make_unique<QTemporaryDir>();
+    files_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(copyProgramFiles(program_->path()));
+    dialogs_.clear();
+    launcher_ = RecordingLauncher();
+  }
+
+  QString settingsPath() const { return home_->filePath(".Quillory.ini"); }
+
+  void writeSettings(const QByteArray& json) {
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(json) == json.size());
+  }
+
+  // A program started on the folders; the caller owns it.
+  std::unique_ptr<Application> launch() {
+    return startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+  }
+
+  // Ends the running program, then starts app_ on a settings file holding `settings` (a JSON
+  // object), with no dialogs recorded and sources opened through launcher_.
+  void start(const QByteArray& settings) {
+    app_.reset();
+    writeSettings(settings);
+    dialogs_.clear();
+    app_ = launch();
+    app_->gui->setLauncher(launcher_);
+  }
+
+  GUI& gui() { return *app_->gui; }
+  QString message() { return gui().status->status1->text(); }
+  QString filePath(const QString& name) const { return files_->filePath(name); }
+
+  // The contents of a file; empty when it cannot be read.
+  static QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The texts of the warning boxes shown so far, in order.
+  QStringList warnings() const {
+    QStringList texts;
+    for (const Shown& box : dialogs_.shown)
+      if (box.kind == "warning") texts << box.text;
+    return texts;
+  }
+
+  // Creates a corpus through "New corpus", answering its dialog with files/name; returns the path.
+  QString newCorpus(const QString& name) {
+    const QString path = filePath(name);
+    dialogs_.saveFileNameAnswers.push_back(path);
+    gui().korpus_new();
+    return path;
+  }
+
+  // newCorpus, then forgets the dialogs that creating it recorded.
+  QString freshCorpus(const QString& name) {
+    const QString path = newCorpus(name);
+    dialogs_.clear();
+    return path;
+  }
+
+  // The paths in the corpus tab's list of texts, top to bottom.
+  QStringList listedTexts() {
+    QStringList paths;
+    for (int i = 0; i < gui().datliste->topLevelItemCount(); ++i)
+      paths << gui().datliste->topLevelItem(i)->text(0);
+    return paths;
+  }
+};
 
 }  // namespace quillory

@@ -33,7 +33,7 @@
 
 namespace quillory {
 
-// Also records the default extension each save dialog was given.
+// Also records the default extension each save dialog was given; clear() forgets them too.
 class ExportDialogs : public RecordingDialogs {
  public:
   QStringList suffixes;
@@ -42,43 +42,17 @@ class ExportDialogs : public RecordingDialogs {
     suffixes << defaultSuffix;
     return RecordingDialogs::saveFileName(title, folder, filter, defaultSuffix);
   }
+  void clear() {
+    RecordingDialogs::clear();
+    suffixes.clear();
+  }
 };
 
-class ConcordanceTabTest : public QObject {
+class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> program_;
-  std::unique_ptr<QTemporaryDir> files_;
-  ExportDialogs dialogs_;
-  RecordingLauncher launcher_;
-  std::unique_ptr<Application> app_;
-
-  GUI& gui() { return *app_->gui; }
-  QString message() { return gui().status->status1->text(); }
-  QString filePath(const QString& name) const { return files_->filePath(name); }
   QStringList rows() { return gui().konkRows->rowTexts(); }
-
-  // Starts the program on a settings file holding `settings` (a JSON object).
-  void start(const QByteArray& settings) {
-    app_.reset();
-    QFile file(home_->filePath(".Quillory.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(settings);
-    file.close();
-    dialogs_.clear();
-    dialogs_.suffixes.clear();
-    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
-    gui().setLauncher(launcher_);
-  }
-
-  void newCorpus() {
-    dialogs_.saveFileNameAnswers.push_back(filePath("k.crp3"));
-    gui().korpus_new();
-    dialogs_.clear();
-    dialogs_.suffixes.clear();
-  }
 
   void store(const QString& pfad, const QString& text) {
     gui().korpus->file_add(pfad.toStdString(), text.toStdString());
@@ -88,13 +62,6 @@ class ConcordanceTabTest : public QObject {
   void search(const QString& term) {
     gui().suchwort->setText(term);
     gui().zeigKonkordanz();
-  }
-
-  QStringList warnings() const {
-    QStringList texts;
-    for (const Shown& box : dialogs_.shown)
-      if (box.kind == "warning") texts << box.text;
-    return texts;
   }
 
   QRadioButton* sortChoice(const QString& label) {
@@ -115,11 +82,6 @@ class ConcordanceTabTest : public QObject {
     return labels;
   }
 
-  QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
   // The point in the citation view's viewport over the character at `position`.
   QPoint pointAtCharacter(int position) {
     QTextCursor cursor(gui().zitat->document());
@@ -138,15 +100,8 @@ class ConcordanceTabTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    home_ = std::make_unique<QTemporaryDir>();
-    program_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(copyProgramFiles(program_->path()));
-  }
-
   void init() {
-    files_ = std::make_unique<QTemporaryDir>();
-    launcher_ = RecordingLauncher();
+    makeFolders();
     start("{}");
   }
 
@@ -173,7 +128,7 @@ class ConcordanceTabTest : public QObject {
     gui().konkContextL->setText("70");
     gui().konkContextR->setText("x1");
     gui().optionen_speichern();
-    const QByteArray written = readFile(home_->filePath(".Quillory.ini"));
+    const QByteArray written = readFile(settingsPath());
     QVERIFY(written.contains("\"konkContextL\": \"70\""));
     QVERIFY(written.contains("\"konkContextR\": \"x1\""));
   }
@@ -210,7 +165,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void aSearchShowsMarkedLinesAndTheirCount() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "Das Haus\nam See. Ein haus.");
     store("/t/b.txt", "Die Straße.");
     gui().konkContextL->setText("4");
@@ -240,7 +195,7 @@ class ConcordanceTabTest : public QObject {
 
   void markersFromTheSettingsSurroundTheHit() {
     start(R"({"konkMarkL": "[", "konkMarkR": "]"})");
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus\tund\r\nmehr");
     gui().konkContextL->setText("4");
     gui().konkContextR->setText("6");
@@ -250,7 +205,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void aLineWiderThanTheListScrollsInsteadOfBeingCut() {
-    newCorpus();
+    freshCorpus("k.crp3");
     const QString side(100, 'w');
     store("/t/a.txt", side + " X " + side);
     gui().konkContextL->setText("100");
@@ -266,7 +221,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void widthsThatAreNoNumbersMeanFiftyOnBothSides() {
-    newCorpus();
+    freshCorpus("k.crp3");
     const QString before(60, 'a');
     store("/t/a.txt", before + " X " + before);
     gui().konkContextL->setText("abc");
@@ -276,7 +231,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void refreshRepeatsTheSearchWithTheNewOrder() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "b Hund c. a Hund d. c Hund a.");
     gui().konkContextL->setText("2");
     gui().konkContextR->setText("2");
@@ -291,7 +246,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theReturnKeyInTheSearchFieldSearches() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     gui().suchwort->setText("Haus");
     QTest::keyClick(gui().suchwort, Qt::Key_Return);
@@ -299,7 +254,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void anEmptySearchFieldOnlyEmptiesTheList() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
     gui().nb->setCurrentIndex(0);
@@ -310,7 +265,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void aWordFormSearchesWholeWords() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "aaaa aa");
     gui().suchwort->setText("anderes");
     gui().nb->setCurrentIndex(1);
@@ -333,7 +288,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void aFailingSearchWarnsAndEndsTheOperation() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
     gui().nb->setCurrentIndex(0);
@@ -349,7 +304,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theCorpusListRefreshEmptiesTheConcordance() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
     gui().zeigDateiliste();
@@ -357,7 +312,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theCommandsThatReadResultsWaitForALongOperation() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
     gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
@@ -439,7 +394,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theQueryBuilderSearchesWholeWordsIgnoringCase() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "Das HAUS mit dem schönen Garten. Ein Haus und Garten. Hausgarten");
     gui().nb->setCurrentIndex(1);
     gui().QueryDialog();
@@ -471,7 +426,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theQueryBuilderNeedsATerm() {
-    newCorpus();
+    freshCorpus("k.crp3");
     gui().suchwort->setText("vorher");
     gui().QueryDialog();
     gui().qd->qAbstandMin->setText("0");
@@ -488,7 +443,7 @@ class ConcordanceTabTest : public QObject {
 
   void aDoubleClickShowsTheCitation() {
     start(R"({"zitContextL": "6", "zitContextR": "6"})");
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "eins zwei drei vier fünf sechs sieben");
     gui().konkContextL->setText("2");
     gui().konkContextR->setText("2");
@@ -522,7 +477,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void aDoubleClickInAnEmptyListEmptiesTheCitation() {
-    newCorpus();
+    freshCorpus("k.crp3");
     gui().nb->setCurrentIndex(2);
     QTest::mouseDClick(gui().konkliste->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(gui().zitat->toPlainText(), QString());
@@ -535,7 +490,7 @@ class ConcordanceTabTest : public QObject {
     QCOMPARE(launcher_.started, QStringList({""}));
     QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n"}));
 
-    newCorpus();
+    freshCorpus("k.crp3");
     store("https://example.org/", "eine Seite im Netz");
     search("Seite");
     gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
@@ -547,7 +502,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theContextMenusRunTheirCommands() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
     gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
@@ -566,7 +521,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void aRechtsklickOnTheListKeepsFocusAndSelection() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus, ein Hof");
     search("H");
     QTreeView* list = gui().konkliste;
@@ -603,7 +558,7 @@ class ConcordanceTabTest : public QObject {
   }
 
   void theSelectionsAsTheyAreCopied() {
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus, ein Hof,\nein Heim");
     gui().konkContextL->setText("4");
     gui().konkContextR->setText("1");
@@ -626,7 +581,7 @@ class ConcordanceTabTest : public QObject {
 
   void theConcordanceExports() {
     start(R"({"konkMarkL": "<", "konkMarkR": ">"})");
-    newCorpus();
+    freshCorpus("k.crp3");
     store("/t/b.txt", "Das  Haus\tsteht\nhier.");
     store("/t/a.txt", "Ein Haus.");
     gui().markKonk->setChecked(false);
@@ -676,7 +631,7 @@ class ConcordanceTabTest : public QObject {
     QCOMPARE(warnings(), QStringList({app_->catalogue.text("ErrNoKorp")}));
     QVERIFY(dialogs_.asked.empty());
 
-    newCorpus();
+    freshCorpus("k.crp3");
     run();  // cancelled
     QCOMPARE(dialogs_.asked.size(), size_t(1));
     QVERIFY(dialogs_.shown.empty());

@@ -32,22 +32,12 @@
 
 namespace quillory {
 
-class CorpusTabTest : public QObject {
+class CorpusTabTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> program_;
-  std::unique_ptr<QTemporaryDir> files_;
-  RecordingDialogs dialogs_;
-  RecordingLauncher launcher_;
-  std::unique_ptr<Application> app_;
-
-  GUI& gui() { return *app_->gui; }
   QTreeWidget& list() { return *gui().datliste; }
   QString indicator() { return gui().status->status2->text(); }
-  QString message() { return gui().status->status1->text(); }
-  QString filePath(const QString& name) const { return files_->filePath(name); }
 
   QString writeFile(const QString& name, const QByteArray& bytes) {
     QFile file(filePath(name));
@@ -55,30 +45,11 @@ class CorpusTabTest : public QObject {
     return file.fileName();
   }
 
-  QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-  // Creates a corpus through "New corpus", answering the dialog with files/name.
-  QString newCorpus(const QString& name) {
-    const QString path = filePath(name);
-    dialogs_.saveFileNameAnswers.push_back(path);
-    gui().korpus_new();
-    return path;
-  }
-
   // Stores a text under a path (a file path or a web address) without reading any file.
   void store(const QString& pfad, const QString& text) {
     gui().korpus->file_add(pfad.toStdString(), text.toStdString());
     gui().korpus->db_save();
     gui().zeigDateiliste();
-  }
-
-  QStringList rows() {
-    QStringList paths;
-    for (int i = 0; i < list().topLevelItemCount(); ++i) paths << list().topLevelItem(i)->text(0);
-    return paths;
   }
 
   QTreeWidgetItem* row(const QString& pfad) {
@@ -90,13 +61,6 @@ class CorpusTabTest : public QObject {
     QStringList labels;
     for (QAction* entry : gui().recentfilesmenu->actions()) labels << entry->text();
     return labels;
-  }
-
-  QStringList warnings() const {
-    QStringList texts;
-    for (const Shown& box : dialogs_.shown)
-      if (box.kind == "warning") texts << box.text;
-    return texts;
   }
 
   void chooseEncoding(const QString& name) {
@@ -118,18 +82,8 @@ class CorpusTabTest : public QObject {
 
  private slots:
   void init() {
-    home_ = std::make_unique<QTemporaryDir>();
-    program_ = std::make_unique<QTemporaryDir>();
-    files_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(copyProgramFiles(program_->path()));
-    QFile settings(home_->filePath(".Quillory.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("{}");
-    settings.close();
-    dialogs_.clear();
-    launcher_ = RecordingLauncher();
-    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
-    gui().setLauncher(launcher_);
+    makeFolders();
+    start("{}");
   }
 
   void cleanup() { app_.reset(); }
@@ -165,7 +119,7 @@ class CorpusTabTest : public QObject {
     gui().korpus->file_add("/texte/offen.txt", "noch nicht gesichert");
     newCorpus("zweiter.crp3");
     QCOMPARE(storedPaths(first), std::vector<std::string>({"/texte/offen.txt"}));
-    QVERIFY(rows().isEmpty());
+    QVERIFY(listedTexts().isEmpty());
   }
 
   void cancellingNewKeepsTheOpenCorpus() {
@@ -176,7 +130,7 @@ class CorpusTabTest : public QObject {
     gui().korpus_new();
     QCOMPARE(gui().korpus.get(), open);
     QVERIFY(gui().korpus->db);
-    QCOMPARE(rows(), QStringList({"/texte/a.txt"}));
+    QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - bleibt.crp3"));
     QCOMPARE(indicator(), QString(" 1 files (2 words/tokens) "));
     QVERIFY(dialogs_.shown.empty());
@@ -202,7 +156,7 @@ class CorpusTabTest : public QObject {
     dialogs_.clear();
     newCorpus("alt.crp3");
     QVERIFY(gui().korpus && gui().korpus->db);
-    QVERIFY(rows().isEmpty());
+    QVERIFY(listedTexts().isEmpty());
     QCOMPARE(indicator(), QString(" 0 files (0 words/tokens) "));
     QVERIFY(storedPaths(path).empty());
     QCOMPARE(warnings(), QStringList());
@@ -216,7 +170,7 @@ class CorpusTabTest : public QObject {
     QVERIFY(!gui().korpus);
     QCOMPARE(app_->window->windowTitle(), QString("Quillory"));
     QCOMPARE(warnings(), QStringList({"Corpus file could not be created!"}));
-    QVERIFY(rows().isEmpty());
+    QVERIFY(listedTexts().isEmpty());
     QCOMPARE(indicator(), QString(" no corpus "));
     QCOMPARE(recentEntries(), QStringList({filePath("vorher.crp3")}));
   }
@@ -235,7 +189,7 @@ class CorpusTabTest : public QObject {
     gui().korpus_open();
     QCOMPARE(dialogs_.asked[0].title, QString("Open corpus"));
     QCOMPARE(dialogs_.asked[0].filter, QString());
-    QCOMPARE(rows(), QStringList({"/t/B.txt", "/t/a.txt", "/t/b.txt"}));
+    QCOMPARE(listedTexts(), QStringList({"/t/B.txt", "/t/a.txt", "/t/b.txt"}));
     QCOMPARE(indicator(), QString(" 3 files (6 words/tokens) "));
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - fertig.crp3"));
     QCOMPARE(message(), QString("fertig.crp3"));
@@ -276,7 +230,7 @@ class CorpusTabTest : public QObject {
     QCOMPARE(app_->window->windowTitle(), QString("Quillory"));
     QCOMPARE(recentEntries(), QStringList({before}));
     QCOMPARE(indicator(), QString(" no corpus "));
-    QVERIFY(rows().isEmpty());
+    QVERIFY(listedTexts().isEmpty());
     QCOMPARE(readFile(path), content);
     QCOMPARE(storedPaths(before), std::vector<std::string>({"/texte/a.txt"}));
   }
@@ -289,7 +243,7 @@ class CorpusTabTest : public QObject {
 
     gui().recentfilesmenu->actions().at(1)->trigger();
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
-    QCOMPARE(rows(), QStringList({"/texte/a.txt"}));
+    QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
     QCOMPARE(recentEntries(), QStringList({first, second}));
 
     QVERIFY(QFile::remove(second));
@@ -320,7 +274,7 @@ class CorpusTabTest : public QObject {
     for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
     QCOMPARE(values, QList<int>({1, 2, 3, 0}));
     QCOMPARE(gui().status->progress->maximum(), 3);
-    QCOMPARE(rows(), QStringList({drei, eins}));
+    QCOMPARE(listedTexts(), QStringList({drei, eins}));
     QCOMPARE(indicator(), QString(" 2 files (7 words/tokens) "));
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), files_->path());
     QCOMPARE(dialogs_.asked[0].folder, home_->path());
@@ -336,7 +290,7 @@ class CorpusTabTest : public QObject {
     dialogs_.openFileNamesAnswers.push_back({latin1});
     gui().datei_hinzu();
     QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + latin1}));
-    QVERIFY(rows().isEmpty());
+    QVERIFY(listedTexts().isEmpty());
 
     chooseEncoding("iso8859_1");
     dialogs_.openFileNamesAnswers.push_back({latin1});
@@ -355,7 +309,7 @@ class CorpusTabTest : public QObject {
     QVERIFY(!writeFile("eins.txt", "Der Hund bellt laut und lange.").isEmpty());
     dialogs_.openFileNamesAnswers.push_back({eins});
     gui().datei_hinzu();
-    QCOMPARE(rows(), QStringList({eins}));
+    QCOMPARE(listedTexts(), QStringList({eins}));
     QCOMPARE(indicator(), QString(" 1 files (6 words/tokens) "));
   }
 
@@ -364,7 +318,7 @@ class CorpusTabTest : public QObject {
     store("/texte/a.txt", "ein Text");
     dialogs_.clear();
     gui().datei_hinzu();
-    QCOMPARE(rows(), QStringList({"/texte/a.txt"}));
+    QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
     QCOMPARE(gui().status->progress->value(), 0);
     QVERIFY(dialogs_.shown.empty());
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), home_->path());
@@ -423,7 +377,7 @@ class CorpusTabTest : public QObject {
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
     QCOMPARE(tokensOf(source), 2);
     QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
-    QCOMPARE(rows(), QStringList({source}));
+    QCOMPARE(listedTexts(), QStringList({source}));
     QCOMPARE(indicator(), QString(" 1 files (2 words/tokens) "));
     QCOMPARE(readFile(source), QByteArray("Der \xe2\x80\x9eHund\xe2\x80\x9c bellt."));
     QVERIFY(window && window->isVisible());
@@ -480,7 +434,7 @@ class CorpusTabTest : public QObject {
     row("/t/a")->setSelected(true);
     row("/t/c")->setSelected(true);
     gui().datei_entfernen();
-    QCOMPARE(rows(), QStringList({"/t/b"}));
+    QCOMPARE(listedTexts(), QStringList({"/t/b"}));
     QCOMPARE(indicator(), QString(" 1 files (1 words/tokens) "));
     QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/b"}));
     QVERIFY(dialogs_.shown.size() == 1);  // only the encoding box of "New corpus"
@@ -527,7 +481,7 @@ class CorpusTabTest : public QObject {
     QVERIFY(dialogs_.asked.empty());
     QVERIFY(launcher_.started.isEmpty());
     QVERIFY(!gui().ted);
-    QCOMPARE(rows().size(), corpusOpen ? 2 : 0);
+    QCOMPARE(listedTexts().size(), corpusOpen ? 2 : 0);
   }
 
   void fileInformation_data() {
@@ -668,11 +622,11 @@ class CorpusTabTest : public QObject {
     dialogs_.openFileNamesAnswers.push_back({eins});
     for (QAction* entry : gui().filemenu->actions())
       if (entry->text() == "Add local file") entry->trigger();
-    QCOMPARE(rows(), QStringList({eins}));
+    QCOMPARE(listedTexts(), QStringList({eins}));
 
     row(eins)->setSelected(true);
     QTest::mouseClick(gui().toolbar->button("EntfernButton"), Qt::LeftButton);
-    QVERIFY(rows().isEmpty());
+    QVERIFY(listedTexts().isEmpty());
 
     dialogs_.openFileNameAnswers.push_back(path);
     QTest::mouseClick(gui().toolbar->button("KorpusOeffnenButton"), Qt::LeftButton);
@@ -713,7 +667,7 @@ class CorpusTabTest : public QObject {
     QCOMPARE(dialogs_.saveFileNameAnswers.size(), size_t(1));
     QVERIFY(!QFile::exists(filePath("neu.crp3")));
     QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + kaputt}));
-    QCOMPARE(rows(), QStringList({"/t/alt", drei, eins}));
+    QCOMPARE(listedTexts(), QStringList({"/t/alt", drei, eins}));
     QVERIFY(app_->window->isVisible());
     QVERIFY(!gui().busy());
   }

@@ -38,32 +38,13 @@ namespace quillory {
 const char* const kSmallText =
     "Haus Hof Zahn haus Apfel Haus an Hof birne haus Bahn Haus Birne haus";
 
-class FormsTabTest : public QObject {
+class FormsTabTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> program_;
-  std::unique_ptr<QTemporaryDir> files_;
-  RecordingDialogs dialogs_;
-  std::unique_ptr<Application> app_;
-
-  GUI& gui() { return *app_->gui; }
-  QString message() { return gui().status->status1->text(); }
-  QString filePath(const QString& name) const { return files_->filePath(name); }
-
-  void start(const QByteArray& settings) {
-    QFile file(home_->filePath(".Quillory.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(settings);
-    file.close();
-    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
-  }
-
   // A new corpus holding one text, the list refreshed.
   void corpusWith(const QString& text) {
-    dialogs_.saveFileNameAnswers.push_back(filePath("k.crp3"));
-    gui().korpus_new();
+    newCorpus("k.crp3");
     QVERIFY(gui().korpus != nullptr);
     gui().korpus->file_add("/t/eins", text.toStdString());
     gui().korpus->db_save();
@@ -100,18 +81,6 @@ class FormsTabTest : public QObject {
 
   QPushButton& listButton() { return *gui().nb->widget(1)->findChild<QPushButton*>(); }
 
-  QStringList warnings() const {
-    QStringList texts;
-    for (const Shown& box : dialogs_.shown)
-      if (box.kind == "warning") texts << box.text;
-    return texts;
-  }
-
-  QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
   QAction* exportMenuEntry(const QString& label) {
     for (QAction* menu : app_->window->menuBar()->actions())
       if (menu->text() == "Export")
@@ -127,13 +96,7 @@ class FormsTabTest : public QObject {
   }
 
  private slots:
-  void init() {
-    home_ = std::make_unique<QTemporaryDir>();
-    program_ = std::make_unique<QTemporaryDir>();
-    files_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(copyProgramFiles(program_->path()));
-    dialogs_.clear();
-  }
+  void init() { makeFolders(); }
 
   void cleanup() { app_.reset(); }
 
@@ -166,14 +129,14 @@ class FormsTabTest : public QObject {
     gui().minFreq->setText("---");
     gui().maxFreq->setText("7");
     gui().optionen_speichern();
-    const QByteArray saved = readFile(home_->filePath(".Quillory.ini"));
+    const QByteArray saved = readFile(settingsPath());
     QVERIFY2(saved.contains("\"freqMin\": \"---\""), saved.constData());
     QVERIFY2(saved.contains("\"freqMax\": \"7\""), saved.constData());
   }
 
   void aFirstStartShowsZeroInBothBounds() {
-    QFile::remove(home_->filePath(".Quillory.ini"));
-    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+    QFile::remove(settingsPath());
+    app_ = launch();
     QCOMPARE(gui().minFreq->text(), QString("0"));
     QCOMPARE(gui().maxFreq->text(), QString("0"));
   }

@@ -24,30 +24,11 @@
 
 namespace quillory {
 
-class GuiTest : public QObject {
+class GuiTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> program_;
-  RecordingDialogs dialogs_;
-
-  QString settingsPath() const { return home_->filePath(".Quillory.ini"); }
-
-  void writeSettings(const QByteArray& json) {
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(json);
-  }
-
-  QByteArray readSettings() const {
-    QFile file(settingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-  std::unique_ptr<Application> start() {
-    return startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
-  }
+  QByteArray readSettings() const { return readFile(settingsPath()); }
 
   static QStringList menuTitles(QMainWindow& window) {
     QStringList titles;
@@ -61,17 +42,14 @@ class GuiTest : public QObject {
 
  private slots:
   void init() {
-    home_ = std::make_unique<QTemporaryDir>();
-    program_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(copyProgramFiles(program_->path()));
+    makeFolders();
     QFile history(program_->filePath("History.txt"));
     QVERIFY(history.open(QIODevice::WriteOnly));
     history.write("Zeile eins\r\nZeile zwei\rZeile drei\n");
-    dialogs_.clear();
   }
 
   void firstRunWritesTheSettingsAndGreetsOnce() {
-    auto app = start();
+    auto app = launch();
     QCOMPARE(dialogs_.shown.size(), size_t(1));
     QCOMPARE(dialogs_.shown[0].title, QString("Quillory language"));
     QVERIFY(dialogs_.shown[0].text.startsWith("Welcome to Quillory! \n\n"));
@@ -81,13 +59,13 @@ class GuiTest : public QObject {
     app.reset();
 
     dialogs_.shown.clear();
-    auto again = start();
+    auto again = launch();
     QVERIFY(dialogs_.shown.empty());
   }
 
   void anUnreadableSettingsFileIsNoFirstRunAndIsReplacedAtExit() {
     writeSettings("{ this is not json");
-    auto app = start();
+    auto app = launch();
     QVERIFY(dialogs_.shown.empty());
     QCOMPARE(readSettings(), QByteArray("{ this is not json"));
     app->gui->ende();
@@ -97,7 +75,7 @@ class GuiTest : public QObject {
   void theMenusStandInOrderWithTheStoredChoicesMarked() {
     writeSettings(
         R"({"Benutzersprache": "en", "FileKodierung": "cp1252", "fenster": "900x650+20+30"})");
-    auto app = start();
+    auto app = launch();
     QCOMPARE(menuTitles(*app->window),
              QStringList({"Corpus", "Export", "Encoding", "Language", " ? "}));
     QCOMPARE(checkedLabel(app->gui->encodingChoices()), QString("CP1252 (ANSI, WinLatin-1)"));
@@ -114,7 +92,7 @@ class GuiTest : public QObject {
 
   void unknownChoicesMarkNothingAndUnknownLanguagesSpeakGerman() {
     writeSettings(R"({"Benutzersprache": "xx", "FileKodierung": "ebcdic"})");
-    auto app = start();
+    auto app = launch();
     QCOMPARE(checkedLabel(app->gui->encodingChoices()), QString());
     QCOMPARE(checkedLabel(app->gui->languageChoices()), QString());
     QCOMPARE(app->gui->dateikodierung, QString("ebcdic"));
@@ -125,7 +103,7 @@ class GuiTest : public QObject {
 
   void changingTheLanguageWritesAtOnceAndWarns() {
     writeSettings(R"({"Benutzersprache": "en", "FileKodierung": "utf_8", "Unbekannt": 42})");
-    auto app = start();
+    auto app = launch();
     for (QAction* entry : app->gui->encodingChoices()->actions())
       if (entry->data() == "iso8859_1") entry->trigger();
     for (QAction* entry : app->gui->languageChoices()->actions())
@@ -142,7 +120,7 @@ class GuiTest : public QObject {
 
   void controlTabWalksTheTabs() {
     writeSettings("{}");
-    auto app = start();
+    auto app = launch();
     app->window->activateWindow();
     QTabWidget* tabs = app->gui->nb;
     tabs->setFocus();
@@ -155,7 +133,7 @@ class GuiTest : public QObject {
 
   void commandsWaitForARunningLongOperation() {
     writeSettings("{}");
-    auto app = start();
+    auto app = launch();
     int runs = 0;
     {
       GUI::LongOperation operation(*app->gui);
@@ -168,7 +146,7 @@ class GuiTest : public QObject {
 
   void helpWindowsShowTheProgramFiles() {
     writeSettings("{}");
-    auto app = start();
+    auto app = launch();
     app->gui->zeigHistory();
     app->gui->zeigHistory();
     const auto windows = app->window->findChildren<TextDialog*>();
@@ -191,7 +169,7 @@ class GuiTest : public QObject {
 
   void theToolBarHasTenToolsThatShowTheirHelp() {
     writeSettings("{}");
-    auto app = start();
+    auto app = launch();
     QCOMPARE(app->gui->toolbar->findChildren<QPushButton*>().size(), 10);
     QPushButton* save = app->gui->toolbar->button("SaveButton");
     QVERIFY(save != nullptr);
@@ -202,7 +180,7 @@ class GuiTest : public QObject {
 
   void missingIconsStopTheStart() {
     QFile::remove(program_->filePath("Images/floppy.gif"));
-    QVERIFY_THROWS_EXCEPTION(Error, start());
+    QVERIFY_THROWS_EXCEPTION(Error, launch());
   }
 };
 

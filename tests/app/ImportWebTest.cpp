@@ -27,41 +27,10 @@
 
 namespace quillory {
 
-class ImportWebTest : public QObject {
+class ImportWebTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> program_;
-  std::unique_ptr<QTemporaryDir> files_;
-  RecordingDialogs dialogs_;
-  std::unique_ptr<Application> app_;
-
-  GUI& gui() { return *app_->gui; }
-  QString message() { return gui().status->status1->text(); }
-  QString filePath(const QString& name) const { return files_->filePath(name); }
-
-  QString newCorpus(const QString& name) {
-    dialogs_.saveFileNameAnswers.push_back(filePath(name));
-    gui().korpus_new();
-    dialogs_.clear();
-    return filePath(name);
-  }
-
-  QStringList rows() {
-    QStringList paths;
-    for (int i = 0; i < gui().datliste->topLevelItemCount(); ++i)
-      paths << gui().datliste->topLevelItem(i)->text(0);
-    return paths;
-  }
-
-  QStringList warnings() const {
-    QStringList texts;
-    for (const Shown& box : dialogs_.shown)
-      if (box.kind == "warning") texts << box.text;
-    return texts;
-  }
-
   QAction* corpusMenuEntry(const QString& label) {
     for (QAction* entry : gui().filemenu->actions())
       if (entry->text() == label) return entry;
@@ -98,16 +67,8 @@ class ImportWebTest : public QObject {
 
  private slots:
   void init() {
-    home_ = std::make_unique<QTemporaryDir>();
-    program_ = std::make_unique<QTemporaryDir>();
-    files_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(copyProgramFiles(program_->path()));
-    QFile settings(home_->filePath(".Quillory.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("{}");
-    settings.close();
-    dialogs_.clear();
-    app_ = startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+    makeFolders();
+    start("{}");
   }
 
   void cleanup() { app_.reset(); }
@@ -121,7 +82,7 @@ class ImportWebTest : public QObject {
 
   void bothMenuEntriesAndTheToolImportAndReplaceTexts() {
     const QString source = corpusWith("quelle.crp3", {{"a.txt", "eins zwei"}, {"b.txt", "drei"}});
-    newCorpus("ziel.crp3");
+    freshCorpus("ziel.crp3");
     gui().korpus->file_add("a.txt", "alt alt alt alt");
     QAction* add = corpusMenuEntry("Add corpus");
     QAction* legacy = corpusMenuEntry("Import corpus (Quillory 2.x)");
@@ -134,7 +95,7 @@ class ImportWebTest : public QObject {
       road();
       QCOMPARE(dialogs_.asked.back().title, QString("Add corpus"));
       QCOMPARE(dialogs_.asked.back().folder, files_->path());
-      QCOMPARE(rows(), (QStringList{"a.txt", "b.txt"}));
+      QCOMPARE(listedTexts(), (QStringList{"a.txt", "b.txt"}));
       QCOMPARE(message(), QString("Corpus was imported successfully."));
       QCOMPARE(gui().status->progress->value(), 0);
       QVERIFY(warnings().isEmpty());
@@ -144,7 +105,7 @@ class ImportWebTest : public QObject {
   }
 
   void aFileThatIsNoCorpusWarnsAndACancelDoesNothing() {
-    newCorpus("ziel.crp3");
+    freshCorpus("ziel.crp3");
     gui().korpus->file_add("keep.txt", "bleibt");
     QFile junk(filePath("notes.crp3"));
     QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -154,7 +115,7 @@ class ImportWebTest : public QObject {
     gui().korpus_import();
     QCOMPARE(warnings(), QStringList{"Corpus file could not be imported!!"});
     QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
-    QCOMPARE(rows(), QStringList{"keep.txt"});
+    QCOMPARE(listedTexts(), QStringList{"keep.txt"});
 
     dialogs_.clear();
     gui().korpus_import();  // cancelled
@@ -210,16 +171,16 @@ class ImportWebTest : public QObject {
                                      "corpus)."});
     QVERIFY(server.requests().empty());
 
-    newCorpus("web.crp3");
+    freshCorpus("web.crp3");
     // Without a scheme the address gets "http://"; a count of 1 adds that page alone.
     search(QString::fromStdString(server.url("/a.html")).mid(7), "1");
-    QCOMPARE(rows(), QStringList{QString::fromStdString(server.url("/a.html"))});
+    QCOMPARE(listedTexts(), QStringList{QString::fromStdString(server.url("/a.html"))});
     QCOMPARE(message(), QString(" "));
     QVERIFY(warnings().isEmpty());
 
     // Any other count crawls; "abc" counts as 10, and the site has three pages.
     search(QString::fromStdString(server.url("/a.html")), "abc");
-    QCOMPARE(rows().size(), 3);
+    QCOMPARE(listedTexts().size(), 3);
     QCOMPARE(gui().status->progress->value(), 0);
 
     // A failure warns, and what was stored before it stays committed.
