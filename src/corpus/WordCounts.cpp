@@ -229,8 +229,11 @@ const std::vector<std::uint32_t>& WordCounts::sorted(View& view, FreqOrder order
 std::vector<FreqEntry> WordCounts::list(FreqOrder order, bool fold, const std::string& filter,
                                         std::int64_t min, std::int64_t max) {
   View& grouped = view(fold);
+  const std::vector<std::uint32_t>& indexes = sorted(grouped, order);
   std::vector<FreqEntry> result;
-  for (const std::uint32_t i : sorted(grouped, order)) {
+  // Room for every entry when nothing is filtered out; a filtered list keeps its first size.
+  if (filter.empty() && min <= 1 && max == 0) result.reserve(indexes.size());
+  for (const std::uint32_t i : indexes) {
     const View::Entry& entry = grouped.entries[i];
     if (entry.count < min || (max != 0 && entry.count > max)) continue;
     if (!filter.empty() &&
