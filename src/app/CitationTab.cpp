@@ -1,8 +1,8 @@
 // The citation tab of the GUI: the citation view with its coloured pieces, showing the citation of
 // a concordance line, opening its source, and the view's context menu.
 #include <QAbstractTextDocumentLayout>
-#include <QMainWindow>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -74,12 +74,8 @@ void GUI::machZitatTab(QWidget* page) {
 }
 
 QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
-  auto* menu = new QMenu(root);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addAction(text("ZTkopieren"), this, [this] { copy2clipboard(); });
-  menu->addAction(text("ZToeffnen"), this, [this] { zitatDatei_oeffnen(); });
-  menu->popup(globalPos);
-  return menu;
+  return popupMenu(globalPos,
+                   {{"ZTkopieren", &GUI::copy2clipboard}, {"ZToeffnen", &GUI::zitatDatei_oeffnen}});
 }
 
 void GUI::zeigZitat() {

@@ -40,35 +40,36 @@ void GUI::saveExport(const char* suffix, const std::string& content, const char*
   dialogs_.information("Export", text(doneKey));
 }
 
-void GUI::exportConc2csv() {
-  runsExclusively([this] {
+void GUI::exportConcordance(
+    const char* suffix,
+    const std::function<std::string(const std::string& markL, const std::string& markR)>& format) {
+  runsExclusively([this, suffix, &format] {
     if (!korpus) {
       warnError(text("ErrNoKorp"));
       return;
     }
-    const std::string markL = settings_.get("konkMarkL");
-    const std::string markR = settings_.get("konkMarkR");
+    saveExport(suffix, format(settings_.get("konkMarkL"), settings_.get("konkMarkR")),
+               "StatusExpKonk");
+  });
+}
+
+void GUI::exportConc2csv() {
+  exportConcordance("csv", [this](const std::string& markL, const std::string& markR) {
     std::string content;
     for (const ConcLine& line : korpus->concListe)
       content += concExportLine(line, markL, markR) + kLineEnd;
-    saveExport("csv", content, "StatusExpKonk");
+    return content;
   });
 }
 
 void GUI::exportConc2txt() {
-  runsExclusively([this] {
-    if (!korpus) {
-      warnError(text("ErrNoKorp"));
-      return;
-    }
-    const std::string markL = settings_.get("konkMarkL");
-    const std::string markR = settings_.get("konkMarkR");
+  exportConcordance("txt", [this](const std::string& markL, const std::string& markR) {
     std::string content = catalogue_.exportHeader().replace("\n", kLineEnd).toStdString();
     for (std::size_t i = 0; i < korpus->concListe.size(); ++i) {
       if (i > 0) content += kLineEnd;
       content += concExportText(korpus->concListe[i], markL, markR);
     }
-    saveExport("txt", content, "StatusExpKonk");
+    return content;
   });
 }
 

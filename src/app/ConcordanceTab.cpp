@@ -133,12 +133,8 @@ void GUI::machKonkordanzTab(QWidget* page) {
 }
 
 QMenu* GUI::KonkTabPopup(const QPoint& globalPos) {
-  auto* menu = new QMenu(root);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addAction(text("CTkopieren"), this, [this] { copy2clipboard(); });
-  menu->addAction(text("CTzeigZitat"), this, [this] { zeigZitat(); });
-  menu->popup(globalPos);
-  return menu;
+  return popupMenu(globalPos,
+                   {{"CTkopieren", &GUI::copy2clipboard}, {"CTzeigZitat", &GUI::zeigZitat}});
 }
 
 QString GUI::concordanceSelectionText() const {

@@ -61,15 +61,11 @@ void GUI::machKorpusTab(QWidget* page) {
 }
 
 QMenu* GUI::KorpusTabPopup(const QPoint& globalPos) {
-  auto* menu = new QMenu(root);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addAction(text("KTdatinfo"), this, [this] { datei_info(); });
-  menu->addAction(text("KTedit"), this, [this] { datei_anzeigen(); });
-  menu->addAction(text("KTopen"), this, [this] { datei_oeffnen(); });
-  menu->addAction(text("KTkopieren"), this, [this] { copy2clipboard(); });
-  menu->addAction(text("KTdatweg"), this, [this] { datei_entfernen(); });
-  menu->popup(globalPos);
-  return menu;
+  return popupMenu(globalPos, {{"KTdatinfo", &GUI::datei_info},
+                               {"KTedit", &GUI::datei_anzeigen},
+                               {"KTopen", &GUI::datei_oeffnen},
+                               {"KTkopieren", &GUI::copy2clipboard},
+                               {"KTdatweg", &GUI::datei_entfernen}});
 }
 
 QTreeWidgetItem* GUI::focusRow() const { return korpus ? datliste->currentItem() : nullptr; }

@@ -122,13 +122,9 @@ void GUI::machFormenTab(QWidget* page) {
 }
 
 QMenu* GUI::FormenTabPopup(const QPoint& globalPos) {
-  auto* menu = new QMenu(root);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addAction(text("FTkopieren"), this, [this] { copy2clipboard(); });
-  menu->addAction(text("FTsuchKonk"), this, [this] { emit concordanceOfFocusedFormRequested(); });
-  menu->addAction(text("FTzeigInfo"), this, [this] { zeigFormInfo(); });
-  menu->popup(globalPos);
-  return menu;
+  return popupMenu(globalPos, {{"FTkopieren", &GUI::copy2clipboard},
+                               {"FTsuchKonk", &GUI::concordanceOfFocusedFormRequested},
+                               {"FTzeigInfo", &GUI::zeigFormInfo}});
 }
 
 const FreqEntry* GUI::focusedFreqRow() const {

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -75,6 +76,15 @@ QAction* GUI::addCommand(QMenu* menu, const char* key, void (GUI::*command)()) {
   if (command != nullptr)
     connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
   return action;
+}
+
+QMenu* GUI::popupMenu(const QPoint& globalPos,
+                      std::initializer_list<std::pair<const char*, void (GUI::*)()>> entries) {
+  auto* menu = new QMenu(root);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const auto& [key, command] : entries) addCommand(menu, key, command);
+  menu->popup(globalPos);
+  return menu;
 }
 
 void GUI::buildMenus() {

@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
@@ -243,6 +245,10 @@ class GUI : public QObject {
   void warnError(const QString& message);
   void showProgramFile(const QString& name, const char* titleKey);
   QAction* addCommand(QMenu* menu, const char* key, void (GUI::*command)());
+  // A context menu at globalPos with one entry per catalogue key and command, in order; it is
+  // owned by the main window and deletes itself when closed.
+  QMenu* popupMenu(const QPoint& globalPos,
+                   std::initializer_list<std::pair<const char*, void (GUI::*)()>> entries);
 
   Settings& settings_;
   QString settingsPath_;
@@ -262,6 +268,11 @@ class GUI : public QObject {
   bool startConcordance();  // warns and returns false with no corpus; else empties the list
   void searchConcordance(const QString& term);
   void saveExport(const char* suffix, const std::string& content, const char* doneKey);
+  // Warns with no corpus; else saves what `format` makes of concListe and the marks of the
+  // settings konkMarkL and konkMarkR through saveExport.
+  void exportConcordance(
+      const char* suffix,
+      const std::function<std::string(const std::string& markL, const std::string& markR)>& format);
 };
 
 }  // namespace quillory
