@@ -79,7 +79,11 @@ std::optional<std::string> ZipPackage::part(const std::string& name) const {
 XmlDocument ZipPackage::xmlPart(const std::string& name) const {
   const std::optional<std::string> content = part(name);
   if (!content) fail("it has no part \"" + name + "\"");
-  if (content->size() > static_cast<std::size_t>(INT_MAX)) {
+  return parseXml(*content, name);
+}
+
+XmlDocument ZipPackage::parseXml(const std::string& content, const std::string& name) const {
+  if (content.size() > static_cast<std::size_t>(INT_MAX)) {
     fail("its part \"" + name + "\" is too large to parse");
   }
   xmlInitParser();
@@ -89,8 +93,8 @@ XmlDocument ZipPackage::xmlPart(const std::string& name) const {
   // nothing outside the part is read, and libxml2's limits stay in force.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   const QuietXmlMessages quiet;
-  XmlDocument document(xmlCtxtReadMemory(context.get(), content->data(),
-                                         static_cast<int>(content->size()), name.c_str(), nullptr,
+  XmlDocument document(xmlCtxtReadMemory(context.get(), content.data(),
+                                         static_cast<int>(content.size()), name.c_str(), nullptr,
                                          options));
   if (!document) {
     std::string reason = "its part \"" + name + "\" is not well-formed XML";

@@ -41,6 +41,9 @@ class ZipPackage {
   // The part parsed as XML; a missing part is a failure.
   XmlDocument xmlPart(const std::string& name) const;
 
+  // `content` (read from the part `name`, which messages name) parsed as XML.
+  XmlDocument parseXml(const std::string& content, const std::string& name) const;
+
  private:
   struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }

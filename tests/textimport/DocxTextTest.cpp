@@ -54,7 +54,7 @@ TEST(DocxTextTest, BrokenPackagesFailWithTheReason) {
     const char* file;
     const char* reason;
   } cases[] = {
-      {"not_a_zip.docx", "it is not a DOCX document (no ZIP package)"},
+      {"not_a_zip.docx", "it is not a ZIP package"},
       {"no_document.docx", "it has no main document part \"word/document.xml\""},
       {"broken_xml.docx", "its part \"word/document.xml\" is not well-formed XML (line "},
       {"not_wordprocessing.docx", "its main part is no WordprocessingML document"},
