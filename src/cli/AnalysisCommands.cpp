@@ -12,7 +12,7 @@
 #include "corpus/Citation.h"
 #include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
-#include "corpus/WholeNumber.h"
+#include "base/WholeNumber.h"
 
 namespace quillory::cli {
 namespace {

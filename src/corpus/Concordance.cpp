@@ -6,7 +6,7 @@
 
 #include "base/Utf8.h"
 #include "base/WhiteSpace.h"
-#include "corpus/WholeNumber.h"
+#include "base/WholeNumber.h"
 
 namespace quillory {
 namespace {

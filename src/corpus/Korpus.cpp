@@ -21,7 +21,7 @@
 #include "corpus/SqlFunctions.h"
 #include "corpus/TokenRowCount.h"
 #include "corpus/Tokeniser.h"
-#include "corpus/WholeNumber.h"
+#include "base/WholeNumber.h"
 #include "corpus/WordCounts.h"
 #include "textimport/ConvertText.h"
 

@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "base/Utf8.h"
 #include "base/WhiteSpace.h"
+#include "base/WholeNumber.h"
 #include "textimport/TextFile.h"
 
 namespace quillory {
@@ -107,25 +108,6 @@ std::string_view dropLastCharacters(std::string_view text, std::size_t count) {
     while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
   }
   return text.substr(0, keep);
-}
-
-// A whole number in decimal, white space around it and a sign allowed; values beyond the range
-// are clamped to it. Nothing for any other text.
-std::optional<long long> parseWholeNumber(std::string_view text) {
-  text = trimWhiteSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  constexpr long long kClamp = 1'000'000'000'000'000'000LL;
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value >= kClamp / 10 ? kClamp : value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
 }
 
 // A decimal number such as "0.5", "-1", "2e1" or "inf", white space around it allowed.
@@ -315,7 +297,7 @@ ParagraphProps OpenDocumentTextFile::extractParagraphProperties(const xmlNode* s
   ParagraphProps props;
   const std::string name = attribute(style, "style:name");
   if (name.starts_with(kHeadingPrefix)) {
-    if (const auto level = parseWholeNumber(std::string_view(name).substr(kHeadingPrefix.size()))) {
+    if (const auto level = readWholeNumber(std::string_view(name).substr(kHeadingPrefix.size()))) {
       props.setHeading(static_cast<long>(*level));
     }
   }
@@ -427,7 +409,7 @@ std::string OpenDocumentTextFile::noteToString(const xmlNode* note) {
 }
 
 std::string OpenDocumentTextFile::spacesToString(const xmlNode* spaces) {
-  const std::optional<long long> count = parseWholeNumber(attribute(spaces, "text:c"));
+  const std::optional<std::int64_t> count = readWholeNumber(attribute(spaces, "text:c"));
   const std::size_t wanted = !count ? 1 : *count < 0 ? 0 : static_cast<std::size_t>(*count);
   if (wanted > spacesLeft_) {
     fail("its space elements (\"text:s\") ask for more than " + std::to_string(kMaxOdtSpaces) +

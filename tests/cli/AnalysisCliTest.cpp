@@ -35,17 +35,7 @@ class AnalysisCliTest : public quillory::test::ScratchFolderTest {
 
   // A corpus holding the given texts, each written to a .txt file first.
   std::string corpusWith(const std::vector<std::pair<std::string, std::string>>& texts) {
-    const std::string corpus = path("c.crp3");
-    EXPECT_EQ(run({"new", corpus}).status, 0);
-    if (texts.empty()) return corpus;
-    std::vector<std::string> args{"add", corpus};
-    for (const auto& [name, content] : texts) {
-      writeFile(path(name), content);
-      args.push_back(path(name));
-    }
-    const Result added = run(args);
-    EXPECT_EQ(added.status, 0) << added.err;
-    return corpus;
+    return quillory::test::corpusWith(dir_, texts, [this](const auto& args) { return run(args); });
   }
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -65,6 +66,24 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
   result.out = readFile(out);
   if (how.stderrDevice.empty()) result.err = readFile(err);
   return result;
+}
+
+// A corpus "c.crp3" in folder holding the given texts, each written to a file of its name there
+// first and added by quillory-cli through run (which runs it with the given arguments).
+inline std::string corpusWith(
+    const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& texts,
+    const std::function<CliResult(const std::vector<std::string>&)>& run) {
+  const std::string corpus = (folder / "c.crp3").string();
+  EXPECT_EQ(run({"new", corpus}).status, 0);
+  if (texts.empty()) return corpus;
+  std::vector<std::string> args{"add", corpus};
+  for (const auto& [name, content] : texts) {
+    writeFile(folder / name, content);
+    args.push_back((folder / name).string());
+  }
+  const CliResult added = run(args);
+  EXPECT_EQ(added.status, 0) << added.err;
+  return corpus;
 }
 
 // A test with a scratch folder of its own, removed afterwards.

@@ -11,6 +11,8 @@
 namespace quillory {
 namespace {
 
+using test::RecordingProgress;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -21,14 +23,6 @@ std::vector<std::string> cut(const std::vector<ConcLine>& lines) {
   for (const ConcLine& l : lines) out.push_back(l.links + "|" + l.treffer + "|" + l.rechts);
   return out;
 }
-
-class RecordingProgress : public Progress {
- public:
-  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
-  void step() override { calls.push_back("step"); }
-  void reset() override { calls.push_back("reset"); }
-  std::vector<std::string> calls;
-};
 
 class ConcordanceTest : public ::testing::Test {
  protected:

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus/Progress.h"
+
 namespace quillory::test {
 
 // A fresh folder under the system's temporary folder, removed again at the end of the test.
@@ -87,5 +89,14 @@ inline std::string scalar(sqlite3* db, const std::string& sql) {
   EXPECT_EQ(values.size(), 1u) << sql;
   return values.empty() ? std::string() : values.front();
 }
+
+// Records every call of a long operation's progress, as "max N", "step" and "reset".
+class RecordingProgress : public Progress {
+ public:
+  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
+  void step() override { calls.push_back("step"); }
+  void reset() override { calls.push_back("reset"); }
+  std::vector<std::string> calls;
+};
 
 }  // namespace quillory::test

@@ -12,6 +12,8 @@
 namespace quillory {
 namespace {
 
+using test::RecordingProgress;
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -19,14 +21,6 @@ using testing::LocalHttpServer;
 using testing::Page;
 
 const std::string kBlank = "<html><head><script>var x;</script></head><body> </body></html>";
-
-class RecordingProgress : public Progress {
- public:
-  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
-  void step() override { calls.push_back("step"); }
-  void reset() override { calls.push_back("reset"); }
-  std::vector<std::string> calls;
-};
 
 class CrawlTest : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "corpus/ExportText.h"
-#include "corpus/WholeNumber.h"
+#include "base/WholeNumber.h"
 
 namespace quillory {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/LowerCase.h"
-#include "corpus/WholeNumber.h"
+#include "base/WholeNumber.h"
 #include "corpus/WordCounts.h"
 
 namespace quillory {

@@ -18,18 +18,10 @@
 namespace quillory {
 namespace {
 
+using test::RecordingProgress;
 using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// What the store told its progress bar, in order.
-class RecordedProgress : public Progress {
- public:
-  void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
-  void step() override { calls.push_back("step"); }
-  void reset() override { calls.push_back("reset"); }
-  std::vector<std::string> calls;
-};
 
 // FNV-1a over the file's bytes: proof that a file was left as it was.
 std::uint64_t fileHash(const std::string& path) {
@@ -76,7 +68,7 @@ class MergeTest : public ::testing::Test {
   std::string merged(const std::string& file) { return korpus_.file_get(file); }
 
   TempDir dir_;
-  RecordedProgress progress_;
+  RecordingProgress progress_;
   Korpus korpus_{&progress_};
   std::string targetPath_;
 };

@@ -1,5 +1,5 @@
-// Numbers typed into the fields of the program (frequency bounds, context widths), read as the
-// spin boxes give them: any text at all.
+// Whole numbers written as text by people: typed into the fields of the program (frequency bounds,
+// context widths; any text at all) or written in documents (attribute values).
 #pragma once
 
 #include <cstdint>

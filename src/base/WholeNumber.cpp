@@ -1,4 +1,4 @@
-#include "corpus/WholeNumber.h"
+#include "base/WholeNumber.h"
 
 #include <limits>
 
