@@ -134,20 +134,6 @@ void Concordance(benchmark::State& state, const std::string& such, int ganzWort,
   state.counters["lines"] = static_cast<double>(lines);
 }
 
-// What holding a result costs by itself: a fresh copy of every line of a concordance, each of
-// its texts in memory of its own, as the search has to build them.
-void CopyOfLines(benchmark::State& state, const std::string& such) {
-  std::size_t lines = 0;
-  timed(
-      state, [&](Korpus& k) { k.getWordConc(such, 1); },
-      [&](Korpus& k) {
-        const std::vector<quillory::ConcLine> copy = k.concListe;
-        lines = copy.size();
-        benchmark::DoNotOptimize(copy.data());
-      });
-  state.counters["lines"] = static_cast<double>(lines);
-}
-
 void Citation(benchmark::State& state) {
   timed(
       state, [](Korpus& k) { k.getWordConc("Jerusalem", 1); },
@@ -168,8 +154,6 @@ void registerAll() {
     once(benchmark::RegisterBenchmark((std::string("limit/read_and_scan_texts/") + name).c_str(),
                                       ReadAndScanTexts, std::string(pattern)));
   }
-  once(benchmark::RegisterBenchmark("limit/copy_of_result_lines/the", CopyOfLines,
-                                    std::string("the")));
   once(benchmark::RegisterBenchmark("freq/first_after_open", FirstFreqList));
   for (const char* sort : {"freq", "alpha", "retro"}) {
     for (const int fold : {0, 1}) {

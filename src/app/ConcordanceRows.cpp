@@ -4,13 +4,13 @@ namespace quillory {
 
 QString concordanceRowText(const ConcLine& line, bool mark, const QString& markL,
                            const QString& markR) {
-  const QString hit = QString::fromStdString(line.treffer);
-  QString row = QString::fromStdString(line.links);
+  const QString hit = QString::fromUtf8(line.treffer());
+  QString row = QString::fromUtf8(line.links());
   if (mark)
     row += markL + hit.toUpper() + markR;
   else
     row += hit;
-  row += QString::fromStdString(line.rechts);
+  row += QString::fromUtf8(line.rechts());
   row.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return row;
 }

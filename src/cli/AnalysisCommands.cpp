@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Error.h"
+#include "base/WholeNumber.h"
 #include "cli/Arguments.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -12,7 +13,6 @@
 #include "corpus/Citation.h"
 #include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
-#include "base/WholeNumber.h"
 
 namespace quillory::cli {
 namespace {
@@ -109,11 +109,11 @@ int runConc(const std::vector<std::string>& raw) {
   Output out;
   for (const ConcLine& line : lines) {
     if (asJson) {
-      out.line(json({{"left", line.links},
-                     {"hit", line.treffer},
-                     {"right", line.rechts},
-                     {"path", line.pfad},
-                     {"text_id", line.txt_id}}));
+      out.line(json({{"left", std::string(line.links())},
+                     {"hit", std::string(line.treffer())},
+                     {"right", std::string(line.rechts())},
+                     {"path", std::string(line.pfad())},
+                     {"text_id", line.txt_id()}}));
     } else {
       out.line(concExportLine(line, markL, markR));
     }

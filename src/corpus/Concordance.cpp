@@ -53,9 +53,9 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
   return {*left, *right};
 }
 
-void appendConcordanceLines(PatternSearcher& searcher, std::string_view text,
-                            const std::string& pfad, std::int64_t txtId, std::int64_t widthL,
-                            std::int64_t widthR, std::vector<ConcLine>& lines) {
+void appendConcordanceLines(PatternSearcher& searcher, std::string_view text, ConcLineArena& arena,
+                            std::int64_t widthL, std::int64_t widthR,
+                            std::vector<ConcLine>& lines) {
   std::size_t start = 0;
   for (;;) {
     const auto hit = searcher.find(text, start, true);
@@ -63,8 +63,7 @@ void appendConcordanceLines(PatternSearcher& searcher, std::string_view text,
     const auto [s, e] = *hit;
     const std::size_t from = charactersBack(text, s, widthL);
     const std::size_t to = charactersForward(text, e, widthR);
-    lines.push_back({std::string(text.substr(from, s - from)), std::string(text.substr(s, e - s)),
-                     std::string(text.substr(e, to - e)), pfad, txtId});
+    lines.push_back(arena.line(text, from, s - from, e - s, to - e));
     if (s >= text.size()) return;
     start = nextCharacter(text, s);
   }
@@ -83,48 +82,64 @@ std::string_view lastWord(std::string_view links) {
 void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator) {
   enum class Key { kHit, kRight, kLeftWord };
   const Key kind = sort == "rechts" ? Key::kRight : sort == "links" ? Key::kLeftWord : Key::kHit;
-  // The sort key of line i is keys[spans[i].first, + spans[i].second).
+  // Every distinct key text gets its sort key once: hits, and the words before them, repeat a
+  // lot; right contexts hardly ever do. Distinct key k is keys[spans[k].first, + .second); the
+  // views in `known` point into the lines, which stay in place until the end.
   std::string keys;
   std::vector<std::pair<std::size_t, std::size_t>> spans;
-  spans.reserve(lines.size());
-  std::vector<bool> hasWord(lines.size(), true);
-  // Hits, and the words before them, repeat a lot: each distinct text gets its sort key once.
-  // Right contexts hardly ever repeat. The views point into the lines, which stay in place.
-  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> known;
+  std::vector<std::size_t> keyOfLine(lines.size());
+  std::unordered_map<std::string_view, std::size_t> known;
+  std::size_t noWordKey = lines.size();  // the key of lines without a word before the hit
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view text;
     switch (kind) {
       case Key::kHit:
-        text = lines[i].treffer;
+        text = lines[i].treffer();
         break;
       case Key::kRight:
-        text = lines[i].rechts;
+        text = lines[i].rechts();
         break;
       case Key::kLeftWord:
-        text = lastWord(lines[i].links);
-        hasWord[i] = !text.empty();
+        text = lastWord(lines[i].links());
         break;
     }
     if (kind != Key::kRight) {
-      if (const auto found = known.find(text); found != known.end()) {
-        spans.push_back(found->second);
-        continue;
-      }
+      const auto [found, added] = known.try_emplace(text, spans.size());
+      keyOfLine[i] = found->second;
+      if (!added) continue;
+    } else {
+      keyOfLine[i] = spans.size();
     }
+    if (kind == Key::kLeftWord && text.empty()) noWordKey = spans.size();
     const std::size_t start = keys.size();
     collator.appendSortKey(text, false, keys);
     spans.emplace_back(start, keys.size() - start);
-    if (kind != Key::kRight) known.emplace(text, spans.back());
   }
-  const auto key = [&](std::size_t i) {
-    return std::string_view(keys).substr(spans[i].first, spans[i].second);
+  const auto key = [&](std::size_t k) {
+    return std::string_view(keys).substr(spans[k].first, spans[k].second);
   };
-  std::vector<std::size_t> order(lines.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (hasWord[a] != hasWord[b]) return !hasWord[a];
+  // Rank the distinct keys: equal sort keys share a rank, and lines without a word before the
+  // hit come first.
+  std::vector<std::size_t> byKey(spans.size());
+  std::iota(byKey.begin(), byKey.end(), std::size_t{0});
+  std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) {
+    if ((a == noWordKey) != (b == noWordKey)) return a == noWordKey;
     return key(a) < key(b);
   });
+  std::vector<std::size_t> rank(spans.size());
+  std::size_t ranks = 0;
+  for (std::size_t j = 0; j < byKey.size(); ++j) {
+    const bool sameAsBefore = j > 0 && byKey[j] != noWordKey && byKey[j - 1] != noWordKey &&
+                              key(byKey[j]) == key(byKey[j - 1]);
+    if (!sameAsBefore) ++ranks;
+    rank[byKey[j]] = ranks - 1;
+  }
+  // A counting sort by rank keeps lines of equal rank in their order.
+  std::vector<std::size_t> firstOfRank(ranks + 1, 0);
+  for (const std::size_t k : keyOfLine) ++firstOfRank[rank[k] + 1];
+  std::partial_sum(firstOfRank.begin(), firstOfRank.end(), firstOfRank.begin());
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) order[firstOfRank[rank[keyOfLine[i]]]++] = i;
   // Position k receives the line at order[k]: follow each cycle of that permutation, moving the
   // lines in place (a second vector of them would cost as much fresh memory as the first).
   for (std::size_t i = 0; i < order.size(); ++i) {

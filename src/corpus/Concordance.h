@@ -25,12 +25,12 @@ std::string concordancePattern(const std::string& such, bool ganzWort, bool gros
 std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR);
 
 // Appends one line per hit of searcher's pattern in text (well-formed UTF-8, which is not checked
-// again): the search starts at 0 and again one character after the start of every hit, so
-// overlapping hits are all found; a hit of length zero at the very end ends the scan. Throws what
-// PatternSearcher::find throws.
+// again), written by arena for the text it was last started on: the search starts at 0 and again
+// one character after the start of every hit, so overlapping hits are all found; a hit of length
+// zero at the very end ends the scan. Throws what PatternSearcher::find throws.
 void appendConcordanceLines(PatternSearcher& searcher, std::string_view text,
-                            const std::string& pfad, std::int64_t txtId, std::int64_t widthL,
-                            std::int64_t widthR, std::vector<ConcLine>& lines);
+                            ConcLineArena& arena, std::int64_t widthL, std::int64_t widthR,
+                            std::vector<ConcLine>& lines);
 
 // The last word of a left context: its last run of characters other than white space
 // (WhiteSpace.h); empty when it has none.

@@ -10,12 +10,15 @@ std::string freqExportLine(const FreqEntry& entry) {
 
 std::string concExportText(const ConcLine& line, const std::string& markL,
                            const std::string& markR) {
-  return collapseWhiteSpace(line.links + markL + line.treffer + markR + line.rechts);
+  std::string text;
+  text.reserve(line.text().size() + markL.size() + markR.size());
+  text.append(line.links()).append(markL).append(line.treffer()).append(markR);
+  return collapseWhiteSpace(text.append(line.rechts()));
 }
 
 std::string concExportLine(const ConcLine& line, const std::string& markL,
                            const std::string& markR) {
-  return concExportText(line, markL, markR) + "\t" + line.pfad;
+  return concExportText(line, markL, markR).append("\t").append(line.pfad());
 }
 
 }  // namespace quillory

@@ -10,6 +10,7 @@
 
 #include "base/Error.h"
 #include "base/Utf8.h"
+#include "base/WholeNumber.h"
 #include "corpus/Citation.h"
 #include "corpus/Collation.h"
 #include "corpus/Concordance.h"
@@ -21,7 +22,6 @@
 #include "corpus/SqlFunctions.h"
 #include "corpus/TokenRowCount.h"
 #include "corpus/Tokeniser.h"
-#include "base/WholeNumber.h"
 #include "corpus/WordCounts.h"
 #include "textimport/ConvertText.h"
 
@@ -356,6 +356,7 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   // corpus would copy every line about twice and fault in fresh memory for each copy.
   std::vector<std::vector<ConcLine>> linesPerText;
   std::size_t count = 0;
+  ConcLineArena arena;
   {
     Query texts(
         database.statement("SELECT id, pfad, txt FROM texte WHERE txt REGEXP ?1 ORDER BY id"));
@@ -364,8 +365,8 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
       // REGEXP has just matched the pattern on the whole text from its start, which PCRE2 does
       // only after checking that the text is well-formed UTF-8: the scan need not check again.
       std::vector<ConcLine> textLines;
-      appendConcordanceLines(searcher, texts->columnText(2), std::string(texts->columnText(1)),
-                             texts->columnInt64(0), widthL, widthR, textLines);
+      arena.startText(texts->columnText(1), texts->columnInt64(0));
+      appendConcordanceLines(searcher, texts->columnText(2), arena, widthL, widthR, textLines);
       count += textLines.size();
       linesPerText.push_back(std::move(textLines));
       if (master) master->step();
@@ -391,12 +392,11 @@ Citation Korpus::getContext(std::size_t i, std::int64_t contextL, std::int64_t c
   }
   const ConcLine& line = concListe[i];
   Query query(database.statement("SELECT pfad, txt FROM texte WHERE id=?"));
-  query->bind(1, line.txt_id);
+  query->bind(1, line.txt_id());
   if (!query->step())
     throw Error("The text of concordance line " + std::to_string(i) + " is gone.");
   zitatDateiPfad = std::string(query->columnText(0));
-  return widenPassage(query->columnText(1), line.links + line.treffer + line.rechts, contextL,
-                      contextR);
+  return widenPassage(query->columnText(1), line.text(), contextL, contextR);
 }
 
 }  // namespace quillory

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "corpus/ConcLine.h"
 #include "corpus/Progress.h"
 
 namespace quillory {
@@ -37,14 +38,6 @@ struct Citation;
 struct FreqEntry {
   std::string form;  // the word form as grouped (lower-cased when case was folded)
   std::int64_t freq = 0;
-};
-
-struct ConcLine {
-  std::string links;    // left context
-  std::string treffer;  // the hit
-  std::string rechts;   // right context
-  std::string pfad;     // the text's source name
-  std::int64_t txt_id = 0;
 };
 
 class Korpus {

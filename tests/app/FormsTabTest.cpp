@@ -358,7 +358,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(gui().suchwort->text(), QString("Hof"));
     QVERIFY(gui().konkGanzewoerter->isChecked());
     QCOMPARE(gui().korpus->concListe.size(), std::size_t{2});
-    QCOMPARE(QString::fromStdString(gui().korpus->concListe[0].treffer), QString("Hof"));
+    QCOMPARE(QString::fromUtf8(gui().korpus->concListe[0].treffer()), QString("Hof"));
 
     gui().nb->setCurrentIndex(1);
     list.setFocus();

@@ -20,7 +20,9 @@ using ::testing::IsEmpty;
 // (links, treffer, rechts) of each line, joined by "|".
 std::vector<std::string> cut(const std::vector<ConcLine>& lines) {
   std::vector<std::string> out;
-  for (const ConcLine& l : lines) out.push_back(l.links + "|" + l.treffer + "|" + l.rechts);
+  for (const ConcLine& l : lines)
+    out.push_back(std::string(l.links()) + "|" + std::string(l.treffer()) + "|" +
+                  std::string(l.rechts()));
   return out;
 }
 
@@ -128,8 +130,8 @@ TEST_F(ConcordanceTest, ResultIsKeptUntilTheCorpusChanges) {
   EXPECT_THAT(conc("x"), IsEmpty()) << "an empty corpus";
   k.file_add("a", "Haus");
   EXPECT_EQ(conc("Haus").size(), 1u);
-  EXPECT_EQ(k.concListe[0].pfad, "a");
-  EXPECT_EQ(k.concListe[0].txt_id, 1);
+  EXPECT_EQ(k.concListe[0].pfad(), "a");
+  EXPECT_EQ(k.concListe[0].txt_id(), 1);
   k.file_add("b", "Hof");
   EXPECT_THAT(k.concListe, IsEmpty());
 }
