@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
+
+#include "base/Error.h"
 
 namespace quillory {
 namespace {
@@ -12,7 +13,7 @@ constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
 
 std::uint32_t pieceSize(std::size_t size) {
   if (size > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("A concordance line cannot hold a text of 4 GiB or more.");
+    throw Error("A concordance line cannot hold a text of 4 GiB or more.");
   return static_cast<std::uint32_t>(size);
 }
 

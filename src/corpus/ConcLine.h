@@ -18,7 +18,7 @@ namespace quillory {
 class ConcLine {
  public:
   ConcLine() = default;  // every text empty, txt_id 0
-  // A line in memory of its own. Throws std::length_error when a text is 4 GiB or longer.
+  // A line in memory of its own. Throws quillory::Error when a text is 4 GiB or longer.
   ConcLine(std::string_view links, std::string_view treffer, std::string_view rechts,
            std::string_view pfad, std::int64_t txtId);
 
@@ -55,7 +55,7 @@ class ConcLineArena {
   void startText(std::string_view pfad, std::int64_t txtId);
   // A line of the current text: left context, hit and right context, which lie one after the
   // other in text from `from` on. text is the same for every line up to the next startText, and
-  // `from` never decreases there. Throws std::length_error when a piece is 4 GiB or longer.
+  // `from` never decreases there. Throws quillory::Error when a piece is 4 GiB or longer.
   ConcLine line(std::string_view text, std::size_t from, std::size_t linksSize,
                 std::size_t trefferSize, std::size_t rechtsSize);
 

@@ -7,6 +7,7 @@
 #include "base/Utf8.h"
 #include "base/WhiteSpace.h"
 #include "base/WholeNumber.h"
+#include "corpus/BatchPipeline.h"
 
 namespace quillory {
 namespace {
@@ -53,20 +54,76 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
   return {*left, *right};
 }
 
-void appendConcordanceLines(PatternSearcher& searcher, std::string_view text, ConcLineArena& arena,
-                            std::int64_t widthL, std::int64_t widthR,
-                            std::vector<ConcLine>& lines) {
-  std::size_t start = 0;
-  for (;;) {
-    const auto hit = searcher.find(text, start, true);
-    if (!hit) return;
-    const auto [s, e] = *hit;
-    const std::size_t from = charactersBack(text, s, widthL);
-    const std::size_t to = charactersForward(text, e, widthR);
-    lines.push_back(arena.line(text, from, s - from, e - s, to - e));
-    if (s >= text.size()) return;
-    start = nextCharacter(text, s);
+// A text with its hits, on its way to the thread that writes the lines. Its buffers keep their
+// capacity from one text to the next.
+struct TextHits {
+  std::string text;
+  std::string pfad;
+  std::int64_t txtId = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> hits;  // byte offsets: start, end
+};
+
+struct ConcordanceCollector::Impl {
+  // How many texts go round between the search and the writing: at most that many copies of
+  // texts are held at a time.
+  static constexpr std::size_t kInFlight = 4;
+
+  Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR)
+      : searcher(searcher),
+        widthL(widthL),
+        widthR(widthR),
+        writer(kInFlight, [this](const TextHits& batch) { write(batch); }) {}
+
+  // On the second thread: the lines of one text.
+  void write(const TextHits& batch) {
+    if (batch.hits.empty()) return;
+    const std::string_view text = batch.text;
+    arena.startText(batch.pfad, batch.txtId);
+    for (const auto& [s, e] : batch.hits) {
+      const std::size_t from = charactersBack(text, s, widthL);
+      const std::size_t to = charactersForward(text, e, widthR);
+      lines.push_back(arena.line(text, from, s - from, e - s, to - e));
+    }
   }
+
+  PatternSearcher& searcher;
+  const std::int64_t widthL;
+  const std::int64_t widthR;
+  // Used by the second thread only until the writer has finished: the growing vector's copies
+  // and fresh memory cost that thread's time, not the search's.
+  ConcLineArena arena;
+  std::vector<ConcLine> lines;
+  BatchPipeline<TextHits> writer;  // last: its thread uses everything above
+};
+
+ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL,
+                                           std::int64_t widthR)
+    : impl_(std::make_unique<Impl>(searcher, widthL, widthR)) {}
+
+ConcordanceCollector::~ConcordanceCollector() = default;
+
+bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t txtId) {
+  TextHits batch = impl_->writer.take();
+  batch.hits.clear();
+  for (std::size_t start = 0;;) {
+    // The first search checks that the text is well-formed UTF-8; the later ones need not.
+    const auto hit = impl_->searcher.find(text, start, !batch.hits.empty());
+    if (!hit) break;
+    batch.hits.push_back(*hit);
+    if (hit->first >= text.size()) break;
+    start = nextCharacter(text, hit->first);
+  }
+  const bool found = !batch.hits.empty();
+  if (found) batch.text.assign(text);
+  batch.pfad.assign(pfad);
+  batch.txtId = txtId;
+  impl_->writer.hand(std::move(batch));
+  return found;
+}
+
+std::vector<ConcLine> ConcordanceCollector::finish() {
+  impl_->writer.finish();
+  return std::move(impl_->lines);
 }
 
 std::string_view lastWord(std::string_view links) {

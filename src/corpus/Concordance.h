@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,21 +17,39 @@
 namespace quillory {
 
 // The pattern of a search for `such`: "\b" before and after it (as text, no group) for whole
-// words, then "(?i)" in front for a search that ignores case. The prefilter (REGEXP) and the scan
-// both use exactly this pattern.
+// words, then "(?i)" in front for a search that ignores case. A text has lines exactly when
+// "txt REGEXP pattern" holds.
 std::string concordancePattern(const std::string& such, bool ganzWort, bool grossklein);
 
 // The context widths typed as cL and cR: both 50 unless both read as whole numbers
 // (WholeNumber.h). A negative width stands for an empty context.
 std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR);
 
-// Appends one line per hit of searcher's pattern in text (well-formed UTF-8, which is not checked
-// again), written by arena for the text it was last started on: the search starts at 0 and again
-// one character after the start of every hit, so overlapping hits are all found; a hit of length
-// zero at the very end ends the scan. Throws what PatternSearcher::find throws.
-void appendConcordanceLines(PatternSearcher& searcher, std::string_view text,
-                            ConcLineArena& arena, std::int64_t widthL, std::int64_t widthR,
-                            std::vector<ConcLine>& lines);
+// Collects the lines of a concordance from the texts handed to it one after the other. Each
+// text is searched on the calling thread while the lines of the texts before it are cut and
+// written (ConcLineArena) on a second thread. The search starts at 0 and again one character
+// after the start of every hit, so overlapping hits are all found; a hit of length zero at the
+// very end ends it. Contexts are widthL characters before the hit and widthR after it, fewer at
+// either end of the text.
+class ConcordanceCollector {
+ public:
+  // searcher is used by the calling thread only, and must outlive the collector.
+  ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR);
+  ~ConcordanceCollector();  // waits for the second thread, dropping what it has not done
+  ConcordanceCollector(const ConcordanceCollector&) = delete;
+  ConcordanceCollector& operator=(const ConcordanceCollector&) = delete;
+
+  // Searches text and queues its lines; returns whether it has any. Copies what it keeps. Throws
+  // what PatternSearcher::find throws (ill-formed UTF-8, a search that runs into the match limit).
+  bool add(std::string_view text, std::string_view pfad, std::int64_t txtId);
+  // Every line, in the order of the texts and of the hits in each. Throws quillory::Error when a
+  // line could not be written. Called once.
+  std::vector<ConcLine> finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The last word of a left context: its last run of characters other than white space
 // (WhiteSpace.h); empty when it has none.

@@ -352,33 +352,23 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
   concListe.clear();
-  // The lines of each text are kept apart until the end: one vector growing over the whole
-  // corpus would copy every line about twice and fault in fresh memory for each copy.
-  std::vector<std::vector<ConcLine>> linesPerText;
-  std::size_t count = 0;
-  ConcLineArena arena;
+  std::vector<ConcLine> lines;
   {
-    Query texts(
-        database.statement("SELECT id, pfad, txt FROM texte WHERE txt REGEXP ?1 ORDER BY id"));
-    texts->bindStatic(1, pattern);
+    ConcordanceCollector collector(searcher, widthL, widthR);
+    // The collector's first search in a text is the prefilter: the texts it scans are exactly
+    // those that "txt REGEXP pattern" selects, each read once (a WHERE on txt would have SQLite
+    // read every selected text twice, once for the test and once for the result).
+    Query texts(database.statement("SELECT id, pfad, txt FROM texte ORDER BY id"));
     while (texts->step()) {
-      // REGEXP has just matched the pattern on the whole text from its start, which PCRE2 does
-      // only after checking that the text is well-formed UTF-8: the scan need not check again.
-      std::vector<ConcLine> textLines;
-      arena.startText(texts->columnText(1), texts->columnInt64(0));
-      appendConcordanceLines(searcher, texts->columnText(2), arena, widthL, widthR, textLines);
-      count += textLines.size();
-      linesPerText.push_back(std::move(textLines));
-      if (master) master->step();
+      if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
+      if (collector.add(texts->columnText(2), texts->columnText(1), texts->columnInt64(0)) &&
+          master) {
+        master->step();
+      }
     }
+    lines = collector.finish();
   }
   if (master) master->reset();
-  std::vector<ConcLine> lines;
-  lines.reserve(count);
-  for (std::vector<ConcLine>& textLines : linesPerText) {
-    std::move(textLines.begin(), textLines.end(), std::back_inserter(lines));
-    std::vector<ConcLine>().swap(textLines);
-  }
   sortConcordance(lines, sort, *collator_);
   concListe = std::move(lines);
   return concListe;

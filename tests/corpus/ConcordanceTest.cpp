@@ -90,9 +90,15 @@ TEST_F(ConcordanceTest, ProgressCountsEveryTextAndStepsPerScannedText) {
   k.file_add("a", "Haus");
   k.file_add("b", "Hof");
   k.file_add("c", "Haus und Haus");
+  k.file_add("d", "Haus");
+  ASSERT_EQ(
+      sqlite3_exec(k.db, "UPDATE texte SET txt = NULL WHERE pfad = 'd'", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   progress.calls.clear();
-  conc("Haus");
-  EXPECT_THAT(progress.calls, ElementsAre("max 3", "step", "step", "reset"));
+  EXPECT_EQ(conc("Haus").size(), 3u);
+  EXPECT_THAT(progress.calls, ElementsAre("max 4", "step", "step", "reset"));
+  EXPECT_EQ(conc("q*", 0, 0, "0", "0").size(), 5u + 4u + 14u)
+      << "a text that is NULL has no lines, not even the empty hit of an empty text";
 }
 
 TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
