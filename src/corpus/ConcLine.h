@@ -26,22 +26,23 @@ class ConcLine {
   std::string_view treffer() const { return {text_.get() + linksSize_, trefferSize_}; }
   std::string_view rechts() const { return {text_.get() + linksSize_ + trefferSize_, rechtsSize_}; }
   std::string_view text() const { return {text_.get(), linksSize_ + trefferSize_ + rechtsSize_}; }
-  std::string_view pfad() const { return {pfad_, pfadSize_}; }
-  std::int64_t txt_id() const { return txtId_; }
+  std::string_view pfad() const;
+  std::int64_t txt_id() const;
 
  private:
   friend class ConcLineArena;
-  ConcLine(std::shared_ptr<const char> text, std::size_t linksSize, std::size_t trefferSize,
-           std::size_t rechtsSize, const char* pfad, std::size_t pfadSize, std::int64_t txtId);
+  // text points into a block, `infoBack` bytes after the record of its text (TextRecord in
+  // ConcLine.cpp).
+  ConcLine(std::shared_ptr<const char> text, std::size_t infoBack, std::size_t linksSize,
+           std::size_t trefferSize, std::size_t rechtsSize);
 
-  // Points at the line's text and owns the block of memory that holds it and the pfad.
+  // Points at the line's text and owns the block of memory that holds it and its text's record.
+  // A line takes 32 bytes: a search may hold millions of them.
   std::shared_ptr<const char> text_;
-  const char* pfad_ = nullptr;
+  std::uint32_t infoBack_ = 0;
   std::uint32_t linksSize_ = 0;
   std::uint32_t trefferSize_ = 0;
   std::uint32_t rechtsSize_ = 0;
-  std::uint32_t pfadSize_ = 0;
-  std::int64_t txtId_ = 0;
 };
 
 // Writes the lines of one search into a few large blocks of memory that the lines share: a
@@ -60,16 +61,17 @@ class ConcLineArena {
                 std::size_t trefferSize, std::size_t rechtsSize);
 
  private:
-  // Opens a new block when the current one has no room for `size` bytes and the current pfad.
+  // Opens a new block when the current one has no room for `size` bytes and the current text's
+  // record.
   void reserve(std::size_t size);
 
   std::shared_ptr<char[]> block_;
   std::size_t blockSize_ = 0;
   std::size_t used_ = 0;
   std::size_t nextBlockSize_ = std::size_t{64} << 10;
-  std::string pfad_;                   // of the current text
-  const char* pfadInBlock_ = nullptr;  // its copy in the current block, or null
+  std::string pfad_;  // of the current text
   std::int64_t txtId_ = 0;
+  const char* recordInBlock_ = nullptr;  // the current text's record in the block, or null
   // The passage of the current text copied last: text[segmentFrom_, segmentTo_) lies at
   // segment_, which ends where the block's used part ends. Null when there is none.
   const char* segment_ = nullptr;

@@ -1,9 +1,11 @@
 #include "corpus/Concordance.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
+#include "base/Error.h"
 #include "base/Utf8.h"
 #include "base/WhiteSpace.h"
 #include "base/WholeNumber.h"
@@ -54,35 +56,54 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
   return {*left, *right};
 }
 
-// A text with its hits, on its way to the thread that writes the lines. Its buffers keep their
-// capacity from one text to the next.
-struct TextHits {
-  std::string text;
-  std::string pfad;
-  std::int64_t txtId = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> hits;  // byte offsets: start, end
+// Texts with their hits, on their way to the thread that writes the lines: the texts and their
+// pfads back to back in `bytes`, hits as byte offsets into their text. A batch keeps the capacity
+// of its buffers from one round to the next.
+struct FoundTexts {
+  struct Text {
+    std::size_t textBegin, textSize, pfadBegin, pfadSize;
+    std::size_t hitsBegin, hitsEnd;  // in hits
+    std::int64_t txtId;
+  };
+  std::string bytes;
+  std::vector<Text> texts;
+  std::vector<std::pair<std::size_t, std::size_t>> hits;  // start, end
+
+  void clear() {
+    bytes.clear();
+    texts.clear();
+    hits.clear();
+  }
 };
 
 struct ConcordanceCollector::Impl {
-  // How many texts go round between the search and the writing: at most that many copies of
-  // texts are held at a time.
+  // Batches go round between the search and the writing: at most kInFlight of them, each handed
+  // over once it holds kBatchBytes of texts (or one longer text), so that handing over costs
+  // little beside the search.
   static constexpr std::size_t kInFlight = 4;
+  static constexpr std::size_t kBatchBytes = 256 * 1024;
 
   Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR)
       : searcher(searcher),
         widthL(widthL),
         widthR(widthR),
-        writer(kInFlight, [this](const TextHits& batch) { write(batch); }) {}
+        writer(kInFlight, [this](const FoundTexts& batch) { write(batch); }),
+        filling(writer.take()) {
+    filling.clear();
+  }
 
-  // On the second thread: the lines of one text.
-  void write(const TextHits& batch) {
-    if (batch.hits.empty()) return;
-    const std::string_view text = batch.text;
-    arena.startText(batch.pfad, batch.txtId);
-    for (const auto& [s, e] : batch.hits) {
-      const std::size_t from = charactersBack(text, s, widthL);
-      const std::size_t to = charactersForward(text, e, widthR);
-      lines.push_back(arena.line(text, from, s - from, e - s, to - e));
+  // On the second thread: the lines of the texts of one batch.
+  void write(const FoundTexts& batch) {
+    for (const FoundTexts::Text& found : batch.texts) {
+      const std::string_view text(batch.bytes.data() + found.textBegin, found.textSize);
+      arena.startText(std::string_view(batch.bytes.data() + found.pfadBegin, found.pfadSize),
+                      found.txtId);
+      for (std::size_t h = found.hitsBegin; h < found.hitsEnd; ++h) {
+        const auto [s, e] = batch.hits[h];
+        const std::size_t from = charactersBack(text, s, widthL);
+        const std::size_t to = charactersForward(text, e, widthR);
+        lines.push_back(arena.line(text, from, s - from, e - s, to - e));
+      }
     }
   }
 
@@ -93,7 +114,8 @@ struct ConcordanceCollector::Impl {
   // and fresh memory cost that thread's time, not the search's.
   ConcLineArena arena;
   std::vector<ConcLine> lines;
-  BatchPipeline<TextHits> writer;  // last: its thread uses everything above
+  BatchPipeline<FoundTexts> writer;  // after what its thread uses
+  FoundTexts filling;                // the batch being filled by the calling thread
 };
 
 ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL,
@@ -103,25 +125,31 @@ ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64
 ConcordanceCollector::~ConcordanceCollector() = default;
 
 bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t txtId) {
-  TextHits batch = impl_->writer.take();
-  batch.hits.clear();
+  FoundTexts& batch = impl_->filling;
+  const std::size_t hitsBegin = batch.hits.size();
   for (std::size_t start = 0;;) {
     // The first search checks that the text is well-formed UTF-8; the later ones need not.
-    const auto hit = impl_->searcher.find(text, start, !batch.hits.empty());
+    const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
     if (!hit) break;
     batch.hits.push_back(*hit);
     if (hit->first >= text.size()) break;
     start = nextCharacter(text, hit->first);
   }
-  const bool found = !batch.hits.empty();
-  if (found) batch.text.assign(text);
-  batch.pfad.assign(pfad);
-  batch.txtId = txtId;
-  impl_->writer.hand(std::move(batch));
-  return found;
+  if (batch.hits.size() == hitsBegin) return false;
+  const std::size_t textBegin = batch.bytes.size();
+  batch.bytes.append(text).append(pfad);
+  batch.texts.push_back({textBegin, text.size(), textBegin + text.size(), pfad.size(), hitsBegin,
+                         batch.hits.size(), txtId});
+  if (batch.bytes.size() >= Impl::kBatchBytes) {
+    impl_->writer.hand(std::move(batch));
+    batch = impl_->writer.take();
+    batch.clear();
+  }
+  return true;
 }
 
 std::vector<ConcLine> ConcordanceCollector::finish() {
+  impl_->writer.hand(std::move(impl_->filling));
   impl_->writer.finish();
   return std::move(impl_->lines);
 }
@@ -144,7 +172,10 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
   // views in `known` point into the lines, which stay in place until the end.
   std::string keys;
   std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::vector<std::size_t> keyOfLine(lines.size());
+  // Line numbers and key numbers take 32 bits: these arrays are as long as the concordance.
+  if (lines.size() > std::numeric_limits<std::uint32_t>::max())
+    throw Error("A concordance of more than 4294967295 lines cannot be sorted.");
+  std::vector<std::uint32_t> keyOfLine(lines.size());
   std::unordered_map<std::string_view, std::size_t> known;
   std::size_t noWordKey = lines.size();  // the key of lines without a word before the hit
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -162,10 +193,10 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
     }
     if (kind != Key::kRight) {
       const auto [found, added] = known.try_emplace(text, spans.size());
-      keyOfLine[i] = found->second;
+      keyOfLine[i] = static_cast<std::uint32_t>(found->second);
       if (!added) continue;
     } else {
-      keyOfLine[i] = spans.size();
+      keyOfLine[i] = static_cast<std::uint32_t>(spans.size());
     }
     if (kind == Key::kLeftWord && text.empty()) noWordKey = spans.size();
     const std::size_t start = keys.size();
@@ -193,10 +224,11 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
   }
   // A counting sort by rank keeps lines of equal rank in their order.
   std::vector<std::size_t> firstOfRank(ranks + 1, 0);
-  for (const std::size_t k : keyOfLine) ++firstOfRank[rank[k] + 1];
+  for (const std::uint32_t k : keyOfLine) ++firstOfRank[rank[k] + 1];
   std::partial_sum(firstOfRank.begin(), firstOfRank.end(), firstOfRank.begin());
-  std::vector<std::size_t> order(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) order[firstOfRank[rank[keyOfLine[i]]]++] = i;
+  std::vector<std::uint32_t> order(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    order[firstOfRank[rank[keyOfLine[i]]]++] = static_cast<std::uint32_t>(i);
   // Position k receives the line at order[k]: follow each cycle of that permutation, moving the
   // lines in place (a second vector of them would cost as much fresh memory as the first).
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -206,11 +238,11 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
     while (order[k] != i) {
       const std::size_t from = order[k];
       lines[k] = std::move(lines[from]);
-      order[k] = k;
+      order[k] = static_cast<std::uint32_t>(k);
       k = from;
     }
     lines[k] = std::move(held);
-    order[k] = k;
+    order[k] = static_cast<std::uint32_t>(k);
   }
 }
 
