@@ -132,6 +132,25 @@ TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
   EXPECT_THROW(k.getWordConc("Haus"), Error);
 }
 
+// Texts enough to fill many of the batches that go to the thread writing the lines, more than
+// are ever in flight, with a hit near the end of each: every line comes from its own text.
+TEST_F(ConcordanceTest, ManyLongTextsKeepTheirOwnLines) {
+  constexpr int kTexts = 40;
+  for (int i = 0; i < kTexts; ++i) {
+    k.file_add("t" + std::to_string(i), std::string(30000 + 100 * i, 'x') + " ende" +
+                                            std::to_string(i) + " " + std::string(i, 'y'));
+  }
+  const std::vector<ConcLine>& lines = k.getWordConc("ende\\d+ y*", 0, 0, "2", "5");
+  ASSERT_EQ(lines.size(), std::size_t{kTexts});
+  for (const ConcLine& line : lines) {
+    const std::string i(line.pfad().substr(1));
+    EXPECT_EQ(line.links(), "x ") << line.pfad();
+    EXPECT_EQ(line.treffer(), "ende" + i + " " + std::string(std::stoul(i), 'y')) << line.pfad();
+    EXPECT_EQ(line.rechts(), "") << line.pfad();
+    EXPECT_EQ(line.txt_id(), std::stoll(i) + 1) << line.pfad();
+  }
+}
+
 TEST_F(ConcordanceTest, ResultIsKeptUntilTheCorpusChanges) {
   EXPECT_THAT(conc("x"), IsEmpty()) << "an empty corpus";
   k.file_add("a", "Haus");
