@@ -148,8 +148,10 @@ void registerAll() {
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   };
   once(benchmark::RegisterBenchmark("limit/read_token_rows", ReadTokenRows));
-  const std::pair<const char*, const char*> scans[] = {
-      {"the", "\\bthe\\b"}, {"rare", "\\bJerusalem\\b"}, {"ung", "\\b\\w+ung\\b"}};
+  const std::pair<const char*, const char*> scans[] = {{"the", "\\bthe\\b"},
+                                                       {"rare", "\\bJerusalem\\b"},
+                                                       {"gott", "(?i)\\bgott\\b"},
+                                                       {"ung", "\\b\\w+ung\\b"}};
   for (const auto& [name, pattern] : scans) {
     once(benchmark::RegisterBenchmark((std::string("limit/read_and_scan_texts/") + name).c_str(),
                                       ReadAndScanTexts, std::string(pattern)));
