@@ -1,5 +1,8 @@
 #include "app/ConcordanceRows.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace quillory {
 
 QString concordanceRowText(const ConcLine& line, bool mark, const QString& markL,
@@ -15,31 +18,76 @@ QString concordanceRowText(const ConcLine& line, bool mark, const QString& markL
   return row;
 }
 
+namespace {
+
+// The UTF-16 units of well-formed UTF-8: one per character, two for one beyond U+FFFF.
+qsizetype utf16Size(std::string_view utf8) {
+  qsizetype units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++units;
+    if (byte >= 0xF0) ++units;
+  }
+  return units;
+}
+
+}  // namespace
+
 ConcordanceRows::ConcordanceRows(const QString& heading, QObject* parent)
     : QAbstractListModel(parent), heading_(heading) {}
 
 void ConcordanceRows::setLines(const std::vector<ConcLine>& lines, bool mark, const QString& markL,
                                const QString& markR) {
   beginResetModel();
-  rows_.clear();
-  rows_.reserve(static_cast<qsizetype>(lines.size()));
-  for (const ConcLine& line : lines) rows_.append(concordanceRowText(line, mark, markL, markR));
+  lines_ = lines;
+  mark_ = mark;
+  markL_ = markL;
+  markR_ = markR;
   endResetModel();
 }
 
 void ConcordanceRows::clear() {
   beginResetModel();
-  rows_.clear();
+  lines_.clear();
   endResetModel();
 }
 
+QString ConcordanceRows::rowText(int row) const {
+  return concordanceRowText(lines_[static_cast<std::size_t>(row)], mark_, markL_, markR_);
+}
+
+QString ConcordanceRows::longestRowText() const {
+  if (lines_.empty()) return {};
+  // Only a marked hit changes its length (capitals: "ß" becomes "SS"); hits repeat, so each
+  // distinct one is measured once.
+  std::unordered_map<std::string_view, qsizetype> markedHitSize;
+  std::size_t longest = 0;
+  qsizetype longestSize = -1;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const ConcLine& line = lines_[i];
+    qsizetype size = utf16Size(line.links()) + utf16Size(line.rechts());
+    if (mark_) {
+      auto [known, added] = markedHitSize.try_emplace(line.treffer(), 0);
+      if (added) known->second = QString::fromUtf8(line.treffer()).toUpper().size();
+      size += markL_.size() + known->second + markR_.size();
+    } else {
+      size += utf16Size(line.treffer());
+    }
+    if (size > longestSize) {
+      longest = i;
+      longestSize = size;
+    }
+  }
+  return rowText(static_cast<int>(longest));
+}
+
 int ConcordanceRows::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
 }
 
 QVariant ConcordanceRows::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.size()) return {};
-  return rows_[index.row()];
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  return rowText(index.row());
 }
 
 QVariant ConcordanceRows::headerData(int section, Qt::Orientation orientation, int role) const {

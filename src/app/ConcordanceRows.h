@@ -1,11 +1,12 @@
-// ConcordanceRows: the rows of the concordance list, one text per line of the store's last
-// concordance, in its order, so that a row's position is its line's index in concListe. The rows
-// are copies: they stay as they are when the store clears its results, until the next fill or
-// clear.
+// ConcordanceRows: the rows of the concordance list, one per line of the store's last
+// concordance, in its order, so that a row's position is its line's index in concListe. The model
+// keeps copies of the lines (which share their texts with the store's) and makes a row's text
+// only when it is asked for, so that a concordance of a million lines shows at once. The rows
+// stay as they are when the store clears its results, until the next fill or clear.
 #pragma once
 
 #include <QAbstractListModel>
-#include <QStringList>
+#include <QString>
 #include <vector>
 
 #include "corpus/Korpus.h"
@@ -28,7 +29,11 @@ class ConcordanceRows : public QAbstractListModel {
   void setLines(const std::vector<ConcLine>& lines, bool mark, const QString& markL,
                 const QString& markR);
   void clear();
-  const QStringList& rowTexts() const { return rows_; }
+  // The text of a row (concordanceRowText); row is within rowCount().
+  QString rowText(int row) const;
+  // The text of the row with the most UTF-16 units (the first of them), found without making the
+  // text of every row; empty when there are no rows.
+  QString longestRowText() const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -36,7 +41,10 @@ class ConcordanceRows : public QAbstractListModel {
 
  private:
   QString heading_;
-  QStringList rows_;
+  std::vector<ConcLine> lines_;
+  bool mark_ = false;
+  QString markL_;
+  QString markR_;
 };
 
 }  // namespace quillory

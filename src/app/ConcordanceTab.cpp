@@ -42,17 +42,15 @@ QHBoxLayout* boxWithLabel(QWidget* box, QLabel* label) {
 
 // Lets the one column grow to the longest row, so that the list scrolls sideways instead of cutting
 // lines off; the column still fills the list when every row is shorter.
-void fitColumnToLongestRow(QTreeView& list, const QStringList& rows) {
-  const QString* longest = nullptr;
-  for (const QString& row : rows)
-    if (longest == nullptr || row.size() > longest->size()) longest = &row;
-  if (longest == nullptr) {
+void fitColumnToLongestRow(QTreeView& list, const ConcordanceRows& rows) {
+  if (rows.rowCount() == 0) {
     list.header()->setMinimumSectionSize(-1);  // the style's default
     return;
   }
   list.ensurePolished();
   const int padding = 2 * list.fontMetrics().averageCharWidth();
-  list.header()->setMinimumSectionSize(list.fontMetrics().horizontalAdvance(*longest) + padding);
+  list.header()->setMinimumSectionSize(list.fontMetrics().horizontalAdvance(rows.longestRowText()) +
+                                       padding);
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ void GUI::machKonkordanzTab(QWidget* page) {
   konkliste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   konkliste->header()->setSectionsClickable(false);
   connect(konkRows, &QAbstractItemModel::modelReset, this,
-          [this] { fitColumnToLongestRow(*konkliste, konkRows->rowTexts()); });
+          [this] { fitColumnToLongestRow(*konkliste, *konkRows); });
   new ListViewHooks(
       konkliste, this, [this] { statusAktualisieren(); },
       [this](const QPoint& where) { KonkTabPopup(where); });
@@ -142,7 +140,7 @@ QString GUI::concordanceSelectionText() const {
   std::sort(selected.begin(), selected.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList rows;
-  for (const QModelIndex& row : selected) rows << konkRows->rowTexts().at(row.row());
+  for (const QModelIndex& row : selected) rows << konkRows->rowText(row.row());
   return rows.join('\n');
 }
 

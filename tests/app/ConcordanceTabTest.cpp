@@ -52,7 +52,12 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   Q_OBJECT
 
  private:
-  QStringList rows() { return gui().konkRows->rowTexts(); }
+  QStringList rows() {
+    QStringList texts;
+    for (int row = 0; row < gui().konkRows->rowCount(); ++row)
+      texts << gui().konkRows->rowText(row);
+    return texts;
+  }
 
   void store(const QString& pfad, const QString& text) {
     gui().korpus->file_add(pfad.toStdString(), text.toStdString());
@@ -218,6 +223,23 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QVERIFY(list->header()->sectionSize(0) >= lineWidth);
     QCOMPARE(list->horizontalScrollBar()->maximum(),
              list->header()->sectionSize(0) - list->viewport()->width());
+  }
+
+  // The longest row is found from the lines: a marked hit in capitals may grow ("ß" becomes
+  // "SS"), a character beyond U+FFFF takes two units, and of rows as long the first counts.
+  void theLongestRowIsMeasuredAsShown() {
+    ConcordanceRows rows("", nullptr);
+    QCOMPARE(rows.longestRowText(), QString());
+    const std::vector<ConcLine> lines = {{"", "abcde", "", "p", 1},
+                                         {"", "\u00DF\u00DF\u00DF", "", "p", 1},
+                                         {"\U0001D518\U0001D518", "x", "", "p", 1},
+                                         {"", "vwxyz", "", "p", 1}};
+    rows.setLines(lines, false, "<", ">");
+    QCOMPARE(rows.longestRowText(), QString("abcde"));
+    rows.setLines(lines, true, "<", ">");
+    QCOMPARE(rows.longestRowText(), QString("<SSSSSS>"));
+    rows.setLines({lines[2], lines[0]}, false, "", "");
+    QCOMPARE(rows.longestRowText(), QString::fromUtf8("\U0001D518\U0001D518x"));
   }
 
   void widthsThatAreNoNumbersMeanFiftyOnBothSides() {
