@@ -42,11 +42,14 @@ std::string plainFreqStatement(FreqOrder order, bool fold, bool filtered) {
 // built when first needed and dropped at the next change of the counts.
 struct WordCounts::View {
   struct Entry {
-    std::string_view form;  // NUL-terminated: points into the arena or a key of folded
+    std::string_view form;  // NUL-terminated: points into the arena or a key of foldedCounts
     std::int64_t count = 0;
     bool isNull = false;
   };
-  std::unordered_map<std::string, std::int64_t> folded;
+  explicit View(bool folded) : folded(folded) {}
+
+  const bool folded;  // forms folded with lower(), whose keys are not stored
+  std::unordered_map<std::string, std::int64_t> foldedCounts;
   std::vector<Entry> entries;
   // Sort keys of `lokal` [0] and `retro` [1], entry i at [offsets[i], offsets[i + 1]).
   std::string keys[2];
@@ -127,15 +130,33 @@ WordCounts::Slot& WordCounts::slotOf(std::string_view form, std::uint64_t hash) 
     if (arena_.empty()) arena_.push_back('\0');  // so that no form starts at offset 0
     const auto length = static_cast<std::uint32_t>(form.size());
     const std::size_t offset = arena_.size() + sizeof length;
-    if (offset + form.size() >= UINT32_MAX) throw Error("Too many word forms to count.");
+    if (offset + form.size() + 2 * sizeof(std::uint32_t) >= UINT32_MAX ||
+        keys_.size() >= UINT32_MAX) {
+      throw Error("Too many word forms to count.");
+    }
+    // The form's sort key, computed while the counts are filled, so that the first list need
+    // not compute the keys of every form.
+    const auto keyOffset = static_cast<std::uint32_t>(keys_.size());
+    collator_.appendSortKey(form, false, keys_);
+    const auto keyLength = static_cast<std::uint32_t>(keys_.size() - keyOffset);
     arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
     arena_.append(form);
     arena_.push_back('\0');
+    arena_.append(reinterpret_cast<const char*>(&keyOffset), sizeof keyOffset);
+    arena_.append(reinterpret_cast<const char*>(&keyLength), sizeof keyLength);
     slot.tag = tag;
     slot.offset = static_cast<std::uint32_t>(offset);
     ++usedSlots_;
   }
   return slot;
+}
+
+std::string_view WordCounts::storedKey(std::string_view storedForm) const {
+  const char* after = storedForm.data() + storedForm.size() + 1;
+  std::uint32_t keyOffset = 0, keyLength = 0;
+  std::memcpy(&keyOffset, after, sizeof keyOffset);
+  std::memcpy(&keyLength, after + sizeof keyOffset, sizeof keyLength);
+  return std::string_view(keys_).substr(keyOffset, keyLength);
 }
 
 void WordCounts::add(std::string_view form, std::int64_t delta) {
@@ -170,16 +191,20 @@ void WordCounts::addNull(std::int64_t delta) {
 WordCounts::View& WordCounts::view(bool fold) {
   std::unique_ptr<View>& slot = views_[fold ? 1 : 0];
   if (slot) return *slot;
-  auto built = std::make_unique<View>();
+  auto built = std::make_unique<View>(fold);
+  // At most one entry per form and the NULL: reserved at once, so that the entries are not
+  // copied into fresh memory again and again as they grow.
+  built->entries.reserve(usedSlots_ + 1);
   if (nullCount_ > 0) built->entries.push_back({"", nullCount_, true});
   if (fold) {
     std::string lowered;
     for (const Slot& counted : slots_) {
       if (counted.offset == 0 || counted.count == 0) continue;
       lowerCase(formOf(counted), lowered);
-      built->folded[lowered] += counted.count;
+      built->foldedCounts[lowered] += counted.count;
     }
-    for (const auto& [form, count] : built->folded) built->entries.push_back({form, count, false});
+    for (const auto& [form, count] : built->foldedCounts)
+      built->entries.push_back({form, count, false});
   } else {
     for (const Slot& counted : slots_) {
       if (counted.offset != 0 && counted.count > 0)
@@ -198,9 +223,14 @@ const std::vector<std::uint32_t>& WordCounts::sorted(View& view, FreqOrder order
     std::string& keys = view.keys[collation];
     std::vector<std::size_t>& offsets = view.offsets[collation];
     offsets.reserve(view.entries.size() + 1);
+    if (!view.folded && collation == 0) keys.reserve(keys_.size());
     for (const View::Entry& entry : view.entries) {
       offsets.push_back(keys.size());
-      if (!entry.isNull) collator_.appendSortKey(entry.form, collation == 1, keys);
+      if (entry.isNull) continue;
+      if (!view.folded && collation == 0)
+        keys.append(storedKey(entry.form));  // the form as stored, whose key is known
+      else
+        collator_.appendSortKey(entry.form, collation == 1, keys);
     }
     offsets.push_back(keys.size());
   }

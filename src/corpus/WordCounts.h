@@ -63,20 +63,23 @@ class WordCounts {
   void forgetViews();
 
   // The counts: an open-addressing table of 16-byte slots over forms kept in one arena, each as
-  // its length (4 bytes), its bytes and a NUL byte. A form whose count drops to 0 keeps its slot
-  // (and is listed no more) until the table grows.
+  // its length (4 bytes), its bytes, a NUL byte and where its sort key of `lokal` lies in keys_
+  // (offset and length, 4 bytes each). A form whose count drops to 0 keeps its slot (and is listed
+  // no more) until the table grows.
   struct Slot {
     std::uint32_t tag = 0;     // high bits of the form's hash
     std::uint32_t offset = 0;  // of the form's bytes in arena_; 0 for an empty slot
     std::int64_t count = 0;
   };
   std::string_view formOf(const Slot& slot) const;
+  std::string_view storedKey(std::string_view storedForm) const;  // storedForm from formOf
   Slot& slotOf(std::string_view form, std::uint64_t hash);
   void grow();
 
   std::vector<Slot> slots_;
   std::size_t usedSlots_ = 0;
   std::string arena_;
+  std::string keys_;  // the sort keys of the forms in the arena, back to back
   std::int64_t nullCount_ = 0;
   TextCollator collator_;
   std::unique_ptr<View> views_[2];  // [0] as stored, [1] folded; built on demand
