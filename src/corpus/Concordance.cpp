@@ -30,14 +30,30 @@ std::size_t previousCharacter(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// Whether every byte is below 0x80: then each byte is one character.
+bool isAscii(std::string_view bytes) {
+  unsigned char any = 0;
+  for (const char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 // The byte offset `count` characters before pos (at most back to 0).
 std::size_t charactersBack(std::string_view text, std::size_t pos, std::int64_t count) {
+  if (count > 0 && static_cast<std::uint64_t>(count) <= pos &&
+      isAscii(
+          text.substr(pos - static_cast<std::size_t>(count), static_cast<std::size_t>(count)))) {
+    return pos - static_cast<std::size_t>(count);
+  }
   for (; count > 0 && pos > 0; --count) pos = previousCharacter(text, pos);
   return pos;
 }
 
 // The byte offset `count` characters after pos (at most up to the end).
 std::size_t charactersForward(std::string_view text, std::size_t pos, std::int64_t count) {
+  if (count > 0 && static_cast<std::uint64_t>(count) <= text.size() - pos &&
+      isAscii(text.substr(pos, static_cast<std::size_t>(count)))) {
+    return pos + static_cast<std::size_t>(count);
+  }
   for (; count > 0 && pos < text.size(); --count) pos = nextCharacter(text, pos);
   return pos;
 }
@@ -94,6 +110,10 @@ struct ConcordanceCollector::Impl {
 
   // On the second thread: the lines of the texts of one batch.
   void write(const FoundTexts& batch) {
+    // Growing by four, not two: every growth moves the lines into memory that is fresh, and
+    // fresh memory costs more than the lines' moves; capacity that is never used is never touched.
+    if (lines.size() + batch.hits.size() > lines.capacity())
+      lines.reserve(std::max(lines.size() + batch.hits.size(), 4 * lines.capacity()));
     for (const FoundTexts::Text& found : batch.texts) {
       const std::string_view text(batch.bytes.data() + found.textBegin, found.textSize);
       arena.startText(std::string_view(batch.bytes.data() + found.pfadBegin, found.pfadSize),

@@ -54,6 +54,10 @@ TEST_F(ConcordanceTest, HitsOverlapAndContextsAreCutByCodePoints) {
   EXPECT_THAT(conc("ende", 0, 0, "abc", "2"),
               ElementsAre("\U0001D518\U0001D518X\U0001D518\U0001D518 |ende|"))
       << "a width that is no number makes both widths 50";
+  k.file_del("c");
+  k.file_add("d", "\u00E9abcYdef\u00F6 \u00E9\u00E9bcYd\u00F6f");
+  EXPECT_THAT(conc("Y", 0, 0, "3", "3"), ElementsAre("abc|Y|def", "\u00E9bc|Y|d\u00F6f"))
+      << "plain ASCII next to other characters, and other characters inside the widths";
 }
 
 TEST_F(ConcordanceTest, WholeWordsCaseAndLineBreaks) {
