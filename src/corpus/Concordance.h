@@ -1,5 +1,5 @@
-// The pieces of a concordance search (Korpus::getWordConc): the search pattern, cutting the lines
-// of one text, and the order of the lines.
+// The pieces of a concordance search (Korpus::getWordConc): the search pattern, collecting the
+// lines of the texts, and the order of the lines.
 //
 // Positions and widths count code points, never bytes or UTF-16 units.
 #pragma once
@@ -57,7 +57,7 @@ std::string_view lastWord(std::string_view links);
 
 // Sorts lines stably by the key of `sort`: "rechts" the right context, "links" the last word of
 // the left context (lines without one first), anything else the hit; each key lower-cased and
-// turned once into a sort key of collator.
+// turned once into a sort key of collator. Throws quillory::Error for more than 2^32 - 1 lines.
 void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator);
 
 }  // namespace quillory
