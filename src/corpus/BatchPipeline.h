@@ -46,13 +46,7 @@ class BatchPipeline {
   }
 
   // Hands a filled batch over to the worker.
-  void hand(Batch batch) {
-    {
-      std::lock_guard lock(mutex_);
-      full_.push_back(std::move(batch));
-    }
-    changed_.notify_all();
-  }
+  void hand(Batch batch) { put(full_, std::move(batch)); }
 
   // Waits until every batch handed over is worked through; throws what work threw.
   void finish() {
@@ -81,10 +75,12 @@ class BatchPipeline {
     return batch;
   }
 
-  void giveBack(Batch batch) {
+  // Puts a batch in the queue of full or of free batches, waking whoever waits for one.
+  template <typename Queue>
+  void put(Queue& queue, Batch batch) {
     {
       std::lock_guard lock(mutex_);
-      free_.push_back(std::move(batch));
+      queue.push_back(std::move(batch));
     }
     changed_.notify_all();
   }
@@ -98,7 +94,7 @@ class BatchPipeline {
           failure_ = std::current_exception();
         }
       }
-      giveBack(std::move(batch->first));
+      put(free_, std::move(batch->first));
     }
   }
 
