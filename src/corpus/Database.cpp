@@ -9,10 +9,33 @@ namespace {
   throw DatabaseError(db ? sqlite3_extended_errcode(db) : rc, message);
 }
 
+ErrorKind kindOf(int code) {
+  switch (code) {
+    case SQLITE_READONLY_ROLLBACK:
+      return ErrorKind::NeedsWriteAccess;
+    default:
+      break;
+  }
+  switch (code & 0xff) {
+    case SQLITE_READONLY:
+      return ErrorKind::CorpusReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ErrorKind::CorpusLocked;
+    case SQLITE_CORRUPT:
+      return ErrorKind::CorpusDamaged;
+    case SQLITE_NOTADB:
+      return ErrorKind::NotACorpus;
+    default:
+      return ErrorKind::General;
+  }
+}
+
 }  // namespace
 
 DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
-    : Error("The corpus database reported an error: " + sqliteMessage + "."), code_(code) {}
+    : Error(kindOf(code), "The corpus database reported an error: " + sqliteMessage + "."),
+      code_(code) {}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),

@@ -5,7 +5,8 @@
 // connection; an open transaction is rolled back by SQLite, never committed.
 //
 // Errors: every SQLite failure is thrown as DatabaseError (a quillory::Error) whose message holds
-// sqlite3_errmsg and whose code() is SQLite's extended result code.
+// sqlite3_errmsg and whose code() is SQLite's extended result code; its kind() follows the code
+// (read-only, locked, damaged, not a database).
 #pragma once
 
 #include <sqlite3.h>
