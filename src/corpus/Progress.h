@@ -1,8 +1,15 @@
-// Progress: how long operations of the store report their progress.
+// Progress: how long operations of the store report their progress, and learn that they should
+// stop.
 //
 // The desktop program implements it with the status bar's progress bar; quillory-cli with a bar on
 // stderr. An operation calls setMaximum once with its number of units of work, step after each
 // unit (step also lets the owner redraw), and reset at its end. The store never owns the sink.
+//
+// stopRequested may turn true at any time, from any thread (the desktop program's Stop button).
+// An operation asks it between units of work: an analysis then throws Error with
+// ErrorKind::Stopped and leaves its previous result as it was; an operation that stores texts one
+// by one ends after the text being stored, keeping the texts stored before it. A sink that never
+// stops keeps the default.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +22,7 @@ class Progress {
   virtual void setMaximum(std::int64_t units) = 0;
   virtual void step() = 0;
   virtual void reset() = 0;
+  virtual bool stopRequested() const { return false; }
 };
 
 }  // namespace quillory
