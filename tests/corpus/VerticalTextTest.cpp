@@ -129,7 +129,8 @@ TEST(VerticalText, WritesTheTokenRowsTheStoreKeeps) {
   korpus.file_add("/eins.txt", "Das „Haus“ – am See.");
   korpus.file_add("/zwei.txt", "x<y & z");
   korpus.file_add("/eins.txt", "Neu: das Dach.");  // replaced: a new id after the second text
-  const std::string ids = test::scalar(korpus.db, "SELECT group_concat(id) FROM texte");
+  const std::string ids =
+      test::scalar(korpus.db, "SELECT group_concat(id) FROM (SELECT id FROM texte ORDER BY id)");
   ASSERT_EQ(ids, "2,3");
   EXPECT_EQ(verticalText(korpus.db),
             "<text id=\"2\" path=\"/zwei.txt\">\nx\ny\nz\n</text>\n"
