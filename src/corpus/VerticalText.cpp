@@ -17,12 +17,15 @@ struct TokenRun {
   std::int64_t lastRow;
 };
 
+[[noreturn]] void stopped() { throw Error(ErrorKind::Stopped, "The export was stopped."); }
+
 // One read of the token table's two integer columns: where each text's rows lie, ordered by text
 // and, within a text, by row.
-std::vector<TokenRun> tokenRuns(sqlite3* corpus) {
+std::vector<TokenRun> tokenRuns(sqlite3* corpus, const Progress* progress) {
   std::vector<TokenRun> runs;
   Statement rows(corpus, "SELECT id, txt_id FROM wortliste ORDER BY id");
-  while (rows.step()) {
+  for (std::uint32_t read = 1; rows.step(); ++read) {
+    if (read % (1 << 20) == 0 && progress && progress->stopRequested()) stopped();
     const std::int64_t row = rows.columnInt64(0);
     const std::int64_t textId = rows.columnInt64(1);
     if (!runs.empty() && runs.back().textId == textId)
@@ -34,6 +37,20 @@ std::vector<TokenRun> tokenRuns(sqlite3* corpus) {
                    [](const TokenRun& a, const TokenRun& b) { return a.textId < b.textId; });
   return runs;
 }
+
+// Resets the progress bar however the export ends.
+class ProgressReset {
+ public:
+  explicit ProgressReset(Progress* progress) : progress_(progress) {}
+  ~ProgressReset() {
+    if (progress_) progress_->reset();
+  }
+  ProgressReset(const ProgressReset&) = delete;
+  ProgressReset& operator=(const ProgressReset&) = delete;
+
+ private:
+  Progress* progress_;
+};
 
 // Collects small pieces into large ones for the sink.
 class Output {
@@ -93,7 +110,7 @@ std::string escapeVerticalText(std::string_view text) {
 }
 
 void writeVerticalText(sqlite3* corpus, VerticalTextSink& sink, Progress* progress) {
-  const std::vector<TokenRun> runs = tokenRuns(corpus);
+  const std::vector<TokenRun> runs = tokenRuns(corpus, progress);
   Statement texts(corpus, "SELECT id, pfad FROM texte ORDER BY id");
   Statement tokens(corpus, "SELECT wort FROM wortliste WHERE id BETWEEN ?1 AND ?2 ORDER BY id");
   if (progress) {
@@ -101,13 +118,11 @@ void writeVerticalText(sqlite3* corpus, VerticalTextSink& sink, Progress* progre
     count.step();
     progress->setMaximum(count.columnInt64(0));
   }
+  const ProgressReset resetAtTheEnd(progress);
   Output out(sink);
   auto run = runs.begin();
   while (texts.step()) {
-    if (progress && progress->stopRequested()) {
-      progress->reset();
-      throw Error(ErrorKind::Stopped, "The export was stopped.");
-    }
+    if (progress && progress->stopRequested()) stopped();
     const std::int64_t textId = texts.columnInt64(0);
     out.append("<text id=\"");
     out.append(std::to_string(textId));
@@ -128,7 +143,6 @@ void writeVerticalText(sqlite3* corpus, VerticalTextSink& sink, Progress* progre
     if (progress) progress->step();
   }
   out.flush();
-  if (progress) progress->reset();
 }
 
 }  // namespace quillory

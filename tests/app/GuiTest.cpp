@@ -22,6 +22,7 @@
 #include "app/Startup.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
+#include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 
