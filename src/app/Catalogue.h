@@ -21,7 +21,8 @@ class Catalogue {
   QString format(const char* key, std::initializer_list<MessageArg> arguments) const {
     return QString::fromStdString(table_->format(key, arguments));
   }
-  // The text of the about box: name, version, date, copyright, contact, home page, description.
+  // The text of the about box: name, version and release date (both from the build), copyright,
+  // contact, home page, description.
   QString aboutText() const;
   // The header of the concordance text export: name and version, the copyright notice, the hint
   // on fonts in brackets, and an empty line ("\n" ends each line).

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
 #include <QRegularExpression>
@@ -47,7 +48,7 @@ void applyGeometry(QMainWindow& window, const QString& geometry) {
 }  // namespace
 
 std::unique_ptr<Application> startApplication(const QString& home, const ProgramFiles& files,
-                                              Dialogs& dialogs) {
+                                              Dialogs& dialogs, const QString& corpusFile) {
   files.checkImages();
   Settings::Loaded loaded = Settings::load(settingsFile(home.toStdString()), home.toStdString());
   const std::string language = loaded.settings.get("Benutzersprache");
@@ -73,6 +74,13 @@ std::unique_ptr<Application> startApplication(const QString& home, const Program
   if (app->firstRun) {
     app->gui->optionen_speichern();
     dialogs.information(kGreetingTitle, kGreeting);
+  }
+  if (!corpusFile.isEmpty()) {
+    // "Open corpus" only ever sees files that exist; a missing one gets its warning here.
+    if (QFileInfo(corpusFile).isFile())
+      app->gui->korpus_open(corpusFile);
+    else
+      dialogs.warning(app->catalogue.text("Error"), app->catalogue.text("ErrKorpOpen"));
   }
   return app;
 }

@@ -26,10 +26,13 @@ struct Application {
 };
 
 // Reads the settings of `home`, chooses the catalogue, dresses the main window, builds the GUI
-// and, on a first run, writes the settings file and greets the user through `dialogs`. Throws
-// quillory::Error when the icons are missing.
+// and, on a first run, writes the settings file and greets the user through `dialogs`. A
+// non-empty `corpusFile` is then opened as "Open corpus" opens it; a file that cannot be opened
+// (missing, not a corpus) gives that command's warning and is not an error: the program runs
+// without a corpus. Throws quillory::Error when the icons are missing.
 std::unique_ptr<Application> startApplication(const QString& home, const ProgramFiles& files,
-                                              Dialogs& dialogs);
+                                              Dialogs& dialogs,
+                                              const QString& corpusFile = QString());
 
 // The fixed greeting of the first run, not taken from the catalogue.
 extern const char* const kGreetingTitle;

@@ -139,9 +139,10 @@ class AppFixture {
     QVERIFY(file.write(json) == json.size());
   }
 
-  // A program started on the folders; the caller owns it.
-  std::unique_ptr<Application> launch() {
-    return startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_);
+  // A program started on the folders, given `corpusFile` on its command line; the caller owns it.
+  std::unique_ptr<Application> launch(const QString& corpusFile = QString()) {
+    return startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_,
+                            corpusFile);
   }
 
   // Ends the running program, then starts app_ on a settings file holding `settings` (a JSON

@@ -624,7 +624,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     const QString txt = filePath("k.txt");
     dialogs_.saveFileNameAnswers.push_back(txt);
     gui().exportConc2txt();
-    const QString header = "Quillory 3.0\n" + app_->catalogue.text("Copyright") +
+    const QString header = "Quillory " QUILLORY_VERSION "\n" + app_->catalogue.text("Copyright") +
                            "\n(You should use a non-proportional font (like Courier New))\n\n";
     QCOMPARE(QString::fromUtf8(readFile(txt)), header + "Das <Haus> steht hier.\nEin <Haus>.");
     QCOMPARE(dialogs_.suffixes.back(), QString("txt"));

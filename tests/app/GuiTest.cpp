@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include "app/Startup.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
+#include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 
@@ -164,7 +168,68 @@ class GuiTest : public QObject, AppFixture<> {
 
     app->gui->about();
     QCOMPARE(dialogs_.shown.back().title, QString("Quillory"));
-    QVERIFY(dialogs_.shown.back().text.startsWith("Quillory 3.0\n("));
+    QVERIFY(dialogs_.shown.back().text.startsWith(
+        "Quillory " QUILLORY_VERSION "\n(Version date " QUILLORY_RELEASE_DATE ")\n\n"));
+  }
+
+  // The newest entry of the change history heads "Version X.Y.Z ..." over a line of '-' and then
+  // names the month of the release in German.
+  void theHistoryNamesTheReleaseOfTheAboutBox() {
+    QFile file(QDir(QUILLORY_SOURCE_DIR).filePath("History.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    qsizetype heading = lines.indexOf(QRegularExpression("^Version .*"));
+    QVERIFY(heading >= 0 && heading + 3 < lines.size());
+    QVERIFY(lines[heading].startsWith("Version " QUILLORY_VERSION " ") ||
+            lines[heading] == "Version " QUILLORY_VERSION);
+    QVERIFY(lines[heading + 1].startsWith("---"));
+    static const char* const months[] = {"Januar",    "Februar", "März",     "April",
+                                         "Mai",       "Juni",    "Juli",     "August",
+                                         "September", "Oktober", "November", "Dezember"};
+    const QDate date = QDate::fromString(QUILLORY_RELEASE_DATE, Qt::ISODate);
+    QVERIFY(date.isValid());
+    QCOMPARE(lines[heading + 3],
+             QString::fromUtf8(months[date.month() - 1]) + " " + QString::number(date.year()));
+  }
+
+  void aCorpusFileGivenAtStartIsOpened() {
+    writeSettings("{}");
+    {
+      auto app = launch();
+      const QString path = filePath("k.crp3");
+      dialogs_.saveFileNameAnswers.push_back(path);
+      app->gui->korpus_new();
+      QVERIFY(app->gui->korpus);
+    }
+    dialogs_.clear();
+    auto app = launch(filePath("k.crp3"));
+    QVERIFY(app->gui->korpus);
+    QCOMPARE(QString::fromStdString(app->gui->korpus->getDbName()), QString("k.crp3"));
+    QVERIFY(app->window->windowTitle().endsWith(" - k.crp3"));
+    QVERIFY(warnings().isEmpty());
+  }
+
+  void aCorpusFileThatCannotBeOpenedWarnsAsOpenCorpusDoesAndTheProgramRuns() {
+    writeSettings("{}");
+    QFile notACorpus(filePath("notiz.crp3"));
+    QVERIFY(notACorpus.open(QIODevice::WriteOnly));
+    notACorpus.write("kein Korpus");
+    notACorpus.close();
+    QStringList openCorpusWarning;
+    {
+      auto app = launch();
+      app->gui->korpus_open(notACorpus.fileName());
+      openCorpusWarning = warnings();
+    }
+    QCOMPARE(openCorpusWarning.size(), 1);
+    for (const QString& file : {notACorpus.fileName(), filePath("missing.crp3"), filePath("")}) {
+      dialogs_.clear();
+      auto app = launch(file);
+      QCOMPARE(warnings(), openCorpusWarning);
+      QVERIFY(!app->gui->korpus);
+      QVERIFY(app->window->isVisible());
+    }
+    QVERIFY(!QFileInfo::exists(filePath("missing.crp3")));
   }
 
   void theToolBarHasTenToolsThatShowTheirHelp() {

@@ -74,26 +74,26 @@ TEST_P(EveryTable, HasNoEmptyTextAndKeepsTheBlanksAtTheEdgesOfEnglish) {
   }
 }
 
-TEST_P(EveryTable, SharesTheVersionDataAndTheProgramName) {
-  for (std::string_view key : {"Titel", "Version", "Copyright", "eMail", "ProgURL", "Hilfe"}) {
+TEST_P(EveryTable, SharesTheProgramDataAndLabelsTheReleaseDate) {
+  for (std::string_view key : {"Titel", "Copyright", "eMail", "ProgURL", "Hilfe"}) {
     EXPECT_EQ(table().text(key), english().text(key)) << key;
   }
   EXPECT_EQ(table().text("Titel"), "Quillory");
-  const std::string& date = table().text("VersionDatum");
-  EXPECT_TRUE(date.ends_with(" 06/06/2024")) << date;
-  EXPECT_GT(date.size(), std::string_view(" 06/06/2024").size()) << date;
+  // The version and the date come from the build, never from a table.
+  EXPECT_FALSE(table().contains("Version"));
+  const std::string date = table().format("VersionDatum", {"2026-12-15"});
+  EXPECT_TRUE(date.ends_with(" 2026-12-15")) << date;
+  EXPECT_GT(date.size(), std::string_view(" 2026-12-15").size()) << date;
   EXPECT_THAT(table().text("ImpKorpus"), HasSubstr("(Quillory 2.x)"));
 }
 
 TEST_P(EveryTable, FillsTheAboutBoxAndTheExportHeader) {
-  std::string about = table().fillNamed(
-      "%(Titel)s %(Version)s\n(%(VersionDatum)s)\n\n%(Copyright)s\n%(eMail)s\n\n%(ProgURL)s  "
-      "\n\n%(ProgInfo)s");
-  EXPECT_THAT(about, StartsWith("Quillory 3.0\n(" + table().text("VersionDatum") + ")\n\n"));
+  std::string about =
+      table().fillNamed("%(Titel)s\n\n%(Copyright)s\n%(eMail)s\n\n%(ProgURL)s  \n\n%(ProgInfo)s");
+  EXPECT_THAT(about, StartsWith("Quillory\n\n" + table().text("Copyright") + "\n"));
   EXPECT_TRUE(about.ends_with(table().text("ProgInfo")));
-  std::string header =
-      table().fillNamed("%(Titel)s %(Version)s\n%(Copyright)s\n(%(ExportHinweis)s)\n\n");
-  EXPECT_EQ(header, "Quillory 3.0\n" + table().text("Copyright") + "\n(" +
+  std::string header = table().fillNamed("%(Titel)s\n%(Copyright)s\n(%(ExportHinweis)s)\n\n");
+  EXPECT_EQ(header, "Quillory\n" + table().text("Copyright") + "\n(" +
                         table().text("ExportHinweis") + ")\n\n");
 }
 
@@ -121,10 +121,10 @@ TEST(LangOptLanguages, ThirteenInMenuOrderEachWithItsOwnTable) {
 }
 
 TEST(LangOptLanguages, EnglishHasTheCatalogueSize) {
-  EXPECT_EQ(english().entries().size(), 132u);
+  EXPECT_EQ(english().entries().size(), 131u);
   std::set<std::string> distinct;
   for (const auto& [key, text] : english().entries()) distinct.insert(key);
-  EXPECT_EQ(distinct.size(), 132u);
+  EXPECT_EQ(distinct.size(), 131u);
 }
 
 TEST(LangOptFallback, PoIsPolishAndEveryUnknownCodeIsGerman) {
@@ -181,7 +181,7 @@ TEST(LangOptEnglish, TextsAreExactlyTheProgramsWordsWithTheirBlanksAndLineBreaks
                 "Corpus file could not be opened!\nAre you sure this is a Quillory corpus file?"},
            Case{"StatusExpFreq", "Frequency list has been exported. \n(TAB separated, UTF-8)"},
            Case{"Titel_lang", "Quillory (Simple Text Analysis Tool)"},
-           Case{"VersionDatum", "Version date 06/06/2024"},
+           Case{"VersionDatum", "Version date %s"},
            Case{"History", "History (German)"},
        }) {
     EXPECT_EQ(english().text(key), text) << key;
@@ -214,7 +214,7 @@ TEST(LangOptLookup, AnUnknownKeyIsAProgrammingErrorNamingTheKey) {
 }
 
 TEST(LangOptFillNamed, ReplacesFieldsWithoutRescanningTheirTexts) {
-  EXPECT_EQ(english().fillNamed("%(Titel)s %(Version)s"), "Quillory 3.0");
+  EXPECT_EQ(english().fillNamed("%(Titel)s %(Hilfe)s"), "Quillory  ? ");
   EXPECT_EQ(english().fillNamed("100%% %(Hilfe)s"), "100%  ? ");
   EXPECT_EQ(english().fillNamed("%(StatusTreffer)s"), " %s hits ");
   EXPECT_EQ(english().fillNamed("no fields"), "no fields");
