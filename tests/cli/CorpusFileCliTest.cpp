@@ -47,6 +47,8 @@ void leaveInterruptedChange(const std::string& path, const std::string& sql) {
 // A change that rewrites most pages of a corpus.
 constexpr const char* kLargeChange =
     "DELETE FROM wortliste; UPDATE texte SET txt = hex(randomblob(20000)); "
+    "INSERT INTO wortliste (wort, txt_id) SELECT 'x' || i, 1 FROM (WITH RECURSIVE n(i) AS "
+    "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) SELECT i FROM n); "
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
     "INSERT INTO texte (pfad, txt) SELECT 'junk' || i, hex(randomblob(5000)) FROM n";
 
@@ -195,7 +197,13 @@ TEST_F(CorpusFileCliTest, CheckSaysWhetherTheCorpusIsSound) {
 // over the old one: the old corpus must still be sound and hold its last commit.
 TEST_F(CorpusFileCliTest, NewKilledBeforeItsRenameLeavesTheOldCorpusSound) {
   if (system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is needed";
-  const std::string corpus = corpusWith({"eins", "zwei"});
+  const std::string corpus = corpusWith({"eins"});
+  // Enough committed pages that the interrupted change overwrites some of them in the file.
+  std::string many;
+  for (int i = 0; i < 30000; ++i) many += "wort" + std::to_string(i) + " ";
+  writeFile(path("many.txt"), many);
+  ASSERT_EQ(run({"add", corpus, path("many.txt")}).status, 0);
+  const std::string committed = listed(corpus);
   leaveInterruptedChange(corpus, kLargeChange);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -209,14 +217,23 @@ TEST_F(CorpusFileCliTest, NewKilledBeforeItsRenameLeavesTheOldCorpusSound) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "strace cannot run";
+  // The run was killed at its rename: its new file is left behind.
+  const auto leftBehind = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      count += entry.path().filename().string().starts_with("c.crp3.new-");
+    return count;
+  };
+  ASSERT_EQ(leftBehind(), 1) << "strace status " << status;
 
   EXPECT_EQ(run({"check", corpus}).out, "The corpus is sound.\n");
-  EXPECT_EQ(listed(corpus), path("eins.txt").string() + "\n" + path("zwei.txt").string() + "\n");
+  EXPECT_EQ(listed(corpus), committed);
 
   const Result replaced = run({"new", corpus});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(listed(corpus), "");
   EXPECT_FALSE(fs::exists(corpus + "-journal"));
+  EXPECT_EQ(leftBehind(), 0);
 }
 
 TEST_F(CorpusFileCliTest, NewRemovesWhatKilledRunsLeftBehind) {
