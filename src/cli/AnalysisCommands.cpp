@@ -2,6 +2,7 @@
 // them (freq, conc) or as JSON (conc --json, cite).
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "base/Error.h"
@@ -77,9 +78,22 @@ int runFreq(const std::vector<std::string>& raw) {
 }
 
 const std::vector<OptionSpec> kSearchOptions = {
-    {"whole-word", false}, {"ignore-case", false}, {"left", true},       {"right", true},
-    {"sort", true},        {"mark-left", true},    {"mark-right", true}, {"json", false},
-    {"before", true},      {"after", true}};
+    {"whole-word", false}, {"ignore-case", false}, {"left", true},        {"right", true},
+    {"sort", true},        {"mark-left", true},    {"mark-right", true},  {"json", false},
+    {"before", true},      {"after", true},        {"memory-limit", true}};
+
+// The value of --memory-limit, a whole number of MiB, in bytes; the store's default (half of the
+// machine's memory) when absent.
+std::optional<std::uint64_t> memoryLimitOption(const Arguments& args) {
+  const auto found = args.values.find("memory-limit");
+  if (found == args.values.end()) return std::nullopt;
+  const std::string& text = found->second;
+  const std::optional<std::int64_t> mib = readWholeNumber(text);
+  if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
+  return static_cast<std::uint64_t>(*mib) << 20;
+}
 
 // Runs the concordance that conc and cite share: positional[0] the corpus, positional[1] the
 // expression.
@@ -87,7 +101,9 @@ const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,
                                     TerminalProgress& progress) {
   const std::string sort =
       sortOption(args, "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   openCorpus(korpus, args.positional[0]);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   const std::vector<ConcLine>& lines =
       korpus.getWordConc(args.positional[1], args.flags.count("whole-word") ? 1 : 0,
                          args.flags.count("ignore-case") ? 1 : 0, args.value("left", "50"),
@@ -153,13 +169,15 @@ std::vector<Command> analysisCommands() {
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word] [--ignore-case] [--left N] [--right N] "
-       "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json]",
+       "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB]",
        "Prints one line per match of the regular expression: the context with the hit, white\n"
        "space made single spaces, a tab and the text's path. --left and --right give the\n"
        "characters of context (both 50 unless both are whole numbers). The lines are sorted by\n"
        "the hit, the right context or the word before the hit. --mark-left and --mark-right\n"
        "put texts around the hit. --json prints one object per line instead:\n"
-       "{\"left\", \"hit\", \"right\", \"path\", \"text_id\"}.\n",
+       "{\"left\", \"hit\", \"right\", \"path\", \"text_id\"}.\n"
+       "A concordance whose lines would take more memory than the program allows itself (half\n"
+       "of the machine's memory, or --memory-limit MiB) stops early with exit status 1.\n",
        runConc},
       {"cite", "cite CORPUS EXPRESSION INDEX [conc options] [--before N] [--after N]",
        "Runs the concordance as conc does and prints the citation of its line INDEX (from 0) as\n"

@@ -39,8 +39,8 @@ void openCorpus(Korpus& korpus, const std::string& path) {
   if (S_ISDIR(info.st_mode)) throw Error(quoted(path) + " is a folder, not a corpus file");
   silenceStoreDiagnostics();
   korpus.db_open(path);
-  if (korpus.db == nullptr)
-    throw Error(quoted(path) + " is not a corpus file (not a database, or it cannot be opened)");
+  if (const Error* failure = korpus.connectionFailure())
+    throw Error(failure->kind(), "cannot open the corpus " + quoted(path) + ": " + failure->what());
   sqlite3_stmt* statement = nullptr;
   int tables = 0;
   if (sqlite3_prepare_v2(korpus.db,

@@ -19,9 +19,10 @@ std::string encodingOption(const Arguments& args);
 std::string quoted(const std::string& text);
 
 // Opens an existing corpus file into the unconnected korpus; never creates one. Throws Error with
-// one clear line for a missing path, a folder, a file that is not a database, or a database
-// without the corpus tables. The store's "Database error!" line is suppressed: standard output
-// carries results only.
+// one clear line for a missing path, a folder, a file that is not a database, a database
+// without the corpus tables or with more than them, a corpus locked by another program, and one
+// whose interrupted change cannot be rolled back for want of write access. The store's "Database
+// error!" line is suppressed: standard output carries results only.
 void openCorpus(Korpus& korpus, const std::string& path);
 
 // Sends the store's "Database error!" line nowhere: quillory-cli reports failures itself, on

@@ -25,5 +25,6 @@ std::vector<Command> crawlCommands();     // CrawlCommands.cpp: crawl
 std::vector<Command> analysisCommands();  // AnalysisCommands.cpp: freq conc cite
 std::vector<Command> mergeCommands();     // MergeCommands.cpp: merge
 std::vector<Command> exportCommands();    // ExportCommands.cpp: export-vrt
+std::vector<Command> checkCommands();     // CheckCommands.cpp: check
 
 }  // namespace quillory::cli

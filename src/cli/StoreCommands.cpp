@@ -1,5 +1,7 @@
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -17,18 +19,71 @@
 namespace quillory::cli {
 namespace {
 
+// Whether name is "<corpus>.new-PID" or its journal, left by a run of `new` for the corpus
+// whose file name is corpus, and that run's process has ended.
+bool isStaleFreshFile(const std::string& name, const std::string& corpus) {
+  const std::string prefix = corpus + ".new-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string digits = name.substr(prefix.size());
+  if (digits.ends_with("-journal")) digits.resize(digits.size() - std::string("-journal").size());
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(digits));
+  if (pid == getpid()) return false;
+  return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what killed runs of `new` left beside the corpus at path.
+void removeStaleFreshFiles(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const std::string corpus = path.filename().string();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (isStaleFreshFile(entry.path().filename().string(), corpus))
+      std::filesystem::remove(entry.path(), error);
+  }
+}
+
+// Settles an interrupted change of the old corpus at path before anything replaces it: its
+// rollback journal must neither be lost while the old file still needs it nor apply to the new
+// file that takes the old one's name. Opening the old corpus rolls the change back; a journal that
+// belongs to no database is removed. Throws when the old corpus is locked or cannot be rolled back
+// for want of write access: replacing it then could damage it.
+void settleOldCorpus(const std::filesystem::path& path) {
+  const std::filesystem::path journal = path.string() + "-journal";
+  std::error_code error;
+  if (!std::filesystem::exists(journal, error)) return;
+  Korpus old;
+  old.db_open(path.string());
+  if (const Error* failure = old.connectionFailure()) {
+    const ErrorKind kind = failure->kind();
+    if (kind == ErrorKind::CorpusLocked || kind == ErrorKind::NeedsWriteAccess ||
+        kind == ErrorKind::CorpusReadOnly)
+      throw Error(kind, "cannot replace the corpus " + quoted(path) + ": " + failure->what());
+  }
+  old.db_close();
+  if (!std::filesystem::exists(journal, error)) return;
+  if (old.connectionFailure() == nullptr)
+    throw Error(ErrorKind::CorpusLocked, "cannot replace the corpus " + quoted(path) +
+                                             ": another program is changing it; try again when "
+                                             "it has finished");
+  std::filesystem::remove(journal, error);  // the old file is no database it could mend
+}
+
 int runNew(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
   expectPositional(args, 1, 1);
   const std::filesystem::path path = args.positional[0];
   if (std::filesystem::is_directory(path)) throw Error(quoted(path) + " is a folder");
+  silenceStoreDiagnostics();
+  removeStaleFreshFiles(path);
   // Build the new corpus beside the old file and rename it over, so that a failure never leaves
   // the user without either.
   const std::filesystem::path fresh = path.string() + ".new-" + std::to_string(getpid());
   std::filesystem::remove(fresh);
   try {
     Korpus korpus;
-    silenceStoreDiagnostics();
     korpus.db_new(fresh.string());
     korpus.db_close();
   } catch (const Error& error) {
@@ -36,9 +91,12 @@ int runNew(const std::vector<std::string>& raw) {
     throw Error("cannot create the corpus " + quoted(path) + ": " + error.what());
   }
   std::error_code error;
-  // A rollback journal left by an interrupted write to the old file must not be applied to the
-  // new one.
-  std::filesystem::remove(path.string() + "-journal", error);
+  try {
+    settleOldCorpus(path);
+  } catch (const Error&) {
+    std::filesystem::remove(fresh, error);
+    throw;
+  }
   std::filesystem::rename(fresh, path, error);
   if (error) {
     std::filesystem::remove(fresh);
@@ -57,18 +115,36 @@ int runAdd(const std::vector<std::string>& raw) {
   const std::vector<std::string> sources(args.positional.begin() + 1, args.positional.end());
   progress.setMaximum(static_cast<std::int64_t>(sources.size()));
   int status = 0;
+  std::vector<std::string> pending;  // stored since the start, not yet committed
+  // Names every pending source as not stored, because of what `reason` says.
+  const auto takeBackPending = [&](const std::string& reason) {
+    for (const std::string& source : pending)
+      std::cerr << "quillory-cli add: " << source << ": not stored: " << reason << "\n";
+    pending.clear();
+  };
   for (const std::string& source : sources) {
     try {
       korpus.file_add(source, "", encoding);
+      pending.push_back(source);
     } catch (const std::exception& error) {
       progress.reset();
       std::cerr << "quillory-cli add: " << source << ": " << error.what() << "\n";
       status = 1;
+      // After some failures (a full disk, an I/O error) SQLite takes back the whole transaction,
+      // and with it the sources stored before this one.
+      if (korpus.db && sqlite3_get_autocommit(korpus.db))
+        takeBackPending("it was taken back with the failure of " + source);
     }
     progress.step();
   }
   progress.reset();
-  korpus.db_close();
+  try {
+    korpus.db_close();
+  } catch (const std::exception& error) {
+    std::cerr << "quillory-cli add: the corpus could not be saved: " << error.what() << "\n";
+    takeBackPending("the corpus could not be saved");
+    return 1;
+  }
   return status;
 }
 
@@ -150,7 +226,9 @@ std::vector<Command> storeCommands() {
        "Adds each local file or http(s) address to the corpus, in order, and commits once at\n"
        "the end. A source that is already stored is replaced. Plain-text sources (.txt, .md)\n"
        "are decoded in ENC (default utf_8). A source that fails is reported on stderr and the\n"
-       "others go on; the exit status is then 1.\n",
+       "others go on; the exit status is then 1. When a failure (a full disk) takes back the\n"
+       "sources added before it, or the final commit fails, each source that is not stored is\n"
+       "named on stderr with \"not stored\".\n",
        runAdd},
       {"remove", "remove CORPUS PATH...",
        "Removes the texts stored under each PATH and commits. If one PATH is not stored,\n"

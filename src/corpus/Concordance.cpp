@@ -10,6 +10,7 @@
 #include "base/WhiteSpace.h"
 #include "base/WholeNumber.h"
 #include "corpus/BatchPipeline.h"
+#include "corpus/MemoryLimit.h"
 
 namespace quillory {
 namespace {
@@ -99,10 +100,16 @@ struct ConcordanceCollector::Impl {
   static constexpr std::size_t kInFlight = 4;
   static constexpr std::size_t kBatchBytes = 256 * 1024;
 
-  Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR)
+  // What one line costs beside the passage it copies: the line itself, twice while the array of
+  // lines grows into fresh memory, and the two 32-bit arrays of the sort.
+  static constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
+
+  Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
+       std::uint64_t memoryLimit)
       : searcher(searcher),
         widthL(widthL),
         widthR(widthR),
+        memoryLimit(memoryLimit),
         writer(kInFlight, [this](const FoundTexts& batch) { write(batch); }),
         filling(writer.take()) {
     filling.clear();
@@ -127,9 +134,33 @@ struct ConcordanceCollector::Impl {
     }
   }
 
+  // Adds the estimate for the lines of one text (hits in batch from hitsBegin on) and throws
+  // when the estimate of all lines exceeds the limit.
+  void account(std::string_view text, const FoundTexts& batch, std::size_t hitsBegin) {
+    const std::size_t hits = batch.hits.size() - hitsBegin;
+    // A passage holds at most a few bytes per character of context; lines of one text whose
+    // passages overlap share them, so a text's lines copy no more than the text.
+    std::uint64_t passages = 0;
+    const auto contextBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(widthL, 0) +
+                                                         std::max<std::int64_t>(widthR, 0));
+    for (std::size_t h = hitsBegin; h < batch.hits.size(); ++h)
+      passages += batch.hits[h].second - batch.hits[h].first + contextBytes;
+    lineCount += hits;
+    estimate += hits * kBytesPerLine + std::min<std::uint64_t>(passages, text.size());
+    if (estimate <= memoryLimit) return;
+    throw Error(ErrorKind::MemoryLimit,
+                "The concordance would take more than the " + describeBytes(memoryLimit) +
+                    " of memory that the program allows itself: it has " +
+                    std::to_string(lineCount) +
+                    " lines already. Search for something rarer, or raise the limit.");
+  }
+
   PatternSearcher& searcher;
   const std::int64_t widthL;
   const std::int64_t widthR;
+  const std::uint64_t memoryLimit;
+  std::uint64_t estimate = 0;  // of the memory of the lines so far, used by the calling thread
+  std::uint64_t lineCount = 0;
   // Used by the second thread only until the writer has finished: the growing vector's copies
   // and fresh memory cost that thread's time, not the search's.
   ConcLineArena arena;
@@ -139,8 +170,8 @@ struct ConcordanceCollector::Impl {
 };
 
 ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL,
-                                           std::int64_t widthR)
-    : impl_(std::make_unique<Impl>(searcher, widthL, widthR)) {}
+                                           std::int64_t widthR, std::uint64_t memoryLimit)
+    : impl_(std::make_unique<Impl>(searcher, widthL, widthR, memoryLimit)) {}
 
 ConcordanceCollector::~ConcordanceCollector() = default;
 
@@ -156,6 +187,7 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
     start = nextCharacter(text, hit->first);
   }
   if (batch.hits.size() == hitsBegin) return false;
+  impl_->account(text, batch, hitsBegin);
   const std::size_t textBegin = batch.bytes.size();
   batch.bytes.append(text).append(pfad);
   batch.texts.push_back({textBegin, text.size(), textBegin + text.size(), pfad.size(), hitsBegin,

@@ -31,16 +31,22 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
 // after the start of every hit, so overlapping hits are all found; a hit of length zero at the
 // very end ends it. Contexts are widthL characters before the hit and widthR after it, fewer at
 // either end of the text.
+//
+// The collector keeps an estimate of the memory its lines will take, sorted (each line, its share
+// of the growing array of lines and of the sort's arrays, and the passages it copies), and stops
+// with ErrorKind::MemoryLimit as soon as it would exceed memoryLimit bytes.
 class ConcordanceCollector {
  public:
   // searcher is used by the calling thread only, and must outlive the collector.
-  ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR);
+  ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
+                       std::uint64_t memoryLimit);
   ~ConcordanceCollector();  // waits for the second thread, dropping what it has not done
   ConcordanceCollector(const ConcordanceCollector&) = delete;
   ConcordanceCollector& operator=(const ConcordanceCollector&) = delete;
 
   // Searches text and queues its lines; returns whether it has any. Copies what it keeps. Throws
-  // what PatternSearcher::find throws (ill-formed UTF-8, a search that runs into the match limit).
+  // what PatternSearcher::find throws (ill-formed UTF-8, a search that runs into the match limit),
+  // and Error with ErrorKind::MemoryLimit when the lines so far would exceed the memory limit.
   bool add(std::string_view text, std::string_view pfad, std::int64_t txtId);
   // Every line, in the order of the texts and of the hits in each. Throws quillory::Error when a
   // line could not be written. Called once.

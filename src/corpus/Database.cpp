@@ -9,33 +9,64 @@ namespace {
   throw DatabaseError(db ? sqlite3_extended_errcode(db) : rc, message);
 }
 
-ErrorKind kindOf(int code) {
+struct Reason {
+  ErrorKind kind;
+  const char* sentence;  // empty: SQLite's own message says it well enough
+};
+
+Reason reasonOf(int code) {
   switch (code) {
     case SQLITE_READONLY_ROLLBACK:
-      return ErrorKind::NeedsWriteAccess;
+      return {ErrorKind::NeedsWriteAccess,
+              "The corpus holds an interrupted change that must be rolled back before it can be "
+              "read, and that needs write access to the corpus file."};
+    case SQLITE_IOERR_DELETE:
+      // Rolling back or committing ends by deleting the journal beside the corpus file.
+      return {ErrorKind::NeedsWriteAccess,
+              "The journal beside the corpus file could not be deleted: the folder of the corpus "
+              "must be writable."};
+    case SQLITE_READONLY_DIRECTORY:
+      return {ErrorKind::CorpusReadOnly,
+              "The corpus file lies in a read-only folder: the folder must be writable to change "
+              "the corpus."};
     default:
       break;
   }
   switch (code & 0xff) {
     case SQLITE_READONLY:
-      return ErrorKind::CorpusReadOnly;
+      return {ErrorKind::CorpusReadOnly, "The corpus file cannot be written."};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return ErrorKind::CorpusLocked;
+      return {ErrorKind::CorpusLocked,
+              "The corpus is locked by another program; try again when it has finished."};
     case SQLITE_CORRUPT:
-      return ErrorKind::CorpusDamaged;
+      return {ErrorKind::CorpusDamaged, "The corpus file is damaged."};
     case SQLITE_NOTADB:
-      return ErrorKind::NotACorpus;
+      return {ErrorKind::NotACorpus, "The file is not a corpus file (not an SQLite database)."};
+    case SQLITE_FULL:
+      return {ErrorKind::General, "The disk is full."};
     default:
-      return ErrorKind::General;
+      return {ErrorKind::General, ""};
   }
+}
+
+std::string messageOf(const Reason& reason, const std::string& sqliteMessage) {
+  const std::string details = "The corpus database reported an error: " + sqliteMessage + ".";
+  if (*reason.sentence == '\0') return details;
+  return std::string(reason.sentence) + " (" + details + ")";
 }
 
 }  // namespace
 
 DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
-    : Error(kindOf(code), "The corpus database reported an error: " + sqliteMessage + "."),
-      code_(code) {}
+    : Error(reasonOf(code).kind, messageOf(reasonOf(code), sqliteMessage)), code_(code) {}
+
+void distrustSchema(sqlite3* db) {
+  // A corpus file may come from anyone: functions with side effects may not run from its schema,
+  // and SQL may not write to the file behind SQLite's back (writable_schema, direct page writes).
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
@@ -100,6 +131,7 @@ Database::Database(const std::string& path) {
     throw error;
   }
   sqlite3_extended_result_codes(db_, 1);
+  distrustSchema(db_);
 }
 
 Database::~Database() {

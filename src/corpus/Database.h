@@ -6,7 +6,8 @@
 //
 // Errors: every SQLite failure is thrown as DatabaseError (a quillory::Error) whose message holds
 // sqlite3_errmsg and whose code() is SQLite's extended result code; its kind() follows the code
-// (read-only, locked, damaged, not a database).
+// (read-only, locked, damaged, not a database), and so does the first sentence of its message,
+// which SQLite's own message follows in parentheses.
 #pragma once
 
 #include <sqlite3.h>
@@ -29,6 +30,12 @@ class DatabaseError : public Error {
  private:
   int code_;
 };
+
+// Sets the options for a database file that may come from anyone on the connection: the schema is
+// not trusted (no function with side effects runs from a trigger, view or default), and the
+// defensive mode forbids changing the file other than through ordinary SQL. Every connection to
+// a corpus file gets them; Database sets them itself.
+void distrustSchema(sqlite3* db);
 
 // One prepared statement. Text bound with bindStatic must stay valid until the next reset().
 class Statement {

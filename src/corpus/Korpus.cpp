@@ -1,5 +1,7 @@
 #include "corpus/Korpus.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -14,9 +16,11 @@
 #include "corpus/Citation.h"
 #include "corpus/Collation.h"
 #include "corpus/Concordance.h"
+#include "corpus/CorpusSchema.h"
 #include "corpus/Database.h"
 #include "corpus/Locale.h"
 #include "corpus/LowerCase.h"
+#include "corpus/MemoryLimit.h"
 #include "corpus/Normaliser.h"
 #include "corpus/SearchPattern.h"
 #include "corpus/SqlFunctions.h"
@@ -29,14 +33,6 @@ namespace quillory {
 namespace {
 
 std::ostream* diagnostics = &std::cout;
-
-// The whole schema of a corpus file, in this order (doc/crp3-format.md).
-constexpr const char* kCreateTexte =
-    "CREATE TABLE texte (id INTEGER PRIMARY KEY, pfad TEXT UNIQUE, txt TEXT, anz_tokens INTEGER, "
-    "anz_types INTEGER)";
-constexpr const char* kCreateWortliste =
-    "CREATE TABLE wortliste (id INTEGER PRIMARY KEY, wort TEXT, lemma TEXT, pos TEXT, txt_id "
-    "INTEGER)";
 
 // How long a statement waits for a lock held by another program (the sqlite3 shell, a backup tool)
 // before it fails: long enough to ride out a short read, short enough that a corpus locked for
@@ -52,16 +48,65 @@ constexpr const char* kConnectionSettings = "PRAGMA journal_mode=DELETE";
 
 constexpr const char* kNoCorpus = "No corpus is open.";
 
-std::unique_ptr<Database> openCorpus(const std::string& path) {
+std::unique_ptr<Database> openCorpusConnection(const std::string& path) {
   auto database = std::make_unique<Database>(path);
   sqlite3_busy_timeout(database->handle(), kBusyTimeoutMs);
   registerCollations(database->handle());
   registerSqlFunctions(database->handle());
   database->exec(kConnectionSettings);
-  // SQLite opens lazily: this first read finds out a file that is not a database, or one that
-  // another program keeps locked.
-  database->exec("SELECT count(*) FROM sqlite_master");
+  // SQLite opens lazily: this first read finds out a file that is not a database, one that
+  // another program keeps locked, and one whose interrupted change cannot be rolled back.
+  checkCorpusSchema(database->handle(), path);
   return database;
+}
+
+// What an interrupted change (a journal beside the file) lacks to be rolled back, when SQLite's
+// code does not say it (a journal it cannot open gives "unable to open database file"); empty
+// when nothing is lacking.
+std::string missingAccessForRollback(const std::string& path) {
+  const std::string journal = path + "-journal";
+  if (access(journal.c_str(), F_OK) != 0) return {};
+  const std::string start =
+      "The corpus holds an interrupted change that must be rolled back before it can be read, ";
+  if (access(path.c_str(), W_OK) != 0)
+    return start + "and that needs write access to the corpus file.";
+  if (access(journal.c_str(), R_OK | W_OK) != 0)
+    return start + "and that needs write access to its journal \"" + journal + "\".";
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+    return start + "and that needs the folder of the corpus to be writable.";
+  return {};
+}
+
+std::unique_ptr<Database> openCorpus(const std::string& path) {
+  try {
+    return openCorpusConnection(path);
+  } catch (const DatabaseError& error) {
+    const int primary = error.code() & 0xff;
+    if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR) throw;
+    const std::string missing = missingAccessForRollback(path);
+    if (missing.empty()) throw;
+    throw Error(ErrorKind::NeedsWriteAccess, missing + " (" + error.what() + ")");
+  }
+}
+
+std::string tooLong(const std::string& filename, std::int64_t longest) {
+  return "File not added to database. The text of \"" + filename +
+         "\" is longer than the corpus can hold in one text (" + std::to_string(longest) +
+         " bytes).";
+}
+
+// Refuses a local plain-text source whose file is already too long to give a text the store can
+// hold, before it is read. Decoding into UTF-8 shortens a text only by its byte order mark, or
+// from UTF-16 to half its bytes at most.
+void refuseOversizedSource(const std::string& filename, const std::string& encoding,
+                           std::int64_t longest) {
+  if (ConvertText::readerFor(filename) != ConvertText::Reader::kTxt) return;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(filename, error);
+  const auto limit = static_cast<std::uintmax_t>(longest);
+  const std::uintmax_t bound = encoding == "utf_16" ? 2 * limit + 2 : limit + 3;
+  if (!error && size > bound) throw Error(tooLong(filename, longest));
 }
 
 std::string notStored(const std::string& filename) {
@@ -70,7 +115,7 @@ std::string notStored(const std::string& filename) {
 
 }  // namespace
 
-Korpus::Korpus(Progress* master_) : master(master_) {}
+Korpus::Korpus(Progress* master_) : master(master_), memoryLimit(defaultMemoryLimit()) {}
 
 Korpus::~Korpus() = default;
 
@@ -98,6 +143,7 @@ void Korpus::db_connect(const std::string& f) {
   disconnect();
   dbFile = f;
   dbName = std::filesystem::path(f).filename().string();
+  connectionFailure_.reset();
   try {
     collationLocale_ = collationLocaleFromEnvironment();
     collator_ = std::make_unique<TextCollator>(collationLocale_);
@@ -107,7 +153,12 @@ void Korpus::db_connect(const std::string& f) {
     sqlite3_rollback_hook(
         db, [](void* counts) { static_cast<std::unique_ptr<WordCounts>*>(counts)->reset(); },
         &wordCounts_);
-  } catch (const std::exception&) {
+  } catch (const Error& error) {
+    connectionFailure_ = error;
+  } catch (const std::exception& error) {
+    connectionFailure_ = Error(error.what());
+  }
+  if (connectionFailure_) {
     *diagnostics << "Database error!" << std::endl;
     disconnect();
     dbFile.reset();
@@ -117,7 +168,10 @@ void Korpus::db_connect(const std::string& f) {
 
 void Korpus::db_new(const std::string& f) {
   db_connect(f);
-  if (!database_) throw Error("The corpus \"" + f + "\" could not be created.");
+  if (!database_) {
+    throw Error(connectionFailure_->kind(),
+                "The corpus \"" + f + "\" could not be created. " + connectionFailure_->what());
+  }
   database_->beginIfNone();
   database_->exec(kCreateTexte);
   database_->exec(kCreateWortliste);
@@ -173,46 +227,74 @@ std::optional<std::pair<std::int64_t, std::int64_t>> Korpus::getFileInfo(
 
 void Korpus::file_add(const std::string& filename, std::string txt, const std::string& encoding) {
   Database& database = connection();
-  if (txt.empty()) txt = ConvertText(filename, encoding).txt;
+  const std::int64_t longest = sqlite3_limit(database.handle(), SQLITE_LIMIT_LENGTH, -1);
+  if (txt.empty()) {
+    refuseOversizedSource(filename, encoding, longest);
+    txt = ConvertText(filename, encoding).txt;
+  }
   if (txt.empty()) throw Error("File not added to database. Text could not be read.");
+  if (static_cast<std::int64_t>(txt.size()) > longest) throw Error(tooLong(filename, longest));
   if (const std::size_t bad = utf8::firstInvalid(txt); bad != std::string::npos) {
     throw Error("File not added to database. The text of \"" + filename +
                 "\" is not valid UTF-8 (at byte " + std::to_string(bad) + ").");
   }
-  const std::string text = normalise(txt);
+  // The text is held once: a text of a gigabyte must not cost several.
+  std::string text = std::move(txt);
+  normaliseInPlace(text);
   const bool hadChanges = database.inTransaction();
-  std::vector<std::string_view> tokens;
   try {
     Savepoint change(database);
-    tokens = storeText(filename, text);
+    storeText(filename, text);
     change.release();
   } catch (const DatabaseError& e) {
     forgetWordCounts();
     if (hadChanges && !database.inTransaction()) {
-      throw Error(std::string(e.what()) +
-                  " SQLite took back all changes since the corpus was last saved.");
+      throw Error(e.kind(), std::string(e.what()) +
+                                " SQLite took back all changes since the corpus was last saved.");
     }
     throw;
   } catch (...) {
     forgetWordCounts();
     throw;
   }
-  if (wordCounts_) wordCounts_->addEach(tokens);
+  if (wordCounts_) {
+    // In batches, so that the views of a huge text's tokens are never all held at once.
+    constexpr std::size_t kBatch = 1 << 16;
+    std::vector<std::string_view> batch;
+    batch.reserve(kBatch);
+    Tokeniser tokens(text);
+    for (std::string_view token; tokens.next(token);) {
+      batch.push_back(token);
+      if (batch.size() == kBatch) {
+        wordCounts_->addEach(batch);
+        batch.clear();
+      }
+    }
+    wordCounts_->addEach(batch);
+  }
   clear_results();
 }
 
 // Steps 5 to 7 of adding a text: counts, the row of texte, the token rows. Runs inside a
-// savepoint of file_add. text must stay alive until it returns: the token rows bind views of it.
-std::vector<std::string_view> Korpus::storeText(const std::string& filename,
-                                                const std::string& text) {
+// savepoint of file_add. The text is tokenised twice, once for the counts and once for the rows,
+// instead of holding a view of every token: for a large text those would take many times the
+// memory of the text itself.
+void Korpus::storeText(const std::string& filename, const std::string& text) {
   Database& database = *database_;
-  const std::vector<std::string_view> tokens = tokenise(text);
-  // Distinct tokens, counted in a set whose nodes come from one arena instead of one allocation
-  // each.
-  std::pmr::monotonic_buffer_resource arena;
-  std::pmr::unordered_set<std::string_view> types(&arena);
-  types.reserve(tokens.size());
-  types.insert(tokens.begin(), tokens.end());
+  std::int64_t tokenCount = 0;
+  std::int64_t typeCount = 0;
+  {
+    // Distinct tokens, counted in a set whose nodes come from one arena instead of one
+    // allocation each.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<std::string_view> types(&arena);
+    Tokeniser tokens(text);
+    for (std::string_view token; tokens.next(token);) {
+      ++tokenCount;
+      types.insert(token);
+    }
+    typeCount = static_cast<std::int64_t>(types.size());
+  }
 
   const auto insertText = [&](std::optional<std::int64_t> id) {
     Query insert(database.statement(
@@ -220,8 +302,8 @@ std::vector<std::string_view> Korpus::storeText(const std::string& filename,
     if (id) insert->bind(1, *id);  // unbound, the id is NULL and SQLite chooses it
     insert->bindStatic(2, filename);
     insert->bindStatic(3, text);
-    insert->bind(4, static_cast<std::int64_t>(tokens.size()));
-    insert->bind(5, static_cast<std::int64_t>(types.size()));
+    insert->bind(4, tokenCount);
+    insert->bind(5, typeCount);
     insert->step();
   };
   try {
@@ -244,12 +326,12 @@ std::vector<std::string_view> Korpus::storeText(const std::string& filename,
 
   Query insertToken(database.statement("INSERT INTO wortliste (wort, txt_id) VALUES (?, ?)"));
   insertToken->bind(2, txtId);
-  for (const std::string_view token : tokens) {
+  Tokeniser tokens(text);
+  for (std::string_view token; tokens.next(token);) {
     insertToken->bindStatic(1, token);
     insertToken->step();
     insertToken->restart();
   }
-  return tokens;
 }
 
 void Korpus::file_del(const std::string& filename, std::int64_t txt_id) {
@@ -353,8 +435,8 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   if (master) master->setMaximum(getDbLength());
   concListe.clear();
   std::vector<ConcLine> lines;
-  {
-    ConcordanceCollector collector(searcher, widthL, widthR);
+  try {
+    ConcordanceCollector collector(searcher, widthL, widthR, memoryLimit);
     // The collector's first search in a text is the prefilter: the texts it scans are exactly
     // those that "txt REGEXP pattern" selects, each read once (a WHERE on txt would have SQLite
     // read every selected text twice, once for the test and once for the result).
@@ -367,6 +449,9 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
       }
     }
     lines = collector.finish();
+  } catch (...) {
+    if (master) master->reset();
+    throw;
   }
   if (master) master->reset();
   sortConcordance(lines, sort, *collator_);

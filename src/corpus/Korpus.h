@@ -8,8 +8,10 @@
 // wrote of that one text.
 //
 // Errors: every operation that needs the connection throws quillory::Error when unconnected or
-// when SQLite fails; the message says what failed. db_connect alone never throws: it writes
-// "Database error!" to the diagnostics stream and leaves the store unconnected.
+// when SQLite fails; the message says what failed, and the kind says it for a program (a lock, a
+// damaged file, a read-only file or folder). db_connect alone never throws: it writes
+// "Database error!" to the diagnostics stream, leaves the store unconnected and keeps the reason
+// for connectionFailure().
 //
 // The store owns its connection. It does not own `master`, which may be null.
 #pragma once
@@ -25,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Error.h"
 #include "corpus/ConcLine.h"
 #include "corpus/Progress.h"
 
@@ -54,16 +57,28 @@ class Korpus {
   std::vector<FreqEntry> freqListe;
   std::vector<ConcLine> concListe;
   std::string zitatDateiPfad;
+  // The memory in bytes that the lines of a concordance may take at most (MemoryLimit.h); half of
+  // the machine's physical memory unless the program sets another.
+  std::uint64_t memoryLimit;
 
   // Where db_connect writes "Database error!"; standard output unless changed.
   static void setDiagnostics(std::ostream& stream);
 
   void clear_results();
+  // Connects to the file f (creating it when missing). Refuses a file that is not a database, is
+  // locked by another program, holds an interrupted change it cannot roll back, or whose schema
+  // holds anything but the corpus tables (CorpusSchema.h). Every connection distrusts the file's
+  // schema (distrustSchema in Database.h).
   void db_connect(const std::string& f);
   void db_new(const std::string& f);  // the caller has removed any file at f
   void db_open(const std::string& f);
   void db_save();
   void db_close();  // safe when unconnected
+  // Why the last db_connect (db_new, db_open) left the store unconnected, as an Error with its
+  // kind; null after a connection that succeeded and before the first.
+  const Error* connectionFailure() const {
+    return connectionFailure_ ? &*connectionFailure_ : nullptr;
+  }
 
   std::string getDbName() const;
   std::vector<std::string> getDbFileNames();  // ORDER BY pfad, code-point order
@@ -75,7 +90,9 @@ class Korpus {
 
   // Stores one text (read from `filename` through ConvertText when txt is empty), normalised and
   // tokenised; replaces a text of the same source name. Throws "File not added to database. Text
-  // could not be read." for an empty text, passes conversion failures on unchanged.
+  // could not be read." for an empty text, refuses a text longer than SQLite's limit for one value
+  // (a local plain-text file by its size, before it is read), passes conversion failures on
+  // unchanged. Holds the text about twice at its peak (it and SQLite's record of it).
   void file_add(const std::string& filename = "", std::string txt = "",
                 const std::string& encoding = "utf-8");
   // Removes one text by txt_id, or by source name when txt_id is 0. Throws when the name is not
@@ -103,7 +120,8 @@ class Korpus {
   // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
   // the hit. markKonk is not used. Throws quillory::Error, with concListe and master unchanged,
   // for an expression that does not compile (naming the position of the fault); throws with
-  // concListe empty when the database fails or a search runs into PCRE2's match limit.
+  // concListe empty when the database fails, a search runs into PCRE2's match limit, or the lines
+  // would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is clear).
   const std::vector<ConcLine>& getWordConc(const std::string& such = "", int ganzWort = 0,
                                            int grossklein = 0, const std::string& cL = "50",
                                            const std::string& cR = "50",
@@ -125,8 +143,7 @@ class Korpus {
  private:
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
-  // Returns the tokens it stored (views of text).
-  std::vector<std::string_view> storeText(const std::string& filename, const std::string& text);
+  void storeText(const std::string& filename, const std::string& text);
   WordCounts& wordCounts();  // filled on first use; dropped when another connection committed
 
   // Declared before database_, so that they outlive the connection, whose rollback hook drops
@@ -136,6 +153,7 @@ class Korpus {
   std::unique_ptr<WordCounts> wordCounts_;  // null until needed, and after any doubt
   std::int64_t wordCountsVersion_ = 0;      // PRAGMA data_version when they were filled
   std::unique_ptr<Database> database_;
+  std::optional<Error> connectionFailure_;
 };
 
 }  // namespace quillory

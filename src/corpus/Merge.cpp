@@ -1,11 +1,14 @@
 // Korpus::db_import: merging another corpus file, or a legacy corpus file, into the open corpus.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "base/Error.h"
+#include "corpus/CorpusSchema.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "corpus/LegacyCorpus.h"
@@ -19,13 +22,54 @@ struct CloseConnection {
 using ReadOnlyConnection = std::unique_ptr<sqlite3, CloseConnection>;
 
 // A plain connection for reading another corpus file: none of the store's collations, functions
-// or settings, and no way to change the file.
+// or settings, and no way to change the file. Its schema is checked and not trusted.
 ReadOnlyConnection openReadOnly(const std::string& path) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   ReadOnlyConnection connection(db);
   if (rc != SQLITE_OK) throw DatabaseError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  sqlite3_extended_result_codes(db, 1);
+  distrustSchema(db);
+  checkCorpusSchema(db, path);
   return connection;
+}
+
+// Whether the file begins with the header of an SQLite database; a legacy corpus file never does.
+bool hasDatabaseHeader(const std::string& path) {
+  static constexpr char kHeader[] = "SQLite format 3";  // with its final NUL, 16 bytes
+  char start[sizeof kHeader] = {};
+  std::ifstream file(path, std::ios::binary);
+  file.read(start, sizeof start);
+  return file.gcount() == sizeof start && std::equal(start, start + sizeof start, kHeader);
+}
+
+// Adds every text of the corpus file at path, in its row order.
+void mergeDatabase(Korpus& korpus, const std::string& path) {
+  // Statements are declared after the connection, so they are finalized before it closes.
+  const ReadOnlyConnection other = openReadOnly(path);
+  {
+    Statement count(other.get(), "SELECT count(*) FROM texte");
+    count.step();
+    if (korpus.master) korpus.master->setMaximum(count.columnInt64(0));
+  }
+  Statement rows(other.get(), "SELECT pfad, txt FROM texte");
+  while (rows.step()) {
+    std::string pfad(rows.columnText(0));
+    std::string txt(rows.columnText(1));
+    korpus.file_add(pfad, std::move(txt));
+    if (korpus.master) korpus.master->step();
+  }
+}
+
+// Adds every entry of the legacy corpus file at path, in its order.
+void mergeLegacy(Korpus& korpus, const std::string& path) {
+  const LegacyCorpus legacy = LegacyCorpus::fromFile(path);
+  if (korpus.master) korpus.master->setMaximum(static_cast<std::int64_t>(legacy.size()));
+  for (std::size_t i = 0; i < legacy.size(); ++i) {
+    const LegacyText entry = legacy.entry(i);
+    korpus.file_add(std::string(entry.path), std::string(entry.text));
+    if (korpus.master) korpus.master->step();
+  }
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -45,38 +89,22 @@ void Korpus::db_import(const std::string& filename) {
     // Reading the open corpus while adding to it would read its own new rows back; refused.
     if (dbFile && sameFile(filename, *dbFile))
       throw Error("The corpus \"" + filename + "\" cannot be merged into itself.");
-    std::string asDatabase;
+    // A file that SQLite would open is read only as a corpus: why it fails as a legacy corpus
+    // file as well would say nothing.
+    const bool database = hasDatabaseHeader(filename);
     try {
-      // Statements are declared after the connection, so they are finalized before it closes.
-      const ReadOnlyConnection other = openReadOnly(filename);
-      {
-        Statement count(other.get(), "SELECT count(*) FROM texte");
-        count.step();
-        if (master) master->setMaximum(count.columnInt64(0));
-      }
-      Statement rows(other.get(), "SELECT pfad, txt FROM texte");
-      while (rows.step()) {
-        std::string pfad(rows.columnText(0));
-        std::string txt(rows.columnText(1));
-        file_add(pfad, std::move(txt));
-        if (master) master->step();
-      }
-    } catch (const std::exception& error) {
-      asDatabase = error.what();
-    }
-    if (!asDatabase.empty()) {
-      try {
-        const LegacyCorpus legacy = LegacyCorpus::fromFile(filename);
-        if (master) master->setMaximum(static_cast<std::int64_t>(legacy.size()));
-        for (std::size_t i = 0; i < legacy.size(); ++i) {
-          const LegacyText entry = legacy.entry(i);
-          file_add(std::string(entry.path), std::string(entry.text));
-          if (master) master->step();
-        }
-      } catch (const std::exception& error) {
-        throw Error("The file \"" + filename + "\" could not be merged. As a corpus: " +
-                    asDatabase + " As a legacy corpus file: " + error.what());
-      }
+      if (database)
+        mergeDatabase(*this, filename);
+      else
+        mergeLegacy(*this, filename);
+    } catch (const Error& error) {
+      const std::string reason =
+          database ? error.what()
+                   : std::string(
+                         "It is not an SQLite database, and it cannot be read as a legacy corpus "
+                         "file: ") +
+                         error.what();
+      throw Error(error.kind(), "The file \"" + filename + "\" could not be merged. " + reason);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -1,6 +1,7 @@
 #include "corpus/Normaliser.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace quillory {
 
@@ -45,11 +46,16 @@ Replacement replacementAt(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-std::string normalise(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());  // replacements only ever shorten the text
+void normaliseInPlace(std::string& text) {
+  // Unchanged runs move down over the bytes that replacements saved, once each.
+  std::size_t written = 0;
   std::size_t copiedUpTo = 0;
   std::size_t pos = 0;
+  const auto keepRunUpTo = [&](std::size_t end) {
+    if (written != copiedUpTo)
+      std::memmove(text.data() + written, text.data() + copiedUpTo, end - copiedUpTo);
+    written += end - copiedUpTo;
+  };
   while (pos < text.size()) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead != 0xC2 && lead != 0xE2) {
@@ -61,12 +67,18 @@ std::string normalise(std::string_view text) {
       pos += r.length;
       continue;
     }
-    out.append(text.data() + copiedUpTo, pos - copiedUpTo);
-    out += r.with;
+    keepRunUpTo(pos);
+    text[written++] = r.with;
     pos += r.length;
     copiedUpTo = pos;
   }
-  out.append(text.data() + copiedUpTo, text.size() - copiedUpTo);
+  keepRunUpTo(text.size());
+  text.resize(written);
+}
+
+std::string normalise(std::string_view text) {
+  std::string out(text);
+  normaliseInPlace(out);
   return out;
 }
 

@@ -9,5 +9,8 @@ namespace quillory {
 
 // Returns the normalised copy of a UTF-8 text. Malformed bytes are copied unchanged.
 std::string normalise(std::string_view text);
+// Normalises text where it stands (replacements only ever shorten a text), for texts too large
+// to hold twice.
+void normaliseInPlace(std::string& text);
 
 }  // namespace quillory

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,6 +101,23 @@ TEST_F(AnalysisCliTest, CitePrintsOneJsonObject) {
   }
   r = run({"cite", corpus, "Haus", "0", "--before", "-3"});
   EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(AnalysisCliTest, ConcStopsAtTheMemoryLimitItIsGiven) {
+  // 20,000 one-character hits take more than a MiB of lines.
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (int i = 0; i < 20; ++i)
+    texts.push_back({std::to_string(i) + ".txt", std::string(1000, 'x')});
+  const std::string corpus = corpusWith(texts);
+  const Result limited = run({"conc", corpus, ".", "--memory-limit", "1"});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.out, "");
+  EXPECT_THAT(limited.err, HasSubstr("memory that the program allows itself"));
+  const Result enough = run({"conc", corpus, ".", "--memory-limit", "64"});
+  EXPECT_EQ(enough.status, 0) << enough.err;
+  EXPECT_EQ(std::count(enough.out.begin(), enough.out.end(), '\n'), 20000);
+  for (const char* wrong : {"0", "-5", "1.5", "many"})
+    EXPECT_EQ(run({"conc", corpus, ".", "--memory-limit", wrong}).status, 2) << wrong;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +41,11 @@ struct CliRun {
   std::string input;                                             // standard input
   std::vector<std::pair<std::string, std::string>> environment;  // set in the child
   std::string stderrDevice;  // when set, stderr goes there (a pseudo-terminal) and err stays empty
+  // Run as the user "nobody" when the test runs as root, to whom file modes forbid nothing.
+  bool unprivileged = false;
+  // When not zero, no file can grow beyond this many bytes in the child (writes fail as on a
+  // full disk).
+  rlim_t fileSizeLimit = 0;
 };
 
 // Runs quillory-cli with `args`; the capture files live in `scratch`.
@@ -53,6 +61,14 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
                                  : open(how.stderrDevice.c_str(), O_WRONLY | O_NOCTTY)};
     for (int i = 0; i < 3; ++i) dup2(fds[i], i);
     for (const auto& [name, value] : how.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (how.fileSizeLimit != 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead of killing
+      const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (how.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(126);
     std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Concordance.h"
@@ -134,6 +136,30 @@ TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
                          nullptr, nullptr),
             SQLITE_OK);
   EXPECT_THROW(k.getWordConc("Haus"), Error);
+}
+
+// A search whose lines would not fit the memory the program allows itself stops early, with a
+// kind a program can show, and leaves no result behind; within the limit the same search works.
+TEST_F(ConcordanceTest, LinesBeyondTheMemoryLimitStopTheSearchEarly) {
+  for (int i = 0; i < 20; ++i) k.file_add("t" + std::to_string(i), std::string(1000, 'x'));
+  conc("x", 0, 0, "0", "0");
+  ASSERT_EQ(k.concListe.size(), 20000u);
+  k.memoryLimit = 100'000;  // about the lines of one text
+  progress.calls.clear();
+  try {
+    k.getWordConc(".");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit);
+    EXPECT_THAT(e.what(), HasSubstr("memory that the program allows itself"));
+  }
+  EXPECT_THAT(k.concListe, IsEmpty());
+  EXPECT_LT(std::count(progress.calls.begin(), progress.calls.end(), "step"), 20)
+      << "it stops long before the last text";
+  EXPECT_EQ(progress.calls.back(), "reset");
+
+  k.memoryLimit = 100'000'000;
+  EXPECT_EQ(conc(".", 0, 0, "5", "5").size(), 20000u);
 }
 
 // Texts enough to fill many of the batches that go to the thread writing the lines, more than

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
@@ -17,6 +18,7 @@ namespace {
 
 using test::column;
 using test::scalar;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Counts = std::pair<std::int64_t, std::int64_t>;
@@ -127,6 +129,124 @@ TEST_F(KorpusTest, FailedConnectionWritesTheDiagnosticAndLeavesTheStoreUnconnect
   diagnostics.str("");
   expectError([&] { k.db_new(path("fehlt/neu.crp3")); }, "could not be created");
   EXPECT_EQ(diagnostics.str(), "Database error!\n");
+}
+
+// Overwrites the byte at offset of the file at path.
+void setByte(const std::string& path, std::int64_t offset, char value) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(offset);
+  file.put(value);
+}
+
+// Why a connection failed stays with the store, with its kind, for a program to show.
+TEST_F(KorpusTest, AFailedConnectionKeepsItsReasonAndKind) {
+  std::ofstream(path("text.crp3")) << "Dies ist keine Datenbank, sondern ein gewöhnlicher Text, "
+                                      "der lang genug ist, um einen Dateikopf zu füllen.\n";
+  const std::string locked = path("locked.crp3");
+  Korpus{}.db_new(locked);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(locked.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string damaged = path("damaged.crp3");
+  Korpus{}.db_new(damaged);
+  setByte(damaged, 100, '\x42');  // the page type of the schema's own table
+
+  const std::tuple<std::string, ErrorKind, std::string> cases[] = {
+      {path("text.crp3"), ErrorKind::NotACorpus, "not an SQLite database"},
+      {locked, ErrorKind::CorpusLocked, "locked by another program; try again"},
+      {damaged, ErrorKind::CorpusDamaged, "The corpus file is damaged."},
+  };
+  for (const auto& [file, kind, reason] : cases) {
+    SCOPED_TRACE(file);
+    Korpus store;
+    store.db_open(file);
+    EXPECT_EQ(store.db, nullptr);
+    ASSERT_NE(store.connectionFailure(), nullptr);
+    EXPECT_EQ(store.connectionFailure()->kind(), kind);
+    EXPECT_THAT(store.connectionFailure()->what(), HasSubstr(reason));
+  }
+  sqlite3_close(other);
+  k.db_open(locked);
+  EXPECT_EQ(k.connectionFailure(), nullptr) << "a connection that succeeds has no failure";
+}
+
+// A read that meets a damaged page fails with the kind of damage.
+TEST_F(KorpusTest, DamageMetByAReadIsReportedAsSuch) {
+  k.db_new(path());
+  k.file_add("a", "eins zwei");
+  k.db_close();
+  const std::int64_t pageSize = 4096;
+  setByte(path(), pageSize * 1, '\x42');  // the page type of texte, the second page
+  k.db_open(path());
+  ASSERT_NE(k.db, nullptr);
+  try {
+    k.file_get("a");
+    ADD_FAILURE() << "read a damaged page";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::CorpusDamaged);
+    EXPECT_THAT(error.what(), HasSubstr("The corpus file is damaged."));
+  }
+}
+
+// A corpus file from elsewhere may carry objects that SQLite would run or keep up to date on the
+// store's own reads and writes: a trigger that deletes other texts on every add, for one.
+TEST_F(KorpusTest, FilesWithMoreThanTheCorpusTablesAreRefused) {
+  const std::pair<const char*, const char*> extras[] = {
+      {"trigger",
+       "CREATE TRIGGER wipe AFTER INSERT ON wortliste BEGIN DELETE FROM texte WHERE id <> "
+       "NEW.txt_id; END"},
+      {"view", "CREATE VIEW alle AS SELECT * FROM texte"},
+      {"index", "CREATE INDEX by_text ON wortliste (txt_id)"},
+      {"table", "CREATE TABLE notes (x)"},
+  };
+  for (const auto& [type, sql] : extras) {
+    SCOPED_TRACE(type);
+    const std::string file = path(std::string(type) + ".crp3");
+    {
+      Korpus store;
+      store.db_new(file);
+      store.file_add("a", "eins");
+      store.db_close();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    Korpus store;
+    store.db_open(file);
+    EXPECT_EQ(store.db, nullptr);
+    ASSERT_NE(store.connectionFailure(), nullptr);
+    EXPECT_EQ(store.connectionFailure()->kind(), ErrorKind::NotACorpus);
+    EXPECT_THAT(store.connectionFailure()->what(),
+                AllOf(HasSubstr("not a corpus of this program"), HasSubstr(type)));
+  }
+}
+
+TEST_F(KorpusTest, EveryConnectionDistrustsTheSchemaOfTheFile) {
+  k.db_new(path());
+  int defensive = -1, trusted = -1;
+  sqlite3_db_config(k.db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+  sqlite3_db_config(k.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+  EXPECT_EQ(defensive, 1);
+  EXPECT_EQ(trusted, 0);
+  // Defensive: the schema cannot be written around SQLite's checks.
+  EXPECT_NE(sqlite3_exec(k.db, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='x'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+}
+
+// A text longer than SQLite holds in one value is refused with a reason, and a plain-text file
+// already too long for one is refused before it is read (this one would fail to decode).
+TEST_F(KorpusTest, TextsLongerThanTheStoreHoldsAreRefused) {
+  k.db_new(path());
+  sqlite3_limit(k.db, SQLITE_LIMIT_LENGTH, 1000);
+  std::ofstream(path("long.txt")) << std::string(1200, 'a') << "\xFC";
+  expectError([&] { k.file_add(path("long.txt")); }, "longer than the corpus can hold");
+  expectError([&] { k.file_add("given", std::string(1001, 'a')); },
+              "longer than the corpus can hold");
+  k.file_add("fits", std::string(900, 'a'));
+  EXPECT_THAT(k.getDbFileNames(), ElementsAre("fits"));
 }
 
 TEST_F(KorpusTest, EveryOperationOnAnUnconnectedStoreFails) {

@@ -22,6 +22,7 @@ using test::RecordingProgress;
 using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // FNV-1a over the file's bytes: proof that a file was left as it was.
 std::uint64_t fileHash(const std::string& path) {
@@ -132,7 +133,7 @@ TEST_F(MergeTest, FilesThatAreNeitherKindFailAndAddNothing) {
   }
   const std::pair<std::string, std::string> cases[] = {
       {text, "not readable"},
-      {otherDatabase, "no such table: texte"},
+      {otherDatabase, "not a corpus of this program"},
       {legacy("latin1-string-p0.pickle"), "byte above 127"},
       {legacy("latin1-string-p1.pickle"), "byte above 127"},
       {legacy("hostile-global.pickle"), "refused opcode: GLOBAL"},
@@ -154,6 +155,34 @@ TEST_F(MergeTest, FilesThatAreNeitherKindFailAndAddNothing) {
     ASSERT_FALSE(progress_.calls.empty());
     EXPECT_EQ(progress_.calls.back(), "reset") << file;
     EXPECT_EQ(fileHash(file), before) << file;
+  }
+}
+
+// A corpus file whose schema holds more than the corpus tables is refused before any text of it
+// is read: a view could hand over other texts, a trigger or a further index would not be there
+// only to be read.
+TEST_F(MergeTest, FilesWithMoreThanTheCorpusTablesAreRefused) {
+  const std::pair<const char*, const char*> extras[] = {
+      {"view", "CREATE VIEW texte_alt AS SELECT * FROM texte"},
+      {"trigger", "CREATE TRIGGER stamp AFTER UPDATE ON texte BEGIN SELECT 1; END"},
+      {"index", "CREATE INDEX by_text ON wortliste (txt_id)"},
+  };
+  Korpus& korpus = target({{"own.txt", "eigen"}});
+  for (const auto& [type, sql] : extras) {
+    const std::string source = corpusWith(std::string(type) + ".crp3", {{"fremd.txt", "fremd"}});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+      korpus.db_import(source);
+      ADD_FAILURE() << "merged a file with a " << type;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::NotACorpus) << type;
+      EXPECT_THAT(error.what(), AllOf(HasSubstr("not a corpus of this program"), HasSubstr(type),
+                                      Not(HasSubstr("legacy"))));
+    }
+    EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt")) << type;
   }
 }
 
@@ -207,9 +236,11 @@ TEST_F(MergeTest, ACorpusTextThatCannotBeAddedStopsTheMergeAfterCommittingTheOne
   }
   const std::uint64_t before = fileHash(source);
   Korpus& korpus = target();
-  EXPECT_THAT([&] { korpus.db_import(source); },
-              testing::ThrowsMessage<Error>(
-                  AllOf(HasSubstr("gone.txt"), HasSubstr("As a legacy corpus file"))));
+  // The reason is the one of the corpus alone: that a database is no legacy corpus file says
+  // nothing.
+  EXPECT_THAT(
+      [&] { korpus.db_import(source); },
+      testing::ThrowsMessage<Error>(AllOf(HasSubstr("gone.txt"), Not(HasSubstr("legacy")))));
   EXPECT_THAT(committedPaths(targetPath_), ElementsAre("first.txt"));
   EXPECT_EQ(progress_.calls.back(), "reset");
   EXPECT_EQ(fileHash(source), before);
