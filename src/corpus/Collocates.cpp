@@ -122,13 +122,12 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
       for (std::size_t j = from; j < i; ++j) ++left[classes.classOf[tokens[j]]];
       for (std::size_t j = i + 1; j < to; ++j) ++right[classes.classOf[tokens[j]]];
     }
-    while (progress && end >= nextStep) {
+    if (progress) {
       if (progress->stopRequested()) {
         progress->reset();
         throw Error(ErrorKind::Stopped, "The analysis was stopped.");
       }
-      progress->step();
-      nextStep += kTokensPerStep;
+      for (; end >= nextStep; nextStep += kTokensPerStep) progress->step();
     }
   }
   if (progress) progress->reset();

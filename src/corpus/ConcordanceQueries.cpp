@@ -74,7 +74,8 @@ ConcordanceQuery ngramConcordance(std::string_view form, bool fold) {
     const std::size_t space = form.find(' ', start);
     const std::string_view token = form.substr(
         start, space == std::string_view::npos ? std::string_view::npos : space - start);
-    if (!expression.empty()) expression += "\\W+";
+    // At least one character that is no word character and no joiner: "a-b" is one token.
+    if (!expression.empty()) expression += "\\W*[^\\w'\\-\\x{B7}]\\W*";
     expression += literalPattern(token);
     if (space == std::string_view::npos) break;
     start = space + 1;

@@ -39,7 +39,8 @@ ConcordanceQuery collocateConcordance(std::string_view node, std::string_view co
                                       int right, bool fold);
 
 // The lines of an n-gram given by its form (tokens joined by one space): the tokens with any
-// non-word characters between them, as whole words, ignoring case when fold.
+// characters between them that cannot belong to a token (non-word characters, not only joiners),
+// as whole words, ignoring case when fold.
 ConcordanceQuery ngramConcordance(std::string_view form, bool fold);
 
 }  // namespace quillory

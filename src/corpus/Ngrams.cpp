@@ -1,6 +1,7 @@
 #include "corpus/Ngrams.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "base/Error.h"
@@ -23,11 +24,15 @@ struct Kept {
 
 // Counts the n-grams of one size: an open-addressing table whose slots name an n-gram by the
 // position of its first occurrence in the token sequence, so that a slot takes 20 bytes whatever
-// the size.
+// the size. Sized at once for every position, it is filled to at most 3/4 only on a corpus of
+// hardly any repetition, and never has to move its slots on a large one.
 class NgramTable {
  public:
-  NgramTable(const std::uint32_t* sequence, std::uint32_t size)
-      : sequence_(sequence), size_(size), slots_(1 << 16) {}
+  // Room for `positions` n-grams without growing: there are never more distinct ones.
+  NgramTable(const std::uint32_t* sequence, std::uint32_t size, std::size_t positions)
+      : sequence_(sequence),
+        size_(size),
+        slots_(std::bit_ceil(std::max<std::size_t>(positions, 1024))) {}
 
   std::uint64_t hashAt(std::uint32_t position) const {
     std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
@@ -85,7 +90,10 @@ class NgramTable {
   };
 
   bool same(std::uint32_t a, std::uint32_t b) const {
-    return std::equal(sequence_ + a, sequence_ + a + size_, sequence_ + b);
+    for (std::uint32_t k = 0; k < size_; ++k) {
+      if (sequence_[a + k] != sequence_[b + k]) return false;
+    }
+    return true;
   }
 
   void grow() {
@@ -206,7 +214,7 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
 
   std::vector<Kept> kept;
   for (int size = options.minSize; size <= options.maxSize; ++size) {
-    NgramTable table(sequence, static_cast<std::uint32_t>(size));
+    NgramTable table(sequence, static_cast<std::uint32_t>(size), tokens.size());
     std::size_t nextStep = kTokensPerStep;
     constexpr std::size_t kAhead = 16;
     std::uint64_t hashes[kAhead];
@@ -230,10 +238,9 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
         if (++pending == kAhead) flush();
       }
       flush();
-      while (progress && end >= nextStep) {
+      if (progress) {
         if (progress->stopRequested()) throw Error(ErrorKind::Stopped, "The analysis was stopped.");
-        progress->step();
-        nextStep += kTokensPerStep;
+        for (; end >= nextStep; nextStep += kTokensPerStep) progress->step();
       }
     }
     table.keep(options, kept);

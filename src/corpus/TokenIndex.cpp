@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,19 +62,27 @@ class TokenIndexBuilder {
   }
 
   void addBatch(const RowBatch& batch) {
+    // Most lookups of a large corpus miss the cache; the slots of a few forms are fetched
+    // together before they are looked up.
+    constexpr std::size_t kAhead = 32;
+    std::string_view forms[kAhead];
+    std::uint64_t hashes[kAhead];
     std::size_t start = 0;
-    for (std::size_t i = 0; i < batch.rows; ++i) {
-      const std::string_view form(batch.bytes.data() + start, batch.ends[i] - start);
-      start = batch.ends[i];
-      if (!anyText_ || batch.texts[i] != currentText_) {
-        if (anyText_) seenTexts_.insert(currentText_);
-        if (seenTexts_.count(batch.texts[i]) != 0) interleaved_ = true;
-        currentText_ = batch.texts[i];
-        anyText_ = true;
-        index_.textStarts_.push_back(index_.tokens_.size());
+    for (std::size_t first = 0; first < batch.rows; first += kAhead) {
+      const std::size_t n = std::min(kAhead, batch.rows - first);
+      if ((index_.formCount() + n) * 2 > slots_.size()) grow();
+      for (std::size_t k = 0; k < n; ++k) {
+        forms[k] = std::string_view(batch.bytes.data() + start, batch.ends[first + k] - start);
+        start = batch.ends[first + k];
+        hashes[k] = hashOf(forms[k]);
+        __builtin_prefetch(&slots_[hashes[k] & (slots_.size() - 1)]);
       }
-      if (index_.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
-      index_.tokens_.push_back(idOf(form));
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t text = batch.texts[first + k];
+        if (!anyText_ || text != currentText_) startText(text);
+        if (index_.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
+        index_.tokens_.push_back(idOf(forms[k], hashes[k]));
+      }
     }
   }
 
@@ -89,21 +98,34 @@ class TokenIndexBuilder {
  private:
   std::string_view formAt(std::uint32_t id) const { return index_.form(id); }
 
-  std::uint32_t idOf(std::string_view form) {
-    if ((index_.formCount() + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t hash = hashOf(form);
+  void startText(std::int64_t text) {
+    if (anyText_) seenTexts_.insert(currentText_);
+    if (seenTexts_.count(text) != 0) interleaved_ = true;
+    currentText_ = text;
+    anyText_ = true;
+    index_.textStarts_.push_back(index_.tokens_.size());
+  }
+
+  // A slot holds the high half of a form's hash and its id + 1 (0 for an empty slot).
+  static std::uint64_t slotOf(std::uint64_t hash, std::uint32_t id) {
+    return (hash & 0xFFFFFFFF00000000ULL) | (id + 1ULL);
+  }
+
+  std::uint32_t idOf(std::string_view form, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i] != 0) {
-      const std::uint32_t id = slots_[i] - 1;
-      if (formAt(id) == form) return id;
+      if ((slots_[i] >> 32) == (hash >> 32)) {
+        const auto id = static_cast<std::uint32_t>(slots_[i] - 1);
+        if (formAt(id) == form) return id;
+      }
       i = (i + 1) & mask;
     }
     if (index_.formCount() >= UINT32_MAX - 1) throw Error("The corpus has too many word forms.");
     const auto id = static_cast<std::uint32_t>(index_.formCount());
     index_.formBytes_.append(form);
     index_.formStarts_.push_back(index_.formBytes_.size());
-    slots_[i] = id + 1;
+    slots_[i] = slotOf(hash, id);
     return id;
   }
 
@@ -111,14 +133,15 @@ class TokenIndexBuilder {
     slots_.assign(slots_.size() * 2, 0);
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t id = 0; id < index_.formCount(); ++id) {
-      std::size_t i = hashOf(formAt(id)) & mask;
+      const std::uint64_t hash = hashOf(formAt(id));
+      std::size_t i = hash & mask;
       while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = id + 1;
+      slots_[i] = slotOf(hash, id);
     }
   }
 
   TokenIndex& index_;
-  std::vector<std::uint32_t> slots_;  // form id + 1; 0 for an empty slot
+  std::vector<std::uint64_t> slots_;
   std::unordered_set<std::int64_t> seenTexts_;
   std::int64_t currentText_ = 0;
   bool anyText_ = false;
@@ -139,6 +162,7 @@ bool readRows(sqlite3* db, const char* sql, TokenIndexBuilder& builder, Progress
     empty.rows = 0;
     return empty;
   };
+  if (progress && progress->stopRequested()) throwStopped();
   RowBatch batch = takeEmpty();
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
