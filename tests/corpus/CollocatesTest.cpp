@@ -50,7 +50,9 @@ TEST(CollocateMeasures, MatchValuesComputedByHand) {
     EXPECT_NEAR(m.z, c.z, 1e-9);
     EXPECT_NEAR(m.logDice, c.logDice, 1e-9);
     ASSERT_EQ(m.logLikelihood.has_value(), c.ll.has_value());
-    if (c.ll) EXPECT_NEAR(*m.logLikelihood, *c.ll, 1e-9);
+    if (c.ll) {
+      EXPECT_NEAR(*m.logLikelihood, *c.ll, 1e-9);
+    }
   }
 }
 

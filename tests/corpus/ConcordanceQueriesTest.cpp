@@ -53,7 +53,8 @@ TEST_F(ConcordanceQueriesTest, CollocateLinesLieWithinTheWindowOnEitherSide) {
   // Window 3 left, 3 right of "cat": up to two words between them.
   EXPECT_THAT(
       hits(collocateConcordance("cat", "dog", 3, 3, false)),
-      ::testing::UnorderedElementsAre("dog, the cat", "cat one two dog", "dog. catdog cat"));
+      ::testing::UnorderedElementsAre("dog, the cat. cat", "cat one two dog", "dog. catdog cat"))
+      << "the first hit takes as many words as the window allows";
   EXPECT_THAT(hits(collocateConcordance("cat", "dog", 0, 3, false)),
               ::testing::ElementsAre("cat one two dog"))
       << "no left side without a left window";

@@ -105,10 +105,11 @@ TEST_F(TokenIndexTest, TheCacheIsDroppedByEveryChangeOfTheCorpus) {
   test::column(korpus_.db, "DELETE FROM wortliste WHERE wort = 'g'");
   EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 4u) << "a change made through db";
 
+  korpus_.file_add("four", "h");  // not committed: another connection does not see it
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 5u);
   Korpus another;
   another.db_open(dir_.file("c.crp3"));
-  EXPECT_EQ(cache.of(another, nullptr).tokens().size(), 5u)
-      << "another store of the same file (its own, committed state)";
+  EXPECT_EQ(cache.of(another, nullptr).tokens().size(), 4u) << "another store of the same file";
 }
 
 TEST_F(TokenIndexTest, AStopRequestEndsTheRead) {
