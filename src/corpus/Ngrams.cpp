@@ -1,8 +1,11 @@
 #include "corpus/Ngrams.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <utility>
 
 #include "base/Error.h"
 #include "corpus/Collation.h"
@@ -20,6 +23,64 @@ struct Kept {
   std::uint32_t size;
   std::int64_t frequency;
   std::int64_t range;
+  std::uint64_t firstRanks = 0;  // of its first two tokens (CodePointRanks), set before sorting
+};
+
+// The place of each form in code-point order. Tokens hold no byte at or below the space, so
+// comparing two n-grams token by token in this order gives the code-point order of their forms
+// (tokens joined by spaces): "a b" < "a b c" < "a bc". Sorting by ranks needs no strings.
+class CodePointRanks {
+ public:
+  explicit CodePointRanks(const std::vector<std::string>& forms) : ranks_(forms.size()) {
+    std::vector<std::uint32_t> order(forms.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&forms](std::uint32_t a, std::uint32_t b) { return forms[a] < forms[b]; });
+    for (std::uint32_t i = 0; i < order.size(); ++i) ranks_[order[i]] = i;
+  }
+  std::uint32_t operator[](std::uint32_t form) const { return ranks_[form]; }
+
+ private:
+  std::vector<std::uint32_t> ranks_;
+};
+
+// Zeroed memory for `count` trivial objects of T, taken from the system in one piece and
+// backed by large pages where the system allows: a table of hundreds of megabytes touched at
+// random then costs far fewer page faults.
+template <typename T>
+class ZeroedArray {
+ public:
+  explicit ZeroedArray(std::size_t count) : count_(count) {
+    constexpr std::size_t kLargePage = 2 << 20;
+    bytes_ = (count * sizeof(T) + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory =
+        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+      throw Error(ErrorKind::MemoryLimit, "Not enough memory to count the n-grams.");
+    madvise(memory, bytes_, MADV_HUGEPAGE);
+    data_ = static_cast<T*>(memory);
+  }
+  ~ZeroedArray() {
+    if (data_) munmap(data_, bytes_);
+  }
+  ZeroedArray(ZeroedArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), count_(other.count_), bytes_(other.bytes_) {}
+  ZeroedArray& operator=(ZeroedArray&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    std::swap(bytes_, other.bytes_);
+    return *this;
+  }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  std::size_t size() const { return count_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + count_; }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 // Counts the n-grams of one size: an open-addressing table whose slots name an n-gram by the
@@ -97,8 +158,8 @@ class NgramTable {
   }
 
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
+    ZeroedArray<Slot> old(slots_.size() * 2);
+    std::swap(old, slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.frequency == 0) continue;
@@ -110,7 +171,7 @@ class NgramTable {
 
   const std::uint32_t* sequence_;
   std::uint32_t size_;
-  std::vector<Slot> slots_;
+  ZeroedArray<Slot> slots_;
   std::size_t used_ = 0;
 };
 
@@ -147,18 +208,33 @@ void checkOptions(const NgramOptions& options) {
   }
 }
 
-void sortNgrams(std::vector<Ngram>& ngrams, NgramOrder order, const std::string& locale) {
-  if (order != NgramOrder::kAlphabetical) {
-    std::sort(ngrams.begin(), ngrams.end(), [order](const Ngram& a, const Ngram& b) {
-      const bool byRange = order == NgramOrder::kRange;
-      const std::int64_t a1 = byRange ? a.range : a.frequency, b1 = byRange ? b.range : b.frequency;
-      if (a1 != b1) return a1 > b1;
-      const std::int64_t a2 = byRange ? a.frequency : a.range, b2 = byRange ? b.frequency : b.range;
-      if (a2 != b2) return a2 > b2;
-      return a.form < b.form;
-    });
-    return;
+// By frequency or range as asked, then by form in code-point order, compared as ranks: first
+// those of the first two tokens, kept beside the counts, then the rest in the token sequence.
+void sortByCounts(std::vector<Kept>& kept, const std::uint32_t* sequence,
+                  const FormClasses& classes, NgramOrder order) {
+  const CodePointRanks ranks(classes.forms);
+  for (Kept& k : kept) {
+    k.firstRanks =
+        (std::uint64_t{ranks[sequence[k.position]]} << 32) | ranks[sequence[k.position + 1]];
   }
+  const bool byRange = order == NgramOrder::kRange;
+  std::sort(kept.begin(), kept.end(), [&](const Kept& a, const Kept& b) {
+    const std::int64_t a1 = byRange ? a.range : a.frequency, b1 = byRange ? b.range : b.frequency;
+    if (a1 != b1) return a1 > b1;
+    const std::int64_t a2 = byRange ? a.frequency : a.range, b2 = byRange ? b.frequency : b.range;
+    if (a2 != b2) return a2 > b2;
+    if (a.firstRanks != b.firstRanks) return a.firstRanks < b.firstRanks;
+    const std::uint32_t common = std::min(a.size, b.size);
+    for (std::uint32_t i = 2; i < common; ++i) {
+      const std::uint32_t x = ranks[sequence[a.position + i]], y = ranks[sequence[b.position + i]];
+      if (x != y) return x < y;
+    }
+    return a.size < b.size;
+  });
+}
+
+// In the collation of locale, then in code-point order.
+void sortAlphabetically(std::vector<Ngram>& ngrams, const std::string& locale) {
   TextCollator collator(locale);
   std::string keys;
   std::vector<std::size_t> offsets;
@@ -246,6 +322,8 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
     table.keep(options, kept);
   }
 
+  if (options.order != NgramOrder::kAlphabetical)
+    sortByCounts(kept, sequence, classes, options.order);
   std::vector<Ngram> ngrams;
   ngrams.reserve(kept.size());
   for (const Kept& k : kept) {
@@ -256,7 +334,7 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
     }
     ngrams.push_back({std::move(form), k.frequency, k.range});
   }
-  sortNgrams(ngrams, options.order, collationLocale);
+  if (options.order == NgramOrder::kAlphabetical) sortAlphabetically(ngrams, collationLocale);
   return ngrams;
 }
 
