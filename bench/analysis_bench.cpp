@@ -1,4 +1,5 @@
-// Analysis benchmark: frequency lists, concordances and a citation on a real corpus, side by side
+// Analysis benchmark: frequency lists, concordances, a citation, collocates and n-grams on a real
+// corpus, side by side
 // with the limits of the file format on the same corpus (one read of every token row; one read of
 // every text, scanned with the same compiled pattern).
 //
@@ -18,9 +19,13 @@
 #include <vector>
 
 #include "corpus/Citation.h"
+#include "corpus/Collocates.h"
 #include "corpus/Concordance.h"
 #include "corpus/Korpus.h"
+#include "corpus/Locale.h"
+#include "corpus/Ngrams.h"
 #include "corpus/SearchPattern.h"
+#include "corpus/TokenIndex.h"
 
 namespace {
 
@@ -143,6 +148,38 @@ void Citation(benchmark::State& state) {
       });
 }
 
+// --- Collocates and n-grams, the first after opening (the tokens are read in the case) ---------
+
+void Collocates(benchmark::State& state, const std::string& node) {
+  std::size_t collocates = 0;
+  std::int64_t nodeTokens = 0;
+  timed(state, nothing, [&](Korpus& k) {
+    quillory::TokenIndexCache cache;
+    quillory::CollocateOptions options;
+    options.node = node;
+    const quillory::CollocateResult result =
+        quillory::findCollocates(cache.of(k, nullptr), options, nullptr);
+    collocates = result.collocates.size();
+    nodeTokens = result.nodeTokens;
+  });
+  state.counters["collocates"] = static_cast<double>(collocates);
+  state.counters["node_tokens"] = static_cast<double>(nodeTokens);
+}
+
+void Ngrams(benchmark::State& state, int minSize, int maxSize) {
+  std::size_t ngrams = 0;
+  timed(state, nothing, [&](Korpus& k) {
+    quillory::TokenIndexCache cache;
+    quillory::NgramOptions options;
+    options.minSize = minSize;
+    options.maxSize = maxSize;
+    ngrams = quillory::countNgrams(cache.of(k, nullptr), options,
+                                   quillory::collationLocaleFromEnvironment(), nullptr)
+                 .size();
+  });
+  state.counters["ngrams"] = static_cast<double>(ngrams);
+}
+
 void registerAll() {
   const auto once = [](benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -176,6 +213,10 @@ void registerAll() {
   once(benchmark::RegisterBenchmark("conc/ung_sorted_by_left_word", Concordance,
                                     std::string("\\b\\w+ung\\b"), 0, 0, std::string("links")));
   once(benchmark::RegisterBenchmark("cite/one", Citation));
+  once(benchmark::RegisterBenchmark("colloc/frequent/the", Collocates, std::string("the")));
+  once(benchmark::RegisterBenchmark("colloc/rare/Jerusalem", Collocates, std::string("Jerusalem")));
+  once(benchmark::RegisterBenchmark("ngrams/3", Ngrams, 3, 3));
+  once(benchmark::RegisterBenchmark("ngrams/2-4", Ngrams, 2, 4));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 # whole set runs ROUNDS times, one case after the other in every round, so that a slow spell of
 # the machine touches all cases alike; the medians are printed, one line per case: name, wall ms,
 # CPU ms of the main thread, counters. A case that has a limit of the file format beside it (the
-# first frequency list: one read of every token row; a concordance: one read and scan of every
-# text with its pattern) also gets the median over the rounds of its time divided by the limit's
-# time in the same round.
+# first frequency list, collocates and n-grams: one read of every token row; a concordance: one
+# read and scan of every text with its pattern) also gets the median over the rounds of its time
+# divided by the limit's time in the same round.
 #
 #   bench/run_analysis.sh BUILD_DIR CORPUS [ROUNDS]
 set -euo pipefail
@@ -38,6 +38,10 @@ declare -A limit=(
   [conc/rare/Jerusalem]=limit/read_and_scan_texts/rare
   [conc/ignore_case_whole_word/gott]=limit/read_and_scan_texts/gott
   [conc/ung_sorted_by_left_word]=limit/read_and_scan_texts/ung
+  [colloc/frequent/the]=limit/read_token_rows
+  [colloc/rare/Jerusalem]=limit/read_token_rows
+  [ngrams/3]=limit/read_token_rows
+  [ngrams/2-4]=limit/read_token_rows
 )
 # Medians per case, in the order of the cases; the counters are those of the last round.
 for name in "${cases[@]}"; do

@@ -11,26 +11,15 @@
 
 #include "app/Catalogue.h"
 #include "app/NumberStepBox.h"
+#include "corpus/ConcordanceQueries.h"
 
 namespace quillory {
-namespace {
-
-QString withWordWildcards(QString term) {
-  term.replace(QLatin1String("*"), QLatin1String("\\w*"));
-  term.replace(QLatin1String("?"), QLatin1String("\\w"));
-  return term;
-}
-
-}  // namespace
 
 QString queryExpression(const QString& term1, const QString& term2, const QString& min,
                         const QString& max) {
-  const QString first = withWordWildcards(term1);
-  const QString second = withWordWildcards(term2);
-  if (min == QLatin1String("0") && max == QLatin1String("0"))
-    return first + QLatin1String("\\W+") + second;
-  return first + QLatin1String("(\\W+\\w+){") + min + QLatin1Char(',') + max +
-         QLatin1String("}\\W+") + second;
+  return QString::fromStdString(distancePattern(wildcardTerm(term1.toStdString()),
+                                                wildcardTerm(term2.toStdString()),
+                                                min.toStdString(), max.toStdString()));
 }
 
 QueryEditor::QueryEditor(QWidget* parent, const Catalogue& catalogue)

@@ -19,9 +19,8 @@ namespace quillory {
 class Catalogue;
 class NumberStepBox;
 
-// The expression of two terms: in each, every "*" becomes "\w*" and then every "?" becomes "\w",
-// all else stays as typed. With min and max both exactly "0": term1 "\W+" term2; otherwise term1
-// "(\W+\w+){" min "," max "}\W+" term2, the texts of min and max as they stand.
+// The expression of two terms: each made a wildcard term and both joined by the distance pattern
+// of min and max (corpus/ConcordanceQueries.h).
 QString queryExpression(const QString& term1, const QString& term2, const QString& min,
                         const QString& max);
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -151,8 +152,19 @@ void Korpus::db_connect(const std::string& f) {
     db = database_->handle();
     // A transaction rolled back as a whole takes back changes the word counts already hold.
     sqlite3_rollback_hook(
-        db, [](void* counts) { static_cast<std::unique_ptr<WordCounts>*>(counts)->reset(); },
-        &wordCounts_);
+        db,
+        [](void* self) {
+          static_cast<Korpus*>(self)->wordCounts_.reset();
+          static_cast<Korpus*>(self)->changedSinceStamp_ = true;
+        },
+        this);
+    sqlite3_update_hook(
+        db,
+        [](void* self, int, const char*, const char*, sqlite3_int64) {
+          static_cast<Korpus*>(self)->changedSinceStamp_ = true;
+        },
+        this);
+    changedSinceStamp_ = true;
   } catch (const Error& error) {
     connectionFailure_ = error;
   } catch (const std::exception& error) {
@@ -386,6 +398,19 @@ std::string Korpus::file_get(const std::string& filename) {
 }
 
 void Korpus::forgetWordCounts() { wordCounts_.reset(); }
+
+Korpus::ContentStamp Korpus::contentStamp() {
+  // Generations come from one counter for all stores, so that no two stores share one.
+  static std::atomic<std::uint64_t> lastGeneration{0};
+  Database& database = connection();
+  Query query(database.statement("PRAGMA data_version"));
+  query->step();
+  if (changedSinceStamp_) {
+    generation_ = ++lastGeneration;
+    changedSinceStamp_ = false;
+  }
+  return {generation_, query->columnInt64(0)};
+}
 
 WordCounts& Korpus::wordCounts() {
   Database& database = connection();

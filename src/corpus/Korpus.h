@@ -115,6 +115,18 @@ class Korpus {
                                             const std::string& suchFreq = "");
   void forgetWordCounts();
 
+  // A stamp of the token rows as they are now: two calls give equal stamps only if no change can
+  // have come between them (a change of this store, through its methods or through `db`, a
+  // rollback, another connection's commit). Stamps of different stores, or of one store before and
+  // after it reconnects, never compare equal. Analyses that keep something derived from the token
+  // rows (TokenIndexCache) compare stamps. Throws when unconnected.
+  struct ContentStamp {
+    std::uint64_t generation = 0;
+    std::int64_t dataVersion = 0;
+    bool operator==(const ContentStamp&) const = default;
+  };
+  ContentStamp contentStamp();
+
   // The concordance of the expression such (Concordance.h), which also becomes concListe: whole
   // words when ganzWort is 1, ignoring case when grossklein is 1, cL and cR characters of context
   // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
@@ -152,6 +164,8 @@ class Korpus {
   std::unique_ptr<TextCollator> collator_;  // for that locale
   std::unique_ptr<WordCounts> wordCounts_;  // null until needed, and after any doubt
   std::int64_t wordCountsVersion_ = 0;      // PRAGMA data_version when they were filled
+  std::uint64_t generation_ = 0;            // of contentStamp, fresh after each own change
+  bool changedSinceStamp_ = true;           // set by SQLite's update and rollback hooks
   std::unique_ptr<Database> database_;
   std::optional<Error> connectionFailure_;
 };

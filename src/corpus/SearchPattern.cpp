@@ -26,13 +26,13 @@ std::string pcre2Message(int code) {
 
 }  // namespace
 
-CompiledPattern compileSearchPattern(std::string_view pattern) {
+CompiledPattern compileSearchPattern(std::string_view pattern, std::uint32_t extraOptions) {
   const TranslatedPattern translated = translateSearchPattern(pattern);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  CompiledPattern code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.pcre2.data()),
-                                     translated.pcre2.size(), PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL,
-                                     &errorCode, &errorOffset, nullptr));
+  CompiledPattern code(pcre2_compile(
+      reinterpret_cast<PCRE2_SPTR>(translated.pcre2.data()), translated.pcre2.size(),
+      PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | extraOptions, &errorCode, &errorOffset, nullptr));
   if (!code) {
     const std::size_t offset = translated.origin[std::min(errorOffset, translated.pcre2.size())];
     const std::size_t position = countCharacters(pattern.substr(0, offset)) + 1;

@@ -10,6 +10,7 @@
 #include <pcre2.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,10 +23,11 @@ struct PatternDeleter {
 };
 using CompiledPattern = std::unique_ptr<pcre2_code, PatternDeleter>;
 
-// Compiles a search pattern, JIT-compiled where the platform supports it. Throws quillory::Error
-// naming the pattern, the character position of the fault in the pattern as given (counted from
-// 1) and PCRE2's reason.
-CompiledPattern compileSearchPattern(std::string_view pattern);
+// Compiles a search pattern, JIT-compiled where the platform supports it; extraOptions are further
+// PCRE2 compile options (PCRE2_ANCHORED | PCRE2_ENDANCHORED for a pattern that must match a whole
+// text, PCRE2_CASELESS). Throws quillory::Error naming the pattern, the character position of the
+// fault in the pattern as given (counted from 1) and PCRE2's reason.
+CompiledPattern compileSearchPattern(std::string_view pattern, std::uint32_t extraOptions = 0);
 
 // Runs one compiled pattern over texts, under the match limit of REGEXP (kRegexpMatchLimit,
 // SqlFunctions.h) and with a JIT stack large enough for long texts. Owns its match data and

@@ -7,9 +7,9 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
 #include "corpus/LowerCase.h"
-#include "base/WholeNumber.h"
 #include "corpus/WordCounts.h"
 
 namespace quillory {

@@ -1,0 +1,51 @@
+// N-grams: the sequences of n consecutive tokens of one text that recur in a corpus.
+//
+// The form of an n-gram is its tokens joined by one space (lower-cased with folding). Counted are
+// its frequency (occurrences, overlapping ones included) and its range (the number of texts in
+// which it occurs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corpus/Progress.h"
+#include "corpus/TokenIndex.h"
+
+namespace quillory {
+
+enum class NgramOrder {
+  kFrequency,     // frequency descending, then range descending
+  kRange,         // range descending, then frequency descending
+  kAlphabetical,  // the `lokal` collation of the word list
+};                // every remaining tie: the form in code-point order
+
+enum class AnchorPosition { kFirst, kLast, kAny, kNumbered };
+
+struct NgramOptions {
+  int minSize = 3;  // 2 to 8, minSize <= maxSize
+  int maxSize = 3;
+  std::string anchor;  // empty: none; else a token of the n-gram must match it wholly
+  AnchorPosition anchorAt = AnchorPosition::kAny;
+  int anchorNumber = 1;  // for kNumbered: the position counted from 1; a shorter n-gram is left out
+  bool fold = false;     // also makes the anchor ignore case
+  std::int64_t minFrequency = 2;
+  std::int64_t minRange = 1;
+  NgramOrder order = NgramOrder::kFrequency;
+};
+
+struct Ngram {
+  std::string form;
+  std::int64_t frequency = 0;
+  std::int64_t range = 0;
+};
+
+// The n-grams of every size from minSize to maxSize with frequency and range at their minimums,
+// in options.order; collationLocale as for TextCollator (used for kAlphabetical). Throws
+// quillory::Error for sizes or an anchor position out of range and, naming the position, for an
+// anchor that does not compile; throws Error with ErrorKind::Stopped when progress (which may be
+// null) asks to stop.
+std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& options,
+                               const std::string& collationLocale, Progress* progress);
+
+}  // namespace quillory

@@ -1,0 +1,285 @@
+#include "corpus/TokenIndex.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/Error.h"
+#include "corpus/BatchPipeline.h"
+#include "corpus/Database.h"
+#include "corpus/LowerCase.h"
+#include "corpus/SearchPattern.h"
+
+namespace quillory {
+namespace {
+
+// Token rows copied out of SQLite: their forms back to back, where each one ends, and its text.
+struct RowBatch {
+  static constexpr std::size_t kRows = 4096;
+  std::vector<char> bytes = std::vector<char>(64 * 1024);
+  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kRows);
+  std::vector<std::int64_t> texts = std::vector<std::int64_t>(kRows);
+  std::size_t rows = 0;
+
+  std::size_t used() const { return rows == 0 ? 0 : ends[rows - 1]; }
+  bool full() const { return rows == kRows; }
+  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
+  void add(const char* text, std::size_t length, std::int64_t txtId) {
+    const std::size_t start = used();
+    if (start + length > bytes.size()) bytes.resize(start + length);
+    if (length > 0) std::memcpy(bytes.data() + start, text, length);
+    ends[rows] = static_cast<std::uint32_t>(start + length);
+    texts[rows++] = txtId;
+  }
+};
+
+constexpr std::size_t kInFlight = 4;
+
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return hash;
+}
+
+[[noreturn]] void throwLastError(sqlite3* db) {
+  throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
+[[noreturn]] void throwStopped() { throw Error(ErrorKind::Stopped, "The analysis was stopped."); }
+
+}  // namespace
+
+// Fills a TokenIndex on the worker thread of a BatchPipeline: gives each new form the next id
+// (an open-addressing table of ids over the forms' bytes) and notes where each text starts.
+class TokenIndexBuilder {
+ public:
+  explicit TokenIndexBuilder(TokenIndex& index) : index_(index) {
+    slots_.assign(1 << 16, 0);
+    index_.formStarts_.assign(1, 0);
+  }
+
+  void addBatch(const RowBatch& batch) {
+    // Most lookups of a large corpus miss the cache; the slots of a few forms are fetched
+    // together before they are looked up.
+    constexpr std::size_t kAhead = 32;
+    std::string_view forms[kAhead];
+    std::uint64_t hashes[kAhead];
+    std::size_t start = 0;
+    for (std::size_t first = 0; first < batch.rows; first += kAhead) {
+      const std::size_t n = std::min(kAhead, batch.rows - first);
+      if ((index_.formCount() + n) * 2 > slots_.size()) grow();
+      for (std::size_t k = 0; k < n; ++k) {
+        forms[k] = std::string_view(batch.bytes.data() + start, batch.ends[first + k] - start);
+        start = batch.ends[first + k];
+        hashes[k] = hashOf(forms[k]);
+        __builtin_prefetch(&slots_[hashes[k] & (slots_.size() - 1)]);
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t text = batch.texts[first + k];
+        if (!anyText_ || text != currentText_) startText(text);
+        if (index_.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
+        index_.tokens_.push_back(idOf(forms[k], hashes[k]));
+      }
+    }
+  }
+
+  // Whether a text's rows came in more than one run (the reader must then order them by text).
+  bool interleaved() const { return interleaved_; }
+
+  void finish() {
+    index_.textStarts_.push_back(index_.tokens_.size());
+    index_.formCounts_.assign(index_.formCount(), 0);
+    for (const std::uint32_t id : index_.tokens_) ++index_.formCounts_[id];
+  }
+
+ private:
+  std::string_view formAt(std::uint32_t id) const { return index_.form(id); }
+
+  void startText(std::int64_t text) {
+    if (anyText_) seenTexts_.insert(currentText_);
+    if (seenTexts_.count(text) != 0) interleaved_ = true;
+    currentText_ = text;
+    anyText_ = true;
+    index_.textStarts_.push_back(index_.tokens_.size());
+  }
+
+  // A slot holds the high half of a form's hash and its id + 1 (0 for an empty slot).
+  static std::uint64_t slotOf(std::uint64_t hash, std::uint32_t id) {
+    return (hash & 0xFFFFFFFF00000000ULL) | (id + 1ULL);
+  }
+
+  std::uint32_t idOf(std::string_view form, std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) {
+      if ((slots_[i] >> 32) == (hash >> 32)) {
+        const auto id = static_cast<std::uint32_t>(slots_[i] - 1);
+        if (formAt(id) == form) return id;
+      }
+      i = (i + 1) & mask;
+    }
+    if (index_.formCount() >= UINT32_MAX - 1) throw Error("The corpus has too many word forms.");
+    const auto id = static_cast<std::uint32_t>(index_.formCount());
+    index_.formBytes_.append(form);
+    index_.formStarts_.push_back(index_.formBytes_.size());
+    slots_[i] = slotOf(hash, id);
+    return id;
+  }
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t id = 0; id < index_.formCount(); ++id) {
+      const std::uint64_t hash = hashOf(formAt(id));
+      std::size_t i = hash & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = slotOf(hash, id);
+    }
+  }
+
+  TokenIndex& index_;
+  std::vector<std::uint64_t> slots_;
+  std::unordered_set<std::int64_t> seenTexts_;
+  std::int64_t currentText_ = 0;
+  bool anyText_ = false;
+  bool interleaved_ = false;
+};
+
+namespace {
+
+// Reads the rows that `sql` gives (wort, txt_id) into builder; returns whether a text came in
+// pieces.
+bool readRows(sqlite3* db, const char* sql, TokenIndexBuilder& builder, Progress* progress) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) throwLastError(db);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
+  BatchPipeline<RowBatch> pipeline(kInFlight, [&](RowBatch& full) { builder.addBatch(full); });
+  const auto takeEmpty = [&pipeline] {
+    RowBatch empty = pipeline.take();
+    empty.rows = 0;
+    return empty;
+  };
+  if (progress && progress->stopRequested()) throwStopped();
+  RowBatch batch = takeEmpty();
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)) : 0;
+    if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
+      pipeline.hand(std::move(batch));
+      if (progress) {
+        if (progress->stopRequested()) throwStopped();
+        progress->step();
+      }
+      batch = takeEmpty();
+    }
+    batch.add(text, length, sqlite3_column_int64(raw, 1));
+  }
+  if (rc != SQLITE_DONE) throwLastError(db);
+  pipeline.hand(std::move(batch));
+  pipeline.finish();
+  return builder.interleaved();
+}
+
+std::int64_t largestRowId(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT max(id) FROM wortliste", -1, &raw, nullptr) != SQLITE_OK)
+    throwLastError(db);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
+  if (sqlite3_step(raw) != SQLITE_ROW) throwLastError(db);
+  return sqlite3_column_int64(raw, 0);
+}
+
+}  // namespace
+
+TokenIndex::TokenIndex() = default;
+TokenIndex::~TokenIndex() = default;
+
+std::string_view TokenIndex::form(std::uint32_t id) const {
+  return std::string_view(formBytes_)
+      .substr(formStarts_[id], formStarts_[id + 1] - formStarts_[id]);
+}
+
+std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  struct ResetOnExit {
+    Progress* progress;
+    ~ResetOnExit() {
+      if (progress) progress->reset();
+    }
+  } resetOnExit{progress};
+  if (progress) progress->setMaximum(largestRowId(korpus.db) / RowBatch::kRows + 1);
+  auto index = std::make_unique<TokenIndex>();
+  {
+    TokenIndexBuilder builder(*index);
+    // The store writes the rows of a text together, so the plain scan (in id order) gives each
+    // text's tokens as one run; a file written otherwise is read again ordered by text.
+    if (!readRows(korpus.db, "SELECT wort, txt_id FROM wortliste", builder, progress)) {
+      builder.finish();
+      return index;
+    }
+  }
+  index = std::make_unique<TokenIndex>();
+  TokenIndexBuilder builder(*index);
+  readRows(korpus.db, "SELECT wort, txt_id FROM wortliste ORDER BY txt_id, id", builder, progress);
+  builder.finish();
+  return index;
+}
+
+const FormClasses& TokenIndex::classes(bool fold) const {
+  std::unique_ptr<FormClasses>& slot = classes_[fold ? 1 : 0];
+  if (slot) return *slot;
+  auto built = std::make_unique<FormClasses>();
+  built->classOf.resize(formCount());
+  if (!fold) {
+    built->forms.reserve(formCount());
+    for (std::uint32_t id = 0; id < formCount(); ++id) {
+      built->classOf[id] = id;
+      built->forms.emplace_back(form(id));
+    }
+    built->counts = formCounts_;
+  } else {
+    std::unordered_map<std::string, std::uint32_t> classOfLowered;
+    std::string lowered;
+    for (std::uint32_t id = 0; id < formCount(); ++id) {
+      lowerCase(form(id), lowered);
+      const auto [at, isNew] =
+          classOfLowered.emplace(lowered, static_cast<std::uint32_t>(built->forms.size()));
+      if (isNew) {
+        built->forms.push_back(lowered);
+        built->counts.push_back(0);
+      }
+      built->classOf[id] = at->second;
+      built->counts[at->second] += formCounts_[id];
+    }
+  }
+  slot = std::move(built);
+  return *slot;
+}
+
+std::vector<bool> TokenIndex::formsMatching(const std::string& expression, bool ignoreCase) const {
+  const CompiledPattern code = compileSearchPattern(
+      expression, PCRE2_ANCHORED | PCRE2_ENDANCHORED | (ignoreCase ? PCRE2_CASELESS : 0));
+  PatternSearcher searcher(code.get());
+  std::vector<bool> matching(formCount());
+  for (std::uint32_t id = 0; id < formCount(); ++id)
+    matching[id] = searcher.find(form(id), 0, false).has_value();
+  return matching;
+}
+
+const TokenIndex& TokenIndexCache::of(Korpus& korpus, Progress* progress) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  const Korpus::ContentStamp now = korpus.contentStamp();
+  if (index_ && now == stamp_) return *index_;
+  index_.reset();
+  index_ = TokenIndex::read(korpus, progress);
+  stamp_ = now;
+  return *index_;
+}
+
+void TokenIndexCache::clear() { index_.reset(); }
+
+}  // namespace quillory

@@ -1,0 +1,76 @@
+// The concordance searches built for the query builder, a collocate and an n-gram: their text,
+// and the lines they find in a small corpus.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CorpusTestSupport.h"
+#include "corpus/ConcordanceQueries.h"
+#include "corpus/Korpus.h"
+
+namespace quillory {
+namespace {
+
+TEST(ConcordanceQueries, DistancePatternAndWildcards) {
+  struct Case {
+    const char *first, *second, *min, *max, *expected;
+  };
+  const Case cases[] = {
+      {"Haus", "Hof", "0", "0", "Haus\\W+Hof"},
+      {"Haus", "Hof", "1", "3", "Haus(\\W+\\w+){1,3}\\W+Hof"},
+      {"Haus", "Hof", "0", "2", "Haus(\\W+\\w+){0,2}\\W+Hof"},
+      {"Haus", "Hof", "00", "0", "Haus(\\W+\\w+){00,0}\\W+Hof"},  // the texts as they stand
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(distancePattern(c.first, c.second, c.min, c.max), c.expected) << c.expected;
+  EXPECT_EQ(wildcardTerm("H*s?"), "H\\w*s\\w");
+  EXPECT_EQ(literalPattern("don't-a.b·c"), "don\\'t\\-a\\.b·c");
+}
+
+class ConcordanceQueriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korpus_.db_new(dir_.file("c.crp3"));
+    ASSERT_NE(korpus_.db, nullptr);
+  }
+
+  std::vector<std::string> hits(const ConcordanceQuery& query) {
+    std::vector<std::string> result;
+    for (const ConcLine& line :
+         korpus_.getWordConc(query.expression, query.wholeWord ? 1 : 0, query.ignoreCase ? 1 : 0))
+      result.emplace_back(line.treffer());
+    return result;
+  }
+
+  test::TempDir dir_;
+  Korpus korpus_;
+};
+
+TEST_F(ConcordanceQueriesTest, CollocateLinesLieWithinTheWindowOnEitherSide) {
+  korpus_.file_add("one",
+                   "dog, the cat. cat one two dog. dog one two three cat. cat one two three dog. "
+                   "catdog cat");
+  korpus_.file_add("two", "Cat DOG");
+  // Window 3 left, 3 right of "cat": up to two words between them.
+  EXPECT_THAT(
+      hits(collocateConcordance("cat", "dog", 3, 3, false)),
+      ::testing::UnorderedElementsAre("dog, the cat. cat", "cat one two dog", "dog. catdog cat"))
+      << "the first hit takes as many words as the window allows";
+  EXPECT_THAT(hits(collocateConcordance("cat", "dog", 0, 3, false)),
+              ::testing::ElementsAre("cat one two dog"))
+      << "no left side without a left window";
+  EXPECT_THAT(hits(collocateConcordance("cat|x", "dog", 1, 1, true)),
+              ::testing::ElementsAre("Cat DOG"))
+      << "case ignored when folding; the node's alternation stays inside its group";
+}
+
+TEST_F(ConcordanceQueriesTest, NgramLinesAllowAnyNonTokenCharactersBetweenTheTokens) {
+  korpus_.file_add("one", "a, b. a  b ab a-b xa b a\n(b) a\u00B7b");
+  EXPECT_THAT(hits(ngramConcordance("a b", false)),
+              ::testing::UnorderedElementsAre("a, b", "a  b", "a\n(b"))
+      << "not inside \"ab\", \"xa\", \"a-b\" or \"a\u00B7b\" (single tokens)";
+  EXPECT_THAT(hits(ngramConcordance("A B", true)), ::testing::SizeIs(3));
+  EXPECT_THAT(hits(ngramConcordance("A B", false)), ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace quillory

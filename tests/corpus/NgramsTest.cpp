@@ -1,0 +1,141 @@
+// N-grams on tiny corpora: counts and range, no n-gram across texts, sizes, anchors, folding and
+// the orders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/Korpus.h"
+#include "corpus/Ngrams.h"
+#include "corpus/TokenIndex.h"
+
+namespace quillory {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class NgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korpus_.db_new(dir_.file("c.crp3"));
+    ASSERT_NE(korpus_.db, nullptr);
+  }
+
+  // "form freq range" per n-gram, in the result's order.
+  std::vector<std::string> ngrams(NgramOptions options) {
+    std::vector<std::string> lines;
+    for (const Ngram& n : countNgrams(cache_.of(korpus_, nullptr), options, "", nullptr))
+      lines.push_back(n.form + " " + std::to_string(n.frequency) + " " + std::to_string(n.range));
+    return lines;
+  }
+
+  static NgramOptions sized(int minSize, int maxSize) {
+    NgramOptions options;
+    options.minSize = minSize;
+    options.maxSize = maxSize;
+    options.minFrequency = 1;
+    return options;
+  }
+
+  static NgramOptions anchoredAt(AnchorPosition at, int number = 1) {
+    NgramOptions options = sized(2, 3);
+    options.anchor = "b";
+    options.anchorAt = at;
+    options.anchorNumber = number;
+    return options;
+  }
+
+  test::TempDir dir_;
+  Korpus korpus_;
+  TokenIndexCache cache_;
+};
+
+TEST_F(NgramsTest, CountsFrequencyAndRangeWithinTexts) {
+  korpus_.file_add("one", "a b c, a b c");
+  korpus_.file_add("two", "a b d");
+  EXPECT_THAT(ngrams(sized(2, 2)), ElementsAre("a b 3 2", "b c 2 1", "b d 1 1", "c a 1 1"))
+      << "\"c a\" once: the end of one text and the start of the next are no n-gram";
+  EXPECT_THAT(ngrams(sized(3, 3)), ElementsAre("a b c 2 1", "a b d 1 1", "b c a 1 1", "c a b 1 1"));
+  NgramOptions minimums = sized(2, 3);
+  minimums.minFrequency = 2;
+  EXPECT_THAT(ngrams(minimums), ElementsAre("a b 3 2", "a b c 2 1", "b c 2 1"))
+      << "every size of the range in one list";
+  minimums.minRange = 2;
+  EXPECT_THAT(ngrams(minimums), ElementsAre("a b 3 2"));
+}
+
+TEST_F(NgramsTest, OrdersByFrequencyRangeOrAlphabet) {
+  korpus_.file_add("one", "x y x y x y B a");
+  korpus_.file_add("two", "a b A b B a");
+  korpus_.file_add("three", "a b");
+  NgramOptions options = sized(2, 2);  // collated in code-point order of the lower-case forms
+  EXPECT_THAT(ngrams(options), ElementsAre("x y 3 1", "B a 2 2", "a b 2 2", "y x 2 1", "A b 1 1",
+                                           "b A 1 1", "b B 1 1", "y B 1 1"));
+  options.order = NgramOrder::kRange;
+  EXPECT_THAT(ngrams(options), ElementsAre("B a 2 2", "a b 2 2", "x y 3 1", "y x 2 1", "A b 1 1",
+                                           "b A 1 1", "b B 1 1", "y B 1 1"));
+  options.order = NgramOrder::kAlphabetical;
+  EXPECT_THAT(ngrams(options), ElementsAre("A b 1 1", "a b 2 2", "B a 2 2", "b A 1 1", "b B 1 1",
+                                           "x y 3 1", "y B 1 1", "y x 2 1"))
+      << "lower-cased forms in the collation, equal ones in code-point order";
+}
+
+TEST_F(NgramsTest, FoldingGroupsTheLowerCaseForms) {
+  korpus_.file_add("one", "The Cat sat");
+  korpus_.file_add("two", "the cat");
+  NgramOptions options = sized(2, 2);
+  EXPECT_THAT(ngrams(options), ElementsAre("Cat sat 1 1", "The Cat 1 1", "the cat 1 1"));
+  options.fold = true;
+  EXPECT_THAT(ngrams(options), ElementsAre("the cat 2 2", "cat sat 1 1"));
+  options.anchor = "CAT";
+  options.anchorAt = AnchorPosition::kFirst;
+  EXPECT_THAT(ngrams(options), ElementsAre("cat sat 1 1")) << "the anchor ignores case too";
+}
+
+TEST_F(NgramsTest, AnchorsStandWhereAsked) {
+  korpus_.file_add("one", "a b c a b d bb");
+  EXPECT_THAT(ngrams(anchoredAt(AnchorPosition::kFirst)),
+              ElementsAre("b c 1 1", "b c a 1 1", "b d 1 1", "b d bb 1 1"));
+  EXPECT_THAT(ngrams(anchoredAt(AnchorPosition::kLast)), ElementsAre("a b 2 1", "c a b 1 1"))
+      << "the anchor matches whole tokens: not \"bb\"";
+  EXPECT_THAT(ngrams(anchoredAt(AnchorPosition::kAny)),
+              ElementsAre("a b 2 1", "a b c 1 1", "a b d 1 1", "b c 1 1", "b c a 1 1", "b d 1 1",
+                          "b d bb 1 1", "c a b 1 1"));
+  EXPECT_THAT(ngrams(anchoredAt(AnchorPosition::kNumbered, 2)),
+              ElementsAre("a b 2 1", "a b c 1 1", "a b d 1 1"));
+  EXPECT_THAT(ngrams(anchoredAt(AnchorPosition::kNumbered, 3)), ElementsAre("c a b 1 1"))
+      << "a bigram has no third token and is left out";
+}
+
+TEST_F(NgramsTest, RejectsBadSizesAndAnchors) {
+  korpus_.file_add("one", "a b c");
+  EXPECT_THROW(ngrams(sized(1, 2)), Error);
+  EXPECT_THROW(ngrams(sized(3, 9)), Error);
+  EXPECT_THROW(ngrams(sized(4, 3)), Error);
+  EXPECT_THROW(ngrams(anchoredAt(AnchorPosition::kNumbered, 0)), Error);
+  NgramOptions bad = sized(2, 2);
+  bad.anchor = "[b";
+  try {
+    ngrams(bad);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("at character 3"));
+  }
+}
+
+TEST_F(NgramsTest, AStopRequestEndsTheCount) {
+  korpus_.file_add("one", "a b c");
+  struct Stopping : test::RecordingProgress {
+    bool stopRequested() const override { return true; }
+  } progress;
+  try {
+    countNgrams(cache_.of(korpus_, nullptr), sized(2, 2), "", &progress);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::Stopped);
+  }
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,129 @@
+// TokenIndex: the tokens of every text in order, as the tokeniser gives them from the stored
+// text; texts whose rows lie apart; the cache, dropped by every change of the corpus.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/Korpus.h"
+#include "corpus/TokenIndex.h"
+#include "corpus/Tokeniser.h"
+
+namespace quillory {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Every text of the index as its forms joined by spaces (folded when fold).
+std::vector<std::string> texts(const TokenIndex& index, bool fold = false) {
+  const FormClasses& classes = index.classes(fold);
+  std::vector<std::string> result;
+  for (std::size_t t = 0; t < index.textCount(); ++t) {
+    std::string text;
+    for (std::size_t i = index.textStarts()[t]; i < index.textStarts()[t + 1]; ++i) {
+      if (i > index.textStarts()[t]) text += ' ';
+      text += classes.forms[classes.classOf[index.tokens()[i]]];
+    }
+    result.push_back(text);
+  }
+  return result;
+}
+
+class TokenIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korpus_.db_new(dir_.file("c.crp3"));
+    ASSERT_NE(korpus_.db, nullptr);
+  }
+  test::TempDir dir_;
+  Korpus korpus_;
+};
+
+TEST_F(TokenIndexTest, AgreesWithTheTokeniserOnTheStoredTexts) {
+  korpus_.file_add("one", "Der „Hund“ – bellt; don't stop!  ‚Wow‘ -x- ½ über·all");
+  korpus_.file_add("two", "nothing here but words");
+  korpus_.file_add("three", "ΣΑΣ σας 123 _ x");
+  korpus_.file_add("two", "two again, replaced");
+  korpus_.file_del("three");
+  const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
+  std::vector<std::string> expected;
+  for (const std::string& text : test::column(korpus_.db, "SELECT txt FROM texte ORDER BY id")) {
+    std::string joined;
+    for (const std::string_view token : tokenise(text))
+      joined += (joined.empty() ? "" : " ") + std::string(token);
+    expected.push_back(joined);
+  }
+  EXPECT_EQ(texts(*index), expected);
+  EXPECT_THAT(texts(*index),
+              ElementsAre("Der Hund bellt don't stop Wow x ½ über·all", "two again replaced"));
+  std::int64_t total = 0;
+  for (const std::int64_t count : index->classes(false).counts) total += count;
+  EXPECT_EQ(total, static_cast<std::int64_t>(index->tokens().size()));
+}
+
+TEST_F(TokenIndexTest, ATextWhoseRowsLieApartIsStillOneText) {
+  // Rows written by another program: text 1 in two runs around text 2.
+  test::column(korpus_.db,
+               "INSERT INTO texte (id, pfad, txt) VALUES (1, 'a', 'a b'), (2, 'x', 'x')");
+  test::column(korpus_.db,
+               "INSERT INTO wortliste (wort, txt_id) VALUES ('a', 1), ('x', 2), ('b', 1)");
+  const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
+  EXPECT_THAT(texts(*index), ElementsAre("a b", "x"));
+}
+
+TEST_F(TokenIndexTest, FoldingGroupsByTheFullLowerCaseForm) {
+  korpus_.file_add("one", "Straße STRASSE straße İ i");
+  const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
+  EXPECT_THAT(texts(*index, true), ElementsAre("straße strasse straße i̇ i"));
+  const FormClasses& folded = index->classes(true);
+  EXPECT_EQ(folded.counts[folded.classOf[index->tokens()[0]]], 2);
+  EXPECT_EQ(index->classes(false).counts[index->tokens()[0]], 1)
+      << "the unfolded grouping is kept apart from the folded one";
+}
+
+TEST_F(TokenIndexTest, TheCacheIsDroppedByEveryChangeOfTheCorpus) {
+  korpus_.file_add("one", "a b");
+  TokenIndexCache cache;
+  const TokenIndex* first = &cache.of(korpus_, nullptr);
+  EXPECT_EQ(&cache.of(korpus_, nullptr), first) << "kept while nothing changes";
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 2u);
+
+  korpus_.file_add("two", "c");
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 3u);
+  korpus_.file_del("one");
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 1u);
+  korpus_.db_save();
+
+  {  // another connection (another process, as far as this store can tell)
+    Korpus other;
+    other.db_open(dir_.file("c.crp3"));
+    other.file_add("three", "d e f g");
+    other.db_close();
+  }
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 5u);
+
+  test::column(korpus_.db, "DELETE FROM wortliste WHERE wort = 'g'");
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 4u) << "a change made through db";
+
+  korpus_.file_add("four", "h");  // not committed: another connection does not see it
+  EXPECT_EQ(cache.of(korpus_, nullptr).tokens().size(), 5u);
+  Korpus another;
+  another.db_open(dir_.file("c.crp3"));
+  EXPECT_EQ(cache.of(another, nullptr).tokens().size(), 4u) << "another store of the same file";
+}
+
+TEST_F(TokenIndexTest, AStopRequestEndsTheRead) {
+  korpus_.file_add("one", "a b");
+  struct Stopping : test::RecordingProgress {
+    bool stopRequested() const override { return true; }
+  } progress;
+  try {
+    TokenIndex::read(korpus_, &progress);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::Stopped);
+  }
+}
+
+}  // namespace
+}  // namespace quillory
