@@ -21,17 +21,11 @@ const std::vector<Command>& commands();
 // The groups that commands() joins, one source file each.
 std::vector<Command>
 storeCommands();  // StoreCommands.cpp: new add remove list info show convert tokens
-<<<<<<< HEAD
-std::vector<Command> crawlCommands();     // CrawlCommands.cpp: crawl
-std::vector<Command> analysisCommands();  // AnalysisCommands.cpp: freq conc cite
-std::vector<Command> mergeCommands();     // MergeCommands.cpp: merge
-std::vector<Command> exportCommands();    // ExportCommands.cpp: export-vrt
-std::vector<Command> checkCommands();     // CheckCommands.cpp: check
-=======
 std::vector<Command> crawlCommands();        // CrawlCommands.cpp: crawl
 std::vector<Command> analysisCommands();     // AnalysisCommands.cpp: freq conc cite
-std::vector<Command> mergeCommands();        // MergeCommands.cpp: merge
 std::vector<Command> collocationCommands();  // CollocationCommands.cpp: colloc ngrams
->>>>>>> colloc
+std::vector<Command> mergeCommands();        // MergeCommands.cpp: merge
+std::vector<Command> exportCommands();       // ExportCommands.cpp: export-vrt
+std::vector<Command> checkCommands();        // CheckCommands.cpp: check
 
 }  // namespace quillory::cli
