@@ -97,6 +97,9 @@ class Korpus {
                                             const std::string& maxFreq = "0",
                                             const std::string& suchFreq = "");
   void forgetWordCounts();
+  // The word counts behind getWordFreq (filled on first use, as there), for the analyses that
+  // compare or weigh forms. Valid until the next change of the corpus or forgetWordCounts.
+  WordCounts& wordCounts();
 
   // The concordance of the expression such (Concordance.h), which also becomes concListe: whole
   // words when ganzWort is 1, ignoring case when grossklein is 1, cL and cR characters of context
@@ -127,7 +130,6 @@ class Korpus {
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
   // Returns the tokens it stored (views of text).
   std::vector<std::string_view> storeText(const std::string& filename, const std::string& text);
-  WordCounts& wordCounts();  // filled on first use; dropped when another connection committed
 
   // Declared before database_, so that they outlive the connection, whose rollback hook drops
   // wordCounts_.
