@@ -1,5 +1,6 @@
 // quillory-cli freq, conc and cite: the three analyses of the store, printed as the exports write
 // them (freq, conc) or as JSON (conc --json, cite).
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Citation.h"
+#include "corpus/Dispersion.h"
 #include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
 
@@ -37,6 +39,12 @@ std::int64_t widthOption(const Arguments& args, const std::string& name) {
   return *width;
 }
 
+std::string fixed(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.4f", value);
+  return buffer;
+}
+
 std::string json(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -60,18 +68,35 @@ class Output {
 };
 
 int runFreq(const std::vector<std::string>& raw) {
-  const Arguments args = parseArguments(
-      raw, {{"sort", true}, {"fold", false}, {"min", true}, {"max", true}, {"filter", true}});
+  const Arguments args = parseArguments(raw, {{"sort", true},
+                                              {"fold", false},
+                                              {"min", true},
+                                              {"max", true},
+                                              {"filter", true},
+                                              {"dispersion", false}});
   expectPositional(args, 1, 1);
   const std::string sort =
       sortOption(args, "freq", {{"freq", "freq"}, {"alpha", "alpha"}, {"retro", "retro"}});
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);
+  const bool fold = args.flags.count("fold") > 0;
+  const std::vector<FreqEntry>& list = korpus.getWordFreq(
+      sort, fold ? 1 : 0, args.value("min", "0"), args.value("max", "0"), args.value("filter", ""));
   Output out;
-  for (const FreqEntry& entry :
-       korpus.getWordFreq(sort, args.flags.count("fold") ? 1 : 0, args.value("min", "0"),
-                          args.value("max", "0"), args.value("filter", ""))) {
-    out.line(freqExportLine(entry));
+  if (!args.flags.count("dispersion")) {
+    for (const FreqEntry& entry : list) out.line(freqExportLine(entry));
+    return 0;
+  }
+  TerminalProgress progress = TerminalProgress::forStderr();
+  const DispersionTable table =
+      computeDispersion(korpus, {fold ? FormCase::kFolded : FormCase::kExact}, &progress);
+  for (const FreqEntry& entry : list) {
+    // Every listed form is in the table: both count the same token rows.
+    const DispersionMeasures* measures = table.find(entry.form);
+    if (!measures) throw Error("The word form \"" + entry.form + "\" has no dispersion figures.");
+    out.line(freqExportLine(entry) + '\t' + std::to_string(measures->range) + '\t' +
+             fixed(measures->dp) + '\t' + fixed(measures->dpNorm) + '\t' +
+             fixed(measures->perMillion));
   }
   return 0;
 }
@@ -145,11 +170,16 @@ int runCite(const std::vector<std::string>& raw) {
 
 std::vector<Command> analysisCommands() {
   return {
-      {"freq", "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB]",
+      {"freq",
+       "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB] "
+       "[--dispersion]",
        "Prints the frequency list, one \"form<TAB>count\" line per word form: by frequency\n"
        "(default), alphabetical or retrograde; --fold lower-cases the forms first; --filter keeps\n"
        "the forms that match the wildcard pattern (* ? [...]); --min and --max bound the counts\n"
-       "(inclusive; any text that is not a whole number, such as ---, means no bound).\n",
+       "(inclusive; any text that is not a whole number, such as ---, means no bound).\n"
+       "--dispersion appends \"<TAB>range<TAB>DP<TAB>DPnorm<TAB>per_million\" to every line:\n"
+       "the number of texts holding the form, the deviation of proportions DP, DP normalised,\n"
+       "and the count per million tokens.\n",
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word] [--ignore-case] [--left N] [--right N] "

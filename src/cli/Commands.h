@@ -21,8 +21,9 @@ const std::vector<Command>& commands();
 // The groups that commands() joins, one source file each.
 std::vector<Command>
 storeCommands();  // StoreCommands.cpp: new add remove list info show convert tokens
-std::vector<Command> crawlCommands();  // CrawlCommands.cpp: crawl
+std::vector<Command> crawlCommands();     // CrawlCommands.cpp: crawl
 std::vector<Command> analysisCommands();  // AnalysisCommands.cpp: freq conc cite
 std::vector<Command> mergeCommands();     // MergeCommands.cpp: merge
+std::vector<Command> keywordCommands();   // KeywordCommands.cpp: keywords plot
 
 }  // namespace quillory::cli
