@@ -42,9 +42,20 @@ double peakMiB() {
   return usage.ru_maxrss / 1024.0;
 }
 
-// Times body once per iteration, after prepare (not timed), on a freshly opened CORPUS.
+// CPU time of the whole process (every thread) so far, in ms: on a machine shared with other work
+// the wall time of a case varies with the load, its CPU time hardly.
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Times body once per iteration, after prepare (not timed), on a freshly opened CORPUS; reports
+// beside the wall time the CPU time of all threads during body (process_cpu_ms).
 template <typename Prepare, typename Body>
 void timed(benchmark::State& state, Prepare prepare, Body body) {
+  double cpu = 0;
   for (auto _ : state) {
     Korpus korpus;
     korpus.db_open(corpusPath);
@@ -53,11 +64,14 @@ void timed(benchmark::State& state, Prepare prepare, Body body) {
       return;
     }
     prepare(korpus);
+    const double cpuBefore = processCpuMs();
     const auto start = Clock::now();
     body(korpus);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    cpu += processCpuMs() - cpuBefore;
   }
   state.counters["peak_MiB"] = peakMiB();
+  state.counters["process_cpu_ms"] = cpu;
 }
 
 void nothing(Korpus&) {}
@@ -114,12 +128,12 @@ void Keywords(benchmark::State& state, bool warm, quillory::FormCase formCase) {
 
 // --- Dispersion ------------------------------------------------------------------------------
 
-// What freq --dispersion computes: the frequency list and the dispersion of every form.
+// What freq --dispersion computes: the dispersion of every form and the frequency list.
 void FreqWithDispersion(benchmark::State& state, quillory::FormCase formCase) {
   std::size_t forms = 0;
   timed(state, nothing, [&](Korpus& k) {
-    forms = k.getWordFreq("freq", formCase == quillory::FormCase::kFolded ? 1 : 0).size();
-    benchmark::DoNotOptimize(quillory::computeDispersion(k, {formCase}).size());
+    const quillory::DispersionTable table = quillory::computeDispersion(k, {formCase});
+    forms = quillory::frequencyListOf(table, quillory::FreqOrder::kFrequency, "", 0, 0).size();
   });
   state.counters["forms"] = static_cast<double>(forms);
 }

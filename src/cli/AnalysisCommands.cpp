@@ -80,23 +80,26 @@ int runFreq(const std::vector<std::string>& raw) {
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);
   const bool fold = args.flags.count("fold") > 0;
-  const std::vector<FreqEntry>& list = korpus.getWordFreq(
-      sort, fold ? 1 : 0, args.value("min", "0"), args.value("max", "0"), args.value("filter", ""));
+  const std::string min = args.value("min", "0"), max = args.value("max", "0");
+  const std::string filter = args.value("filter", "");
   Output out;
   if (!args.flags.count("dispersion")) {
-    for (const FreqEntry& entry : list) out.line(freqExportLine(entry));
+    for (const FreqEntry& entry : korpus.getWordFreq(sort, fold ? 1 : 0, min, max, filter))
+      out.line(freqExportLine(entry));
     return 0;
   }
+  // One read of the token rows gives both: the list is made from the counts of the dispersion
+  // table (already folded when asked), exactly as getWordFreq makes it from the store's counts.
   TerminalProgress progress = TerminalProgress::forStderr();
   const DispersionTable table =
       computeDispersion(korpus, {fold ? FormCase::kFolded : FormCase::kExact}, &progress);
-  for (const FreqEntry& entry : list) {
-    // Every listed form is in the table: both count the same token rows.
-    const DispersionMeasures* measures = table.find(entry.form);
-    if (!measures) throw Error("The word form \"" + entry.form + "\" has no dispersion figures.");
-    out.line(freqExportLine(entry) + '\t' + std::to_string(measures->range) + '\t' +
-             fixed(measures->dp) + '\t' + fixed(measures->dpNorm) + '\t' +
-             fixed(measures->perMillion));
+  for (const FreqEntry& entry :
+       frequencyListOf(table, freqOrderOf(sort), filter, readWholeNumber(min).value_or(0),
+                       readWholeNumber(max).value_or(0))) {
+    const DispersionMeasures& measures = *table.find(entry.form);
+    out.line(freqExportLine(entry) + '\t' + std::to_string(measures.range) + '\t' +
+             fixed(measures.dp) + '\t' + fixed(measures.dpNorm) + '\t' +
+             fixed(measures.perMillion));
   }
   return 0;
 }

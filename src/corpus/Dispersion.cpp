@@ -11,7 +11,9 @@
 #include "base/Error.h"
 #include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
+#include "corpus/FormTable.h"
 #include "corpus/Korpus.h"
+#include "corpus/Locale.h"
 #include "corpus/LowerCase.h"
 
 namespace quillory {
@@ -77,18 +79,14 @@ class SegmentCounter {
     if (open_) closeSegment();
   }
 
-  std::vector<std::string> forms;
+  const FormTable& forms() const { return ids_; }
   std::vector<Segment> segments;
   std::vector<Pair> pairs;
 
  private:
   std::uint32_t formId(std::string_view form) {
-    if (const auto found = ids_.find(form); found != ids_.end()) return found->second;
-    if (forms.size() >= UINT32_MAX) throw Error("The corpus holds too many word forms.");
-    const auto id = static_cast<std::uint32_t>(forms.size());
-    ids_.emplace(std::string(form), id);
-    forms.emplace_back(form);
-    inSegment_.push_back(0);
+    const std::uint32_t id = ids_.idOf(form);
+    if (id == inSegment_.size()) inSegment_.push_back(0);
     return id;
   }
 
@@ -111,7 +109,7 @@ class SegmentCounter {
   }
 
   std::unordered_map<std::int64_t, std::uint32_t>& positions_;
-  std::unordered_map<std::string, std::uint32_t, FormHash, std::equal_to<>> ids_;
+  FormTable ids_;
   std::vector<std::uint32_t> inSegment_;
   std::vector<std::uint32_t> touched_;
   std::int64_t currentId_ = 0;
@@ -193,22 +191,25 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   }
 
   // Forms as measured: each stored form's folded form, or itself.
-  std::vector<std::uint32_t> measuredAs(counter.forms.size());
+  const FormTable& stored = counter.forms();
+  std::vector<std::uint32_t> measuredAs(stored.size());
   std::vector<std::string> measuredForms;
   if (options.formCase == FormCase::kFolded) {
     std::unordered_map<std::string, std::uint32_t, FormHash, std::equal_to<>> folded;
     std::string lowered;
-    for (std::size_t i = 0; i < counter.forms.size(); ++i) {
-      lowerCase(counter.forms[i], lowered);
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
+      lowerCase(stored.form(i), lowered);
       const auto [at, added] =
           folded.emplace(lowered, static_cast<std::uint32_t>(measuredForms.size()));
       if (added) measuredForms.push_back(lowered);
       measuredAs[i] = at->second;
     }
   } else {
-    for (std::size_t i = 0; i < counter.forms.size(); ++i)
-      measuredAs[i] = static_cast<std::uint32_t>(i);
-    measuredForms = std::move(counter.forms);
+    measuredForms.reserve(stored.size());
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
+      measuredAs[i] = i;
+      measuredForms.emplace_back(stored.form(i));
+    }
   }
 
   const std::size_t formCount = measuredForms.size();
@@ -220,6 +221,7 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   std::stable_sort(segments.begin(), segments.end(),
                    [](const Segment& x, const Segment& y) { return x.text < y.text; });
   DispersionTable table;
+  table.formCase_ = options.formCase;
   std::int64_t smallestText = 0;
   for (std::size_t s = 0; s < segments.size();) {
     std::int64_t rows = 0;
@@ -273,6 +275,19 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   }
   if (progress) progress->reset();
   return table;
+}
+
+std::vector<FreqEntry> frequencyListOf(const DispersionTable& table, FreqOrder order,
+                                       const std::string& filter, std::int64_t min,
+                                       std::int64_t max) {
+  WordCounts counts(collationLocaleFromEnvironment());
+  table.forEach([&counts](const std::string& form, const DispersionMeasures& measures) {
+    counts.add(form, measures.frequency);
+  });
+  std::string foldedFilter = filter;
+  if (table.formCase() == FormCase::kFolded) lowerCase(filter, foldedFilter);
+  // The forms are folded already when they should be: listed as they are.
+  return counts.list(order, false, foldedFilter, min, max);
 }
 
 }  // namespace quillory

@@ -15,13 +15,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "corpus/FormCounts.h"
+#include "corpus/Korpus.h"
 #include "corpus/Progress.h"
+#include "corpus/WordCounts.h"
 
 namespace quillory {
-
-class Korpus;
 
 struct DispersionOptions {
   FormCase formCase = FormCase::kExact;
@@ -41,14 +42,21 @@ class DispersionTable {
   // corpus does not hold.
   const DispersionMeasures* find(std::string_view form) const;
   std::size_t size() const { return measures_.size(); }
+  // Calls visit(form, measures) for every form, in no particular order.
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    for (const auto& [form, measures] : measures_) visit(form, measures);
+  }
   std::int64_t tokens() const { return tokens_; }  // N
   std::int64_t texts() const { return texts_; }    // k
+  FormCase formCase() const { return formCase_; }
 
  private:
   friend DispersionTable computeDispersion(Korpus&, const DispersionOptions&, Progress*);
   std::unordered_map<std::string, DispersionMeasures, FormHash, std::equal_to<>> measures_;
   std::int64_t tokens_ = 0;
   std::int64_t texts_ = 0;
+  FormCase formCase_ = FormCase::kExact;
 };
 
 // The measures of every form of the open corpus, by one read of its token rows (the rows are read
@@ -59,5 +67,13 @@ class DispersionTable {
 // the text table still counts, as a text of its own after the listed ones.
 DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
                                   Progress* progress = nullptr);
+
+// The frequency list that Korpus::getWordFreq gives for the same corpus, folding (the table's),
+// filter (as typed; folded here when the table is), bounds and order, in the collation of the
+// environment's locale, made from the table's counts: so that a list with dispersion figures
+// needs one read of the token rows only. Throws quillory::Error only when ICU fails.
+std::vector<FreqEntry> frequencyListOf(const DispersionTable& table, FreqOrder order,
+                                       const std::string& filter, std::int64_t min,
+                                       std::int64_t max);
 
 }  // namespace quillory

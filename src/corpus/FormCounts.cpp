@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "base/Error.h"
+#include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
+#include "corpus/FormTable.h"
 #include "corpus/Korpus.h"
 #include "corpus/LegacyCorpus.h"
 #include "corpus/LowerCase.h"
@@ -17,6 +21,28 @@ namespace {
 
 // Rows read between two steps of the progress (and two looks at its stop button).
 constexpr std::int64_t kRowsPerStep = 1 << 16;
+
+// Forms copied out of SQLite's rows: their bytes back to back, and where each one ends.
+struct FormBatch {
+  static constexpr std::size_t kForms = 4096;
+  static constexpr std::size_t kBytes = 64 * 1024;
+
+  std::vector<char> bytes = std::vector<char>(kBytes);
+  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kForms);
+  std::size_t forms = 0;
+
+  std::size_t used() const { return forms == 0 ? 0 : ends[forms - 1]; }
+  bool full() const { return forms == kForms; }
+  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
+  void add(const char* text, std::size_t length) {
+    const std::size_t start = used();
+    if (start + length > bytes.size()) bytes.resize(start + length);
+    std::memcpy(bytes.data() + start, text, length);
+    ends[forms++] = static_cast<std::uint32_t>(start + length);
+  }
+};
+
+constexpr std::size_t kInFlight = 4;
 
 struct CloseConnection {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -49,17 +75,6 @@ using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 void stopIfAsked(Progress* progress) {
   if (progress && progress->stopRequested())
     throw Error(ErrorKind::Stopped, "The computation was stopped.");
-}
-
-FormCounts folded(const FormCounts& exact) {
-  FormCounts result;
-  result.tokens = exact.tokens;
-  std::string lowered;
-  for (const auto& [form, count] : exact.forms) {
-    lowerCase(form, lowered);
-    result.forms[lowered] += count;
-  }
-  return result;
 }
 
 }  // namespace
@@ -98,19 +113,46 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
     refuse(path, sqlite3_errmsg(handle));
   const RawStatement rows(raw);
 
-  FormCounts exact;
+  // Read on the calling thread, counted on a second one, batch by batch.
+  FormTable table;
+  std::vector<std::int64_t> counted;  // by the table's ids
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-    const std::string_view form(text ? text : "",
-                                static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
-    if (const auto found = exact.forms.find(form); found != exact.forms.end())
-      ++found->second;
-    else
-      exact.forms.emplace(std::string(form), 1);
-    if (++exact.tokens % kRowsPerStep == 0) {
-      stopIfAsked(progress);
-      if (progress) progress->step();
+  {
+    BatchPipeline<FormBatch> counter(kInFlight, [&](const FormBatch& full) {
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < full.forms; ++i) {
+        const std::uint32_t id =
+            table.idOf(std::string_view(full.bytes.data() + start, full.ends[i] - start));
+        start = full.ends[i];
+        if (id == counted.size())
+          counted.push_back(1);
+        else
+          ++counted[id];
+      }
+    });
+    const auto takeEmpty = [&counter] {
+      FormBatch empty = counter.take();
+      empty.forms = 0;
+      return empty;
+    };
+    FormBatch batch = takeEmpty();
+    std::int64_t rowsRead = 0;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
+      if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
+        counter.hand(std::move(batch));
+        batch = takeEmpty();
+      }
+      batch.add(text ? text : "", length);
+      if (++rowsRead % kRowsPerStep == 0) {
+        stopIfAsked(progress);
+        if (progress) progress->step();
+      }
+    }
+    if (rc == SQLITE_DONE) {
+      counter.hand(std::move(batch));
+      counter.finish();
     }
   }
   if (rc != SQLITE_DONE) {
@@ -118,7 +160,18 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
                 ".");
   }
   if (progress) progress->reset();
-  return formCase == FormCase::kFolded ? folded(exact) : exact;
+  FormCounts result;
+  std::string lowered;
+  for (std::uint32_t id = 0; id < table.size(); ++id) {
+    result.tokens += counted[id];
+    if (formCase == FormCase::kFolded) {
+      lowerCase(table.form(id), lowered);
+      result.forms[lowered] += counted[id];
+    } else {
+      result.forms.emplace(std::string(table.form(id)), counted[id]);
+    }
+  }
+  return result;
 }
 
 }  // namespace quillory

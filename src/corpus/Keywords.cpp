@@ -167,6 +167,8 @@ std::vector<Keyword> KeywordAnalysis::run(Korpus& target, const std::string& ref
     FormCounts counts = countCorpusFile(reference, options.formCase, progress);
     reference_ = Cached{file, size, changed, options.formCase, std::move(counts)};
   }
+  if (reference_->counts.tokens == 0)
+    throw Error("The reference corpus \"" + reference + "\" holds no tokens.");
   return rankKeywords(countOpenCorpus(target, options.formCase), reference_->counts, options);
 }
 

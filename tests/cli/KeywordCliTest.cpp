@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,32 @@ TEST_F(KeywordCliTest, FreqDispersionAppendsTheMeasures) {
   r = run({"freq", corpus, "--dispersion", "--sort", "alpha", "--filter", "[xz]"});
   EXPECT_EQ(r.out, "x\t2\t1\t0.4000\t0.6667\t400000.0000\nz\t1\t1\t0.6000\t1.0000\t200000.0000\n");
   EXPECT_EQ(run({"freq", corpus}).out, "x\t2\ny\t2\nz\t1\n");
+}
+
+TEST_F(KeywordCliTest, FreqDispersionListsWhatFreqLists) {
+  const std::string corpus =
+      corpusIn("c", {{"a.txt", "Haus haus HAUS Hof hof Bahn \u00c4rger \u00e4rger Zug zug zug"},
+                     {"b.txt", "Bahnhof Hof hof Haus"}});
+  for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                  {"--sort", "alpha"},
+                                                  {"--sort", "retro", "--fold"},
+                                                  {"--fold", "--filter", "H*", "--min", "2"},
+                                                  {"--max", "2", "--min", "x"}}) {
+    std::vector<std::string> plain{"freq", corpus};
+    plain.insert(plain.end(), options.begin(), options.end());
+    std::vector<std::string> withDispersion = plain;
+    withDispersion.push_back("--dispersion");
+    const Result p = run(plain), d = run(withDispersion);
+    EXPECT_EQ(d.status, 0) << d.err;
+    std::string firstColumns;
+    std::istringstream lines(d.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t tab = line.find('\t');
+      firstColumns += line.substr(0, line.find('\t', tab + 1)) + "\n";
+    }
+    EXPECT_EQ(firstColumns, p.out) << ::testing::PrintToString(options);
+    EXPECT_FALSE(p.out.empty());
+  }
 }
 
 TEST_F(KeywordCliTest, PlotPrintsOneLinePerStrip) {

@@ -92,6 +92,21 @@ TEST_F(DispersionPlotTest, ABrokenExpressionGivesTheConcordancesMessage) {
   EXPECT_EQ(plotMessage, concMessage);
 }
 
+TEST_F(DispersionPlotTest, StopsWhenAsked) {
+  struct Stopping : test::RecordingProgress {
+    bool stopRequested() const override { return true; }
+  } stopping;
+  korpus_.file_add("x", "a hit");
+  PlotOptions options;
+  options.expression = "hit";
+  try {
+    computeDispersionPlot(korpus_, options, &stopping);
+    ADD_FAILURE() << "not stopped";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  }
+}
+
 TEST(PlotLayout, PlacesMarksOnWholePixelsInsideTheBarAndFindsThem) {
   PlotStrip strip;
   strip.path = "t";

@@ -271,6 +271,9 @@ TEST_F(KeywordAnalysisTest, RefusesTheOpenCorpusItselfAndNamesABadReference) {
   EXPECT_THAT(failure(target, otherDatabase),
               HasSubstr("\"" + otherDatabase + "\" is not a corpus file of this program"));
 
+  const std::string empty = corpusWith("empty.crp3", {});
+  EXPECT_THAT(failure(target, empty), HasSubstr("\"" + empty + "\" holds no tokens"));
+
   const std::string legacy = std::string(QUILLORY_TEST_DIR) + "/legacy/three-texts-p4.pickle";
   EXPECT_THAT(failure(target, legacy),
               HasSubstr("\"" + legacy + "\" is a corpus file of version 2.x"));
