@@ -85,7 +85,7 @@ std::string PlotLayout::figures(const PlotStrip& strip) {
     perThousand = buffer;
   }
   return std::to_string(strip.tokens) + " tokens, " + std::to_string(strip.hits.size()) +
-         " hits, " + perThousand + " per 1,000";
+         (strip.hits.size() == 1 ? " hit, " : " hits, ") + perThousand + " per 1,000";
 }
 
 }  // namespace quillory

@@ -52,7 +52,8 @@ class PlotLayout {
   std::optional<std::pair<std::size_t, std::size_t>> hitAt(double x, double y,
                                                            double reach = 2) const;
 
-  // "T tokens, H hits, R per 1,000" (R with four decimals, "-" for a text without tokens).
+  // "T tokens, H hits, R per 1,000" ("1 hit" for one; R with four decimals, "-" for a text
+  // without tokens).
   static std::string figures(const PlotStrip& strip);
 
  private:
