@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libpcre2-dev libicu-dev libxml2-dev libzip-dev libpoppler-cpp-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // quillory-cli freq, conc and cite: the three analyses of the store, printed as the exports write
 // them (freq, conc) or as JSON (conc --json, cite).
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Citation.h"
+#include "corpus/Dispersion.h"
 #include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
 
@@ -38,6 +40,12 @@ std::int64_t widthOption(const Arguments& args, const std::string& name) {
   return *width;
 }
 
+std::string fixed(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.4f", value);
+  return buffer;
+}
+
 std::string json(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -61,18 +69,38 @@ class Output {
 };
 
 int runFreq(const std::vector<std::string>& raw) {
-  const Arguments args = parseArguments(
-      raw, {{"sort", true}, {"fold", false}, {"min", true}, {"max", true}, {"filter", true}});
+  const Arguments args = parseArguments(raw, {{"sort", true},
+                                              {"fold", false},
+                                              {"min", true},
+                                              {"max", true},
+                                              {"filter", true},
+                                              {"dispersion", false}});
   expectPositional(args, 1, 1);
   const std::string sort =
       sortOption(args, "freq", {{"freq", "freq"}, {"alpha", "alpha"}, {"retro", "retro"}});
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);
+  const bool fold = args.flags.count("fold") > 0;
+  const std::string min = args.value("min", "0"), max = args.value("max", "0");
+  const std::string filter = args.value("filter", "");
   Output out;
+  if (!args.flags.count("dispersion")) {
+    for (const FreqEntry& entry : korpus.getWordFreq(sort, fold ? 1 : 0, min, max, filter))
+      out.line(freqExportLine(entry));
+    return 0;
+  }
+  // One read of the token rows gives both: the list is made from the counts of the dispersion
+  // table (already folded when asked), exactly as getWordFreq makes it from the store's counts.
+  TerminalProgress progress = TerminalProgress::forStderr();
+  const DispersionTable table =
+      computeDispersion(korpus, {fold ? FormCase::kFolded : FormCase::kExact}, &progress);
   for (const FreqEntry& entry :
-       korpus.getWordFreq(sort, args.flags.count("fold") ? 1 : 0, args.value("min", "0"),
-                          args.value("max", "0"), args.value("filter", ""))) {
-    out.line(freqExportLine(entry));
+       frequencyListOf(table, freqOrderOf(sort), filter, readWholeNumber(min).value_or(0),
+                       readWholeNumber(max).value_or(0))) {
+    const DispersionMeasures& measures = *table.find(entry.form);
+    out.line(freqExportLine(entry) + '\t' + std::to_string(measures.range) + '\t' +
+             fixed(measures.dp) + '\t' + fixed(measures.dpNorm) + '\t' +
+             fixed(measures.perMillion));
   }
   return 0;
 }
@@ -161,11 +189,16 @@ int runCite(const std::vector<std::string>& raw) {
 
 std::vector<Command> analysisCommands() {
   return {
-      {"freq", "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB]",
+      {"freq",
+       "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB] "
+       "[--dispersion]",
        "Prints the frequency list, one \"form<TAB>count\" line per word form: by frequency\n"
        "(default), alphabetical or retrograde; --fold lower-cases the forms first; --filter keeps\n"
        "the forms that match the wildcard pattern (* ? [...]); --min and --max bound the counts\n"
-       "(inclusive; any text that is not a whole number, such as ---, means no bound).\n",
+       "(inclusive; any text that is not a whole number, such as ---, means no bound).\n"
+       "--dispersion appends \"<TAB>range<TAB>DP<TAB>DPnorm<TAB>per_million\" to every line:\n"
+       "the number of texts holding the form, the deviation of proportions DP, DP normalised,\n"
+       "and the count per million tokens.\n",
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word] [--ignore-case] [--left N] [--right N] "

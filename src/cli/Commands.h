@@ -24,6 +24,7 @@ storeCommands();  // StoreCommands.cpp: new add remove list info show convert to
 std::vector<Command> crawlCommands();        // CrawlCommands.cpp: crawl
 std::vector<Command> analysisCommands();     // AnalysisCommands.cpp: freq conc cite
 std::vector<Command> collocationCommands();  // CollocationCommands.cpp: colloc ngrams
+std::vector<Command> keywordCommands();      // KeywordCommands.cpp: keywords plot
 std::vector<Command> mergeCommands();        // MergeCommands.cpp: merge
 std::vector<Command> exportCommands();       // ExportCommands.cpp: export-vrt
 std::vector<Command> checkCommands();        // CheckCommands.cpp: check

@@ -66,6 +66,15 @@ std::string concordancePattern(const std::string& such, bool ganzWort, bool gros
   return grossklein ? "(?i)" + pattern : pattern;
 }
 
+CompiledPattern compileConcordancePattern(const std::string& such, bool ganzWort, bool grossklein) {
+  try {
+    return compileSearchPattern(concordancePattern(such, ganzWort, grossklein));
+  } catch (const Error&) {
+    compileSearchPattern(such);  // names the fault by its position in what the user typed
+    throw;
+  }
+}
+
 std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR) {
   const std::optional<std::int64_t> left = readWholeNumber(cL);
   const std::optional<std::int64_t> right = readWholeNumber(cR);

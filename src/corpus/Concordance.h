@@ -21,6 +21,10 @@ namespace quillory {
 // "txt REGEXP pattern" holds.
 std::string concordancePattern(const std::string& such, bool ganzWort, bool grossklein);
 
+// concordancePattern compiled. Throws quillory::Error for an expression that does not compile,
+// naming the position of the fault in `such` as typed.
+CompiledPattern compileConcordancePattern(const std::string& such, bool ganzWort, bool grossklein);
+
 // The context widths typed as cL and cR: both 50 unless both read as whole numbers
 // (WholeNumber.h). A negative width stands for an empty context.
 std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR);

@@ -448,14 +448,7 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
                                                  int /*markKonk: the concordance tab's business*/) {
   Database& database = connection();
   const auto [widthL, widthR] = concordanceWidths(cL, cR);
-  const std::string pattern = concordancePattern(such, ganzWort == 1, grossklein == 1);
-  CompiledPattern code;
-  try {
-    code = compileSearchPattern(pattern);
-  } catch (const Error&) {
-    compileSearchPattern(such);  // names the fault by its position in what the user typed
-    throw;
-  }
+  const CompiledPattern code = compileConcordancePattern(such, ganzWort == 1, grossklein == 1);
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
   concListe.clear();

@@ -114,6 +114,9 @@ class Korpus {
                                             const std::string& maxFreq = "0",
                                             const std::string& suchFreq = "");
   void forgetWordCounts();
+  // The word counts behind getWordFreq (filled on first use, as there), for the analyses that
+  // compare or weigh forms. Valid until the next change of the corpus or forgetWordCounts.
+  WordCounts& wordCounts();
 
   // A stamp of the token rows as they are now: two calls give equal stamps only if no change can
   // have come between them (a change of this store, through its methods or through `db`, a
@@ -156,7 +159,6 @@ class Korpus {
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
   void storeText(const std::string& filename, const std::string& text);
-  WordCounts& wordCounts();  // filled on first use; dropped when another connection committed
 
   // Declared before database_, so that they outlive the connection, whose rollback hook drops
   // wordCounts_.

@@ -275,4 +275,9 @@ std::vector<FreqEntry> WordCounts::list(FreqOrder order, bool fold, const std::s
   return result;
 }
 
+void WordCounts::forEach(bool fold,
+                         const std::function<void(std::string_view, std::int64_t)>& visit) {
+  for (const View::Entry& entry : view(fold).entries) visit(entry.form, entry.count);
+}
+
 }  // namespace quillory

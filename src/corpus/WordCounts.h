@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ class WordCounts {
   // Throws quillory::Error only when ICU fails.
   std::vector<FreqEntry> list(FreqOrder order, bool fold, const std::string& filter,
                               std::int64_t min, std::int64_t max);
+
+  // Calls visit once for every form with a count above 0, folded with lower() when fold, in no
+  // particular order; a NULL form is visited as the empty form. Throws only when ICU fails.
+  void forEach(bool fold, const std::function<void(std::string_view, std::int64_t)>& visit);
 
  private:
   struct View;

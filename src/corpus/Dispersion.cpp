@@ -1,0 +1,293 @@
+#include "corpus/Dispersion.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/Error.h"
+#include "corpus/BatchPipeline.h"
+#include "corpus/Database.h"
+#include "corpus/FormTable.h"
+#include "corpus/Korpus.h"
+#include "corpus/Locale.h"
+#include "corpus/LowerCase.h"
+
+namespace quillory {
+namespace {
+
+// Token rows copied out of SQLite: their forms back to back, where each ends, and their texts.
+struct Batch {
+  static constexpr std::size_t kRows = 4096;
+  static constexpr std::size_t kBytes = 64 * 1024;
+
+  std::vector<char> bytes = std::vector<char>(kBytes);
+  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kRows);
+  std::vector<std::int64_t> texts = std::vector<std::int64_t>(kRows);
+  std::size_t rows = 0;
+
+  std::size_t used() const { return rows == 0 ? 0 : ends[rows - 1]; }
+  bool full() const { return rows == kRows; }
+  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
+  void add(const char* text, std::size_t length, std::int64_t textId) {
+    const std::size_t start = used();
+    if (start + length > bytes.size()) bytes.resize(start + length);
+    std::memcpy(bytes.data() + start, text, length);
+    ends[rows] = static_cast<std::uint32_t>(start + length);
+    texts[rows++] = textId;
+  }
+};
+
+constexpr std::size_t kInFlight = 4;
+
+struct Pair {
+  std::uint32_t form;
+  std::uint32_t count;
+};
+
+// A run of token rows of one text, as the token table delivers them; a text whose rows do not lie
+// together has several.
+struct Segment {
+  std::uint32_t text;  // position in the corpus list
+  std::int64_t rows = 0;
+  std::size_t pairsBegin = 0;
+  std::size_t pairsEnd = 0;
+};
+
+// What the counting thread builds: every form once, and per segment the count of each form in it.
+class SegmentCounter {
+ public:
+  explicit SegmentCounter(std::unordered_map<std::int64_t, std::uint32_t>& positions)
+      : positions_(positions) {}
+
+  void count(const Batch& batch) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < batch.rows; ++i) {
+      const std::string_view form(batch.bytes.data() + start, batch.ends[i] - start);
+      start = batch.ends[i];
+      if (!open_ || batch.texts[i] != currentId_) startSegment(batch.texts[i]);
+      ++segments.back().rows;
+      const std::uint32_t id = formId(form);
+      if (inSegment_[id]++ == 0) touched_.push_back(id);
+    }
+  }
+
+  void finish() {
+    if (open_) closeSegment();
+  }
+
+  const FormTable& forms() const { return ids_; }
+  std::vector<Segment> segments;
+  std::vector<Pair> pairs;
+
+ private:
+  std::uint32_t formId(std::string_view form) {
+    const std::uint32_t id = ids_.idOf(form);
+    if (id == inSegment_.size()) inSegment_.push_back(0);
+    return id;
+  }
+
+  void startSegment(std::int64_t textId) {
+    if (open_) closeSegment();
+    const auto [at, added] =
+        positions_.emplace(textId, static_cast<std::uint32_t>(positions_.size()));
+    segments.push_back({at->second, 0, pairs.size(), pairs.size()});
+    currentId_ = textId;
+    open_ = true;
+  }
+
+  void closeSegment() {
+    for (const std::uint32_t id : touched_) {
+      pairs.push_back({id, inSegment_[id]});
+      inSegment_[id] = 0;
+    }
+    touched_.clear();
+    segments.back().pairsEnd = pairs.size();
+  }
+
+  std::unordered_map<std::int64_t, std::uint32_t>& positions_;
+  FormTable ids_;
+  std::vector<std::uint32_t> inSegment_;
+  std::vector<std::uint32_t> touched_;
+  std::int64_t currentId_ = 0;
+  bool open_ = false;
+};
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+RawStatement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+    throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  return RawStatement(raw);
+}
+
+// The position of every text in the corpus list, by id.
+std::unordered_map<std::int64_t, std::uint32_t> listPositions(sqlite3* db) {
+  std::unordered_map<std::int64_t, std::uint32_t> positions;
+  const RawStatement texts = prepare(db, "SELECT id FROM texte ORDER BY pfad");
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(texts.get())) == SQLITE_ROW)
+    positions.emplace(sqlite3_column_int64(texts.get(), 0),
+                      static_cast<std::uint32_t>(positions.size()));
+  if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  return positions;
+}
+
+}  // namespace
+
+const DispersionMeasures* DispersionTable::find(std::string_view form) const {
+  const auto found = measures_.find(form);
+  return found == measures_.end() ? nullptr : &found->second;
+}
+
+DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
+                                  Progress* progress) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  sqlite3* db = korpus.db;
+  std::unordered_map<std::int64_t, std::uint32_t> positions = listPositions(db);
+  SegmentCounter counter(positions);
+  {
+    const RawStatement highest = prepare(db, "SELECT max(id) FROM wortliste");
+    sqlite3_step(highest.get());
+    if (progress) progress->setMaximum(sqlite3_column_int64(highest.get(), 0) / Batch::kRows + 1);
+  }
+  {
+    const RawStatement rows = prepare(db, "SELECT wort, txt_id FROM wortliste");
+    BatchPipeline<Batch> pipeline(kInFlight,
+                                  [&counter](const Batch& full) { counter.count(full); });
+    const auto takeEmpty = [&pipeline] {
+      Batch empty = pipeline.take();
+      empty.rows = 0;
+      return empty;
+    };
+    Batch batch = takeEmpty();
+    sqlite3_stmt* raw = rows.get();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
+      if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
+        pipeline.hand(std::move(batch));
+        if (progress) {
+          if (progress->stopRequested())
+            throw Error(ErrorKind::Stopped, "The computation was stopped.");
+          progress->step();
+        }
+        batch = takeEmpty();
+      }
+      batch.add(text ? text : "", length, sqlite3_column_int64(raw, 1));
+    }
+    if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    pipeline.hand(std::move(batch));
+    pipeline.finish();
+    counter.finish();
+  }
+
+  // Forms as measured: each stored form's folded form, or itself.
+  const FormTable& stored = counter.forms();
+  std::vector<std::uint32_t> measuredAs(stored.size());
+  std::vector<std::string> measuredForms;
+  if (options.formCase == FormCase::kFolded) {
+    std::unordered_map<std::string, std::uint32_t, FormHash, std::equal_to<>> folded;
+    std::string lowered;
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
+      lowerCase(stored.form(i), lowered);
+      const auto [at, added] =
+          folded.emplace(lowered, static_cast<std::uint32_t>(measuredForms.size()));
+      if (added) measuredForms.push_back(lowered);
+      measuredAs[i] = at->second;
+    }
+  } else {
+    measuredForms.reserve(stored.size());
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
+      measuredAs[i] = i;
+      measuredForms.emplace_back(stored.form(i));
+    }
+  }
+
+  const std::size_t formCount = measuredForms.size();
+  std::vector<std::int64_t> frequency(formCount, 0);
+  for (const Pair& pair : counter.pairs) frequency[measuredAs[pair.form]] += pair.count;
+
+  // The segments of each text together, texts in the order of the corpus list.
+  std::vector<Segment>& segments = counter.segments;
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const Segment& x, const Segment& y) { return x.text < y.text; });
+  DispersionTable table;
+  table.formCase_ = options.formCase;
+  std::int64_t smallestText = 0;
+  for (std::size_t s = 0; s < segments.size();) {
+    std::int64_t rows = 0;
+    std::size_t e = s;
+    for (; e < segments.size() && segments[e].text == segments[s].text; ++e)
+      rows += segments[e].rows;
+    table.tokens_ += rows;
+    ++table.texts_;
+    smallestText = table.texts_ == 1 ? rows : std::min(smallestText, rows);
+    s = e;
+  }
+  const double n = static_cast<double>(table.tokens_);
+
+  std::vector<double> deviation(formCount, 0);
+  std::vector<std::int64_t> covered(formCount, 0);  // tokens of the texts holding the form
+  std::vector<std::int64_t> range(formCount, 0);
+  std::vector<std::uint32_t> inText(formCount, 0);
+  std::vector<std::uint32_t> touched;
+  for (std::size_t s = 0; s < segments.size();) {
+    std::int64_t rows = 0;
+    std::size_t e = s;
+    for (; e < segments.size() && segments[e].text == segments[s].text; ++e) {
+      rows += segments[e].rows;
+      for (std::size_t p = segments[e].pairsBegin; p < segments[e].pairsEnd; ++p) {
+        const std::uint32_t id = measuredAs[counter.pairs[p].form];
+        if (inText[id] == 0) touched.push_back(id);
+        inText[id] += counter.pairs[p].count;
+      }
+    }
+    const double share = static_cast<double>(rows) / n;
+    for (const std::uint32_t id : touched) {
+      deviation[id] += std::abs(inText[id] / static_cast<double>(frequency[id]) - share);
+      covered[id] += rows;
+      ++range[id];
+      inText[id] = 0;
+    }
+    touched.clear();
+    s = e;
+  }
+
+  const double normaliser = 1 - static_cast<double>(smallestText) / n;
+  table.measures_.reserve(formCount);
+  for (std::size_t id = 0; id < formCount; ++id) {
+    DispersionMeasures m;
+    m.frequency = frequency[id];
+    m.range = range[id];
+    m.dp = 0.5 * (deviation[id] + static_cast<double>(table.tokens_ - covered[id]) / n);
+    m.dpNorm = table.texts_ == 1 ? 0.0 : m.dp / normaliser;
+    m.perMillion = static_cast<double>(m.frequency) * 1e6 / n;
+    table.measures_.emplace(std::move(measuredForms[id]), m);
+  }
+  if (progress) progress->reset();
+  return table;
+}
+
+std::vector<FreqEntry> frequencyListOf(const DispersionTable& table, FreqOrder order,
+                                       const std::string& filter, std::int64_t min,
+                                       std::int64_t max) {
+  WordCounts counts(collationLocaleFromEnvironment());
+  table.forEach([&counts](const std::string& form, const DispersionMeasures& measures) {
+    counts.add(form, measures.frequency);
+  });
+  std::string foldedFilter = filter;
+  if (table.formCase() == FormCase::kFolded) lowerCase(filter, foldedFilter);
+  // The forms are folded already when they should be: listed as they are.
+  return counts.list(order, false, foldedFilter, min, max);
+}
+
+}  // namespace quillory

@@ -1,0 +1,88 @@
+#include "corpus/DispersionPlot.h"
+
+#include <algorithm>
+
+#include "base/Error.h"
+#include "corpus/Concordance.h"
+#include "corpus/Database.h"
+#include "corpus/Korpus.h"
+#include "corpus/SearchPattern.h"
+
+namespace quillory {
+namespace {
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Code points in text[from, to).
+std::int64_t codePointsIn(std::string_view text, std::size_t from, std::size_t to) {
+  std::int64_t count = 0;
+  for (std::size_t i = from; i < to; ++i) count += isContinuation(text[i]) ? 0 : 1;
+  return count;
+}
+
+std::size_t nextCharacter(std::string_view text, std::size_t pos) {
+  ++pos;
+  while (pos < text.size() && isContinuation(text[pos])) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+std::optional<double> PlotStrip::hitsPerThousand() const {
+  if (tokens <= 0) return std::nullopt;
+  return static_cast<double>(hits.size()) * 1000.0 / static_cast<double>(tokens);
+}
+
+double PlotStrip::position(std::size_t i) const {
+  if (codePoints <= 0) return 0;
+  return static_cast<double>(hits[i]) / static_cast<double>(codePoints);
+}
+
+std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
+                                             Progress* progress) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  const CompiledPattern code =
+      compileConcordancePattern(options.expression, options.wholeWord, options.ignoreCase);
+  PatternSearcher searcher(code.get());
+  if (progress) progress->setMaximum(korpus.getDbLength());
+  std::vector<PlotStrip> strips;
+  // Read in the order of the table, which is the order on disk, and put in the order of the list
+  // afterwards.
+  Statement texts(korpus.db, "SELECT id, pfad, txt, anz_tokens FROM texte ORDER BY id");
+  while (texts.step()) {
+    if (progress) {
+      if (progress->stopRequested())
+        throw Error(ErrorKind::Stopped, "The computation was stopped.");
+      progress->step();
+    }
+    PlotStrip strip;
+    if (!texts.isNull(2)) {
+      const std::string_view text = texts.columnText(2);
+      std::size_t counted = 0;  // bytes before it are counted into position
+      std::int64_t position = 0;
+      for (std::size_t start = 0;;) {
+        const auto hit = searcher.find(text, start, !strip.hits.empty());
+        if (!hit) break;
+        position += codePointsIn(text, counted, hit->first);
+        counted = hit->first;
+        strip.hits.push_back(position);
+        if (hit->first >= text.size()) break;
+        start = nextCharacter(text, hit->first);
+      }
+      if (strip.hits.empty() && options.texts == PlotTexts::kWithHits) continue;
+      strip.codePoints = position + codePointsIn(text, counted, text.size());
+    } else if (options.texts == PlotTexts::kWithHits) {
+      continue;
+    }
+    strip.textId = texts.columnInt64(0);
+    strip.path = std::string(texts.columnText(1));
+    strip.tokens = texts.isNull(3) ? 0 : texts.columnInt64(3);
+    strips.push_back(std::move(strip));
+  }
+  if (progress) progress->reset();
+  std::sort(strips.begin(), strips.end(),
+            [](const PlotStrip& x, const PlotStrip& y) { return x.path < y.path; });
+  return strips;
+}
+
+}  // namespace quillory

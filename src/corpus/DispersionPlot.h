@@ -1,0 +1,50 @@
+// DispersionPlot: where the hits of a concordance search lie in each text, for the dispersion
+// plot: one strip per text, a mark at every hit.
+//
+// The hits are exactly the lines the concordance (Korpus::getWordConc) finds for the same
+// expression and options. A hit's position is its starting offset in code points in the stored
+// text; placed on the strip at that offset divided by the text's length in code points.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corpus/Progress.h"
+
+namespace quillory {
+
+class Korpus;
+
+enum class PlotTexts { kWithHits, kAll };
+
+struct PlotOptions {
+  std::string expression;
+  bool wholeWord = false;
+  bool ignoreCase = false;
+  PlotTexts texts = PlotTexts::kWithHits;
+};
+
+struct PlotStrip {
+  std::string path;
+  std::int64_t textId = 0;
+  std::int64_t tokens = 0;         // the text's token count
+  std::int64_t codePoints = 0;     // the stored text's length
+  std::vector<std::int64_t> hits;  // starting code-point offsets, ascending
+
+  // Hits per 1,000 tokens; none for a text without tokens.
+  std::optional<double> hitsPerThousand() const;
+  // Where hit i lies along the text, from 0 (its start) to below 1; 0 in an empty text.
+  double position(std::size_t i) const;
+};
+
+// The strips of the open corpus, in the order of the corpus list (by path, in code-point order):
+// the texts with a hit, or every text with PlotTexts::kAll. Reports one step per text to progress
+// (which may be null) and honours its stopRequested (Error with ErrorKind::Stopped). Throws
+// quillory::Error for an expression that does not compile (the concordance's message), when no
+// corpus is open, and when the database or a search fails.
+std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
+                                             Progress* progress = nullptr);
+
+}  // namespace quillory

@@ -1,0 +1,142 @@
+// The dispersion plot's strips (the concordance's hits, placed by code points) and its layout.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/DispersionPlot.h"
+#include "corpus/Korpus.h"
+#include "corpus/PlotLayout.h"
+
+namespace quillory {
+namespace {
+
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class DispersionPlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override { korpus_.db_new(dir_.file("c.crp3")); }
+
+  std::vector<std::string> paths(const std::vector<PlotStrip>& strips) {
+    std::vector<std::string> result;
+    for (const PlotStrip& s : strips) result.push_back(s.path);
+    return result;
+  }
+
+  TempDir dir_;
+  Korpus korpus_;
+};
+
+TEST_F(DispersionPlotTest, PositionsCountCodePointsBeyondTheBasicPlane) {
+  // U+1D518 is one code point (four bytes, two UTF-16 units).
+  korpus_.file_add("b", "\U0001D518a \U0001D518\U0001D518a a");
+  korpus_.file_add("a", "no hit here");
+  korpus_.file_add("c", "aaaa");
+  PlotOptions options;
+  options.expression = "a";
+  std::vector<PlotStrip> strips = computeDispersionPlot(korpus_, options);
+  ASSERT_THAT(paths(strips), ElementsAre("b", "c")) << "texts with hits, by path";
+  EXPECT_THAT(strips[0].hits, ElementsAre(1, 5, 7));
+  EXPECT_EQ(strips[0].codePoints, 8);
+  EXPECT_EQ(strips[0].tokens, 3);
+  EXPECT_DOUBLE_EQ(strips[0].position(1), 5.0 / 8);
+  EXPECT_DOUBLE_EQ(*strips[0].hitsPerThousand(), 1000.0);
+  EXPECT_THAT(strips[1].hits, ElementsAre(0, 1, 2, 3));
+
+  options.expression = "aa";
+  strips = computeDispersionPlot(korpus_, options);
+  ASSERT_THAT(paths(strips), ElementsAre("c"));
+  EXPECT_THAT(strips[0].hits, ElementsAre(0, 1, 2)) << "overlapping hits, as the concordance has";
+  EXPECT_EQ(korpus_.getWordConc("aa").size(), 3u);
+}
+
+TEST_F(DispersionPlotTest, WholeWordsIgnoringCaseAndEveryText) {
+  korpus_.file_add("x", "The theme: the end. THE");
+  korpus_.file_add("y", "!!!");
+  korpus_.file_add("z", "nothing");
+  PlotOptions options;
+  options.expression = "the";
+  options.wholeWord = true;
+  options.ignoreCase = true;
+  options.texts = PlotTexts::kAll;
+  const std::vector<PlotStrip> strips = computeDispersionPlot(korpus_, options);
+  ASSERT_THAT(paths(strips), ElementsAre("x", "y", "z"));
+  EXPECT_THAT(strips[0].hits, ElementsAre(0, 11, 20));
+  EXPECT_TRUE(strips[1].hits.empty());
+  EXPECT_FALSE(strips[1].hitsPerThousand()) << "a text without tokens has no rate";
+  EXPECT_EQ(strips[2].tokens, 1);
+  EXPECT_EQ(*strips[2].hitsPerThousand(), 0.0);
+}
+
+TEST_F(DispersionPlotTest, ABrokenExpressionGivesTheConcordancesMessage) {
+  korpus_.file_add("x", "text");
+  PlotOptions options;
+  options.expression = "Ha(us";
+  std::string plotMessage, concMessage;
+  try {
+    computeDispersionPlot(korpus_, options);
+  } catch (const Error& error) {
+    plotMessage = error.what();
+  }
+  try {
+    korpus_.getWordConc("Ha(us");
+  } catch (const Error& error) {
+    concMessage = error.what();
+  }
+  EXPECT_THAT(plotMessage, HasSubstr("character 6"));
+  EXPECT_EQ(plotMessage, concMessage);
+}
+
+TEST_F(DispersionPlotTest, StopsWhenAsked) {
+  struct Stopping : test::RecordingProgress {
+    bool stopRequested() const override { return true; }
+  } stopping;
+  korpus_.file_add("x", "a hit");
+  PlotOptions options;
+  options.expression = "hit";
+  try {
+    computeDispersionPlot(korpus_, options, &stopping);
+    ADD_FAILURE() << "not stopped";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  }
+}
+
+TEST(PlotLayout, PlacesMarksOnWholePixelsInsideTheBarAndFindsThem) {
+  PlotStrip strip;
+  strip.path = "t";
+  strip.tokens = 10;
+  strip.codePoints = 1000;
+  strip.hits = {0, 250, 999};
+  const std::vector<PlotStrip> strips = {strip, strip};
+  PlotGeometry geometry;
+  geometry.width = 1000;
+  geometry.labelWidth = 100;
+  geometry.figuresWidth = 100;
+  geometry.margin = 10;
+  const PlotLayout layout(strips, geometry);
+  const PlotRect bar = layout.barRect(1);
+  EXPECT_EQ(bar.x, 230);
+  EXPECT_EQ(bar.width, 760);
+  EXPECT_EQ(bar.y, 10 + geometry.rowHeight);
+  EXPECT_EQ(layout.markX(1, 0), 230);
+  EXPECT_EQ(layout.markX(1, 1), 230 + 190);
+  EXPECT_EQ(layout.markX(1, 2), 230 + 759) << "the last mark stays inside the bar";
+  const double y = bar.y + 1;
+  EXPECT_EQ(layout.hitAt(421, y), (std::pair<std::size_t, std::size_t>{1, 1}));
+  EXPECT_EQ(layout.hitAt(990, y), (std::pair<std::size_t, std::size_t>{1, 2}));
+  EXPECT_FALSE(layout.hitAt(330, y)) << "no mark within reach";
+  EXPECT_FALSE(layout.hitAt(421, bar.y + bar.height + 1)) << "in the gap between rows";
+  EXPECT_EQ(layout.rowsBetween(0, 10 + geometry.rowHeight / 2),
+            (std::pair<std::size_t, std::size_t>{0, 1}));
+  EXPECT_EQ(layout.rowsBetween(0, 10000), (std::pair<std::size_t, std::size_t>{0, 2}));
+  EXPECT_EQ(PlotLayout::figures(strip), "10 tokens, 3 hits, 300.0000 per 1,000");
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,283 @@
+// Keywords: the measures against hand-computed values, the choice and order of the keyword list,
+// and the reference corpus read without being changed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/Keywords.h"
+#include "corpus/Korpus.h"
+
+namespace quillory {
+namespace {
+
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+FormCounts counts(std::int64_t tokens, std::vector<std::pair<std::string, std::int64_t>> forms) {
+  FormCounts result;
+  result.tokens = tokens;
+  for (auto& [form, n] : forms) result.forms.emplace(std::move(form), n);
+  return result;
+}
+
+std::vector<std::string> formsOf(const std::vector<Keyword>& keywords) {
+  std::vector<std::string> forms;
+  for (const Keyword& k : keywords) forms.push_back(k.form);
+  return forms;
+}
+
+TEST(KeywordMeasures, MatchHandComputedValues) {
+  struct Case {
+    std::int64_t a, b, c, d;
+    double ll, logRatio;
+    const char* why;
+  };
+  const Case cases[] = {
+      // E1 = E2 = 7.5; 2(10 ln(10/7.5) + 5 ln(5/7.5)) = 1.69899; log2(0.01/0.005) = 1
+      {10, 5, 1000, 1000, 1.698990, 1.0, "more frequent in the target: LL positive"},
+      // E2 = 2000*8/3000; 2 * 8 ln(8/5.3333) = 16 ln 1.5; a' = 0.5: log2(0.0005/0.004) = -3
+      {0, 8, 1000, 2000, -6.487443, -3.0, "absent from the target: a replaced by 0.5, LL negative"},
+      // E1 = 100*4/500 = 0.8; 2 * 4 ln 5; b' = 0.5: log2(0.04/0.00125) = 5
+      {4, 0, 100, 400, 12.875503, 5.0, "absent from the reference: b replaced by 0.5"},
+      // E1 = 3, E2 = 6: both terms ln 1
+      {3, 6, 500, 1000, 0.0, 0.0, "the same relative frequency"},
+      // E1 = 300*40/1000 = 12, E2 = 28; 2(10 ln(10/12) + 30 ln(30/28)); log2((10/300)/(30/700))
+      {10, 30, 300, 700, -0.493141, -0.362570, "rarer in the target, both counts above 0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(signedLogLikelihood(c.a, c.b, c.c, c.d), c.ll, 5e-6) << c.why;
+    EXPECT_NEAR(logRatio(c.a, c.b, c.c, c.d), c.logRatio, 5e-6) << c.why;
+  }
+}
+
+TEST(KeywordMeasures, CriticalValueIsTheSquaredNormalQuantile) {
+  EXPECT_NEAR(criticalValue(0.05), 3.841459, 1e-6);
+  EXPECT_NEAR(criticalValue(0.01), 6.634897, 1e-6);
+  EXPECT_NEAR(criticalValue(0.001), 10.827566, 1e-6);
+  EXPECT_NEAR(criticalValue(1e-6), 23.928127, 1e-6) << "far in the tail, as Bonferroni needs";
+  EXPECT_EQ(criticalValue(1), 0.0);
+  for (const double wrong : {0.0, -0.5, 1.5, std::nan("")})
+    EXPECT_THROW(criticalValue(wrong), Error) << wrong;
+}
+
+TEST(RankKeywords, ListsPositiveKeywordsByLogLikelihoodAndFillsEveryColumn) {
+  const FormCounts target = counts(1000, {{"often", 40}, {"more", 12}, {"same", 5}, {"less", 4}});
+  const FormCounts reference =
+      counts(2000, {{"often", 10}, {"more", 4}, {"same", 10}, {"less", 40}});
+  const std::vector<Keyword> list = rankKeywords(target, reference, {});
+  ASSERT_THAT(formsOf(list), ElementsAre("often", "more"));
+  const Keyword& k = list[0];
+  EXPECT_EQ(k.targetFrequency, 40);
+  EXPECT_EQ(k.referenceFrequency, 10);
+  EXPECT_DOUBLE_EQ(k.targetPerMillion, 40000.0);
+  EXPECT_DOUBLE_EQ(k.referencePerMillion, 5000.0);
+  EXPECT_DOUBLE_EQ(k.logLikelihood, signedLogLikelihood(40, 10, 1000, 2000));
+  EXPECT_DOUBLE_EQ(k.logRatio, 3.0);
+  EXPECT_TRUE(k.positive());
+}
+
+TEST(RankKeywords, NegativeKeywordsComeLastWithANegativeSign) {
+  const FormCounts target = counts(1000, {{"often", 40}, {"less", 4}});
+  const FormCounts reference = counts(2000, {{"often", 10}, {"less", 40}, {"absent", 30}});
+  KeywordOptions options;
+  options.direction = KeywordDirection::kPositiveAndNegative;
+  const std::vector<Keyword> list = rankKeywords(target, reference, options);
+  ASSERT_THAT(formsOf(list), ElementsAre("often", "less", "absent"))
+      << "\"absent\" is a candidate through its reference count alone";
+  EXPECT_GT(list[0].logLikelihood, 0);
+  EXPECT_LT(list[1].logLikelihood, 0);
+  EXPECT_LT(list[2].logLikelihood, list[1].logLikelihood);
+  EXPECT_FALSE(list[2].positive());
+  EXPECT_EQ(list[2].targetFrequency, 0);
+  EXPECT_DOUBLE_EQ(list[2].logRatio, std::log2((0.5 / 1000) / (30.0 / 2000)));
+}
+
+TEST(RankKeywords, MinimumFrequencyChoosesTheCandidates) {
+  const FormCounts target = counts(1000, {{"three", 3}, {"two", 2}});
+  const FormCounts reference = counts(100000, {{"two", 0}});
+  KeywordOptions options;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)), ElementsAre("three"));
+  options.minFrequency = 2;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)), ElementsAre("three", "two"));
+}
+
+TEST(RankKeywords, BonferroniDividesByTheNumberOfCandidates) {
+  // "key": LL 5.2325, between the critical values for 0.05/2 (5.0239) and 0.05/3 (5.7311).
+  // "rare" is below the minimum and no candidate.
+  struct Case {
+    bool thirdCandidate, bonferroni, listed;
+  };
+  for (const Case c : {Case{false, false, true}, Case{false, true, true}, Case{true, false, true},
+                       Case{true, true, false}}) {
+    FormCounts target = counts(1000, {{"key", 15}, {"even", 10}, {"rare", 1}});
+    FormCounts reference = counts(1000, {{"key", 5}, {"even", 10}});
+    if (c.thirdCandidate) {
+      target.forms.emplace("also", 10);
+      reference.forms.emplace("also", 10);
+    }
+    KeywordOptions options;
+    options.bonferroni = c.bonferroni;
+    const std::vector<Keyword> list = rankKeywords(target, reference, options);
+    EXPECT_EQ(!list.empty(), c.listed)
+        << "third candidate " << c.thirdCandidate << ", Bonferroni " << c.bonferroni;
+  }
+}
+
+TEST(RankKeywords, SignificanceLevelOneListsEveryDifference) {
+  const FormCounts target = counts(1000, {{"a", 11}, {"b", 10}});
+  const FormCounts reference = counts(1000, {{"a", 10}, {"b", 10}});
+  KeywordOptions options;
+  EXPECT_TRUE(rankKeywords(target, reference, options).empty());
+  options.significance = 1;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)), ElementsAre("a"))
+      << "equal relative frequencies are never listed";
+}
+
+TEST(RankKeywords, OrdersByLogRatioTiesByCodePointsAndCutsAtTop) {
+  // "Zoo" and "\u00e9t\u00e9" and "apple" have the same counts: their ties go by code points.
+  const FormCounts target =
+      counts(1000, {{"apple", 20}, {"Zoo", 20}, {"\u00e9t\u00e9", 20}, {"big", 300}});
+  const FormCounts reference =
+      counts(1000, {{"apple", 1}, {"Zoo", 1}, {"\u00e9t\u00e9", 1}, {"big", 100}});
+  KeywordOptions options;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)),
+              ElementsAre("big", "Zoo", "apple", "\u00e9t\u00e9"));
+  options.order = KeywordOrder::kLogRatio;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)),
+              ElementsAre("Zoo", "apple", "\u00e9t\u00e9", "big"));
+  options.top = 2;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)), ElementsAre("Zoo", "apple"));
+}
+
+TEST(RankKeywords, RefusesAnEmptyCorpus) {
+  const FormCounts some = counts(10, {{"a", 10}});
+  EXPECT_THROW(rankKeywords(some, counts(0, {}), {}), Error);
+  EXPECT_THROW(rankKeywords(counts(0, {}), some, {}), Error);
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class KeywordAnalysisTest : public ::testing::Test {
+ protected:
+  std::string corpusWith(const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& texts) {
+    const std::string path = dir_.file(name);
+    Korpus source;
+    source.db_new(path);
+    for (const auto& [pfad, txt] : texts) source.file_add(pfad, txt);
+    source.db_close();
+    return path;
+  }
+
+  // The message of what run throws; fails the test when it throws nothing.
+  std::string failure(Korpus& target, const std::string& reference, ErrorKind* kind = nullptr) {
+    try {
+      KeywordAnalysis().run(target, reference, {});
+    } catch (const Error& error) {
+      if (kind) *kind = error.kind();
+      return error.what();
+    }
+    ADD_FAILURE() << "no error for " << reference;
+    return "";
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(KeywordAnalysisTest, ComparesTheOpenCorpusWithAReferenceFileLeftAsItWas) {
+  const std::string reference =
+      corpusWith("ref.crp3", {{"r1", "the cat the dog a house"}, {"r2", "the the a a tree"}});
+  const std::string before = bytesOf(reference);
+  Korpus target;
+  target.db_new(dir_.file("target.crp3"));
+  target.file_add("t1", "Whale whale whale WHALE the sea whale");
+  KeywordOptions options;
+  options.significance = 1;
+  KeywordAnalysis analysis;
+  std::vector<Keyword> list = analysis.run(target, reference, options);
+  ASSERT_THAT(formsOf(list), ElementsAre("whale"));
+  EXPECT_EQ(list[0].targetFrequency, 3);
+  EXPECT_DOUBLE_EQ(list[0].targetPerMillion, 3e6 / 7);
+  options.formCase = FormCase::kFolded;
+  list = analysis.run(target, reference, options);
+  ASSERT_THAT(formsOf(list), ElementsAre("whale"));
+  EXPECT_EQ(list[0].targetFrequency, 5) << "folded: Whale, whale and WHALE together";
+  EXPECT_EQ(bytesOf(reference), before);
+}
+
+TEST_F(KeywordAnalysisTest, ReadsTheReferenceAgainOnceItHasChanged) {
+  const std::string reference = corpusWith("ref.crp3", {{"r1", "x y z"}});
+  Korpus target;
+  target.db_new(dir_.file("target.crp3"));
+  target.file_add("t1", "x x x x x x x y");
+  KeywordOptions options;
+  options.significance = 1;
+  options.minFrequency = 1;
+  options.direction = KeywordDirection::kPositiveAndNegative;
+  KeywordAnalysis analysis;
+  // x: 7 of 8 against 1 of 3; y: 1 of 8 against 1 of 3 (LL -0.46); z: absent against 1 of 3
+  // (LL -2 ln(11/3)).
+  EXPECT_THAT(formsOf(analysis.run(target, reference, options)), ElementsAre("x", "y", "z"));
+  {
+    Korpus changed;
+    changed.db_open(reference);
+    changed.file_add("r2", "x x x x x x x x x x x x x x x x x x x x x x x x x x x x new");
+    changed.db_close();
+  }
+  for (const Keyword& keyword : analysis.run(target, reference, options)) {
+    if (keyword.form != "x") continue;
+    EXPECT_EQ(keyword.referenceFrequency, 29);
+    EXPECT_LT(keyword.logLikelihood, 0) << "x is now relatively more frequent in the reference";
+    return;
+  }
+  ADD_FAILURE() << "x is no longer listed";
+}
+
+TEST_F(KeywordAnalysisTest, RefusesTheOpenCorpusItselfAndNamesABadReference) {
+  const std::string own = dir_.file("target.crp3");
+  Korpus target;
+  target.db_new(own);
+  target.file_add("t1", "some words here");
+  target.db_save();
+  EXPECT_THAT(failure(target, own), HasSubstr("is the open corpus itself"));
+
+  const std::string missing = dir_.file("missing.crp3");
+  EXPECT_THAT(failure(target, missing), HasSubstr("\"" + missing + "\" does not exist"));
+
+  const std::string text = dir_.file("notes.crp3");
+  std::ofstream(text) << "just some text, no database at all\n";
+  ErrorKind kind = ErrorKind::General;
+  EXPECT_THAT(failure(target, text, &kind),
+              HasSubstr("\"" + text + "\" is not a corpus file of this program"));
+  EXPECT_EQ(kind, ErrorKind::NotACorpus);
+
+  sqlite3* other = nullptr;
+  const std::string otherDatabase = dir_.file("other.sqlite");
+  sqlite3_open(otherDatabase.c_str(), &other);
+  sqlite3_exec(other, "CREATE TABLE t (x)", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_THAT(failure(target, otherDatabase),
+              HasSubstr("\"" + otherDatabase + "\" is not a corpus file of this program"));
+
+  const std::string empty = corpusWith("empty.crp3", {});
+  EXPECT_THAT(failure(target, empty), HasSubstr("\"" + empty + "\" holds no tokens"));
+
+  const std::string legacy = std::string(QUILLORY_TEST_DIR) + "/legacy/three-texts-p4.pickle";
+  EXPECT_THAT(failure(target, legacy),
+              HasSubstr("\"" + legacy + "\" is a corpus file of version 2.x"));
+}
+
+}  // namespace
+}  // namespace quillory
