@@ -315,7 +315,7 @@ WordCounts& Korpus::wordCounts() {
   }
   if (wordCounts_ && version == wordCountsVersion_) return *wordCounts_;
   wordCounts_.reset();
-  std::unique_ptr<WordCounts> counts = countTokenRows(database, collationLocale_);
+  std::unique_ptr<WordCounts> counts = countTokenRows(database, collationLocale_, master);
   wordCounts_ = std::move(counts);
   wordCountsVersion_ = version;
   return *wordCounts_;
@@ -351,15 +351,18 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   }
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
-  concListe.clear();
   std::vector<ConcLine> lines;
-  {
+  try {
     ConcordanceCollector collector(searcher, widthL, widthR);
     // The collector's first search in a text is the prefilter: the texts it scans are exactly
     // those that "txt REGEXP pattern" selects, each read once (a WHERE on txt would have SQLite
     // read every selected text twice, once for the test and once for the result).
     Query texts(database.statement("SELECT id, pfad, txt FROM texte ORDER BY id"));
     while (texts->step()) {
+      if (master && master->stopRequested()) {
+        master->reset();
+        throw Error(ErrorKind::Stopped, "The concordance was stopped.");  // concListe stays
+      }
       if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
       if (collector.add(texts->columnText(2), texts->columnText(1), texts->columnInt64(0)) &&
           master) {
@@ -367,6 +370,12 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
       }
     }
     lines = collector.finish();
+  } catch (const Error& error) {
+    if (error.kind() != ErrorKind::Stopped) concListe.clear();
+    throw;
+  } catch (...) {
+    concListe.clear();
+    throw;
   }
   if (master) master->reset();
   sortConcordance(lines, sort, *collator_);

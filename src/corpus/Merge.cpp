@@ -55,7 +55,7 @@ void Korpus::db_import(const std::string& filename) {
         if (master) master->setMaximum(count.columnInt64(0));
       }
       Statement rows(other.get(), "SELECT pfad, txt FROM texte");
-      while (rows.step()) {
+      while (!(master && master->stopRequested()) && rows.step()) {
         std::string pfad(rows.columnText(0));
         std::string txt(rows.columnText(1));
         file_add(pfad, std::move(txt));
@@ -68,7 +68,7 @@ void Korpus::db_import(const std::string& filename) {
       try {
         const LegacyCorpus legacy = LegacyCorpus::fromFile(filename);
         if (master) master->setMaximum(static_cast<std::int64_t>(legacy.size()));
-        for (std::size_t i = 0; i < legacy.size(); ++i) {
+        for (std::size_t i = 0; i < legacy.size() && !(master && master->stopRequested()); ++i) {
           const LegacyText entry = legacy.entry(i);
           file_add(std::string(entry.path), std::string(entry.text));
           if (master) master->step();

@@ -1,8 +1,8 @@
 // The export texts of frequency lists and concordances.
 #include <gtest/gtest.h>
 
-#include "corpus/ExportText.h"
 #include "base/WholeNumber.h"
+#include "corpus/ExportText.h"
 
 namespace quillory {
 namespace {

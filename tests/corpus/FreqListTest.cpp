@@ -7,9 +7,9 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
 #include "corpus/LowerCase.h"
-#include "base/WholeNumber.h"
 #include "corpus/WordCounts.h"
 
 namespace quillory {
@@ -72,6 +72,25 @@ class FreqListTest : public ::testing::Test {
   std::string file = dir.file("freq.crp3");
   Korpus k;
 };
+
+TEST_F(FreqListTest, AStoppedListThrowsAndKeepsThePreviousOne) {
+  test::RecordingProgress progress;
+  Korpus stoppable(&progress);
+  stoppable.db_new(dir.file("stop.crp3"));
+  stoppable.file_add("a", "Hund Katze Hund");
+  ASSERT_EQ(stoppable.getWordFreq().size(), 2u);
+  stoppable.file_add("b", "Maus");
+  progress.stopAfterSteps = 0;
+  try {
+    stoppable.getWordFreq();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  }
+  EXPECT_EQ(stoppable.freqListe.size(), 2u);
+  progress.stopAfterSteps = -1;
+  EXPECT_EQ(stoppable.getWordFreq().size(), 3u) << "the next list counts again";
+}
 
 TEST_F(FreqListTest, BoundsAreInclusiveAndUnreadableOnesAreNoBound) {
   add("a", "eins zwei zwei drei drei drei vier vier vier vier fünf fünf fünf fünf fünf");
