@@ -17,6 +17,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace quillory {
@@ -116,6 +117,8 @@ class LongOperationTest : public QObject, AppFixture<> {
     QVERIFY(!app_->window->close());
     QVERIFY(app_->window->isVisible());
 
+    app_->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
     QTest::keyClick(app_->window.get(), Qt::Key_Escape);
     QVERIFY(gui().worker().stopRequested());
 
@@ -140,9 +143,10 @@ class LongOperationTest : public QObject, AppFixture<> {
     gui().datei_hinzu();
     QVERIFY(gui().busy());
 
-    QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+    // Opening the pipe waits for the worker to open it: the add is inside the first file then.
     QFile pipe(eins);
     QVERIFY(pipe.open(QIODevice::WriteOnly));
+    QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
     pipe.write("Der Hund bellt.");
     pipe.close();
     QTRY_VERIFY(!gui().busy());
@@ -162,6 +166,7 @@ class LongOperationTest : public QObject, AppFixture<> {
 
   void aReadOnlyCorpusSaysItCannotBeWritten() {
 #if defined(Q_OS_UNIX)
+    if (::geteuid() == 0) QSKIP("root writes into read-only files");
     const QString path = freshCorpus("k.crp3");
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     gui().korpus_save();
