@@ -110,17 +110,6 @@ GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Cat
 // The worker goes first: a job still running uses the corpus, which goes with the members.
 GUI::~GUI() { delete worker_; }
 
-bool GUI::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != root || event->type() != QEvent::Close || ended_)
-    return QObject::eventFilter(watched, event);
-  if (busy_) {  // refused, as Exit is
-    event->ignore();
-    return true;
-  }
-  ende();  // its own close of the window returns at once: this close is under way
-  return false;
-}
-
 QAction* GUI::addCommand(QMenu* menu, const char* key, std::function<void()> command) {
   QAction* action = menu->addAction(text(key));
   if (command) connect(action, &QAction::triggered, this, std::move(command));
@@ -422,8 +411,19 @@ void GUI::sprachwarnung() {
   dialogs_.warning(text("SpracheAendern"), text("SpracheInfo"));
 }
 
+// Exit closes the main window; its close event does the work (eventFilter).
 void GUI::ende() {
   if (ended_ || busy_) return;
+  root->close();
+}
+
+bool GUI::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != root || event->type() != QEvent::Close || ended_)
+    return QObject::eventFilter(watched, event);
+  if (busy_) {  // refused, as Exit is
+    event->ignore();
+    return true;
+  }
   ended_ = true;
   if (korpus) {
     try {
@@ -434,8 +434,8 @@ void GUI::ende() {
     korpus.reset();
   }
   optionen_speichern();
-  root->close();
   QApplication::quit();
+  return false;  // the window closes
 }
 
 void GUI::add_recent(const QString& filename) {
