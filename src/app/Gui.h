@@ -98,8 +98,8 @@ class GUI : public QObject {
   // Settings and shutdown.
   void optionen_speichern();
   void sprachwarnung();
-  // Corpus > Exit: commits and closes the open corpus, writes the settings and quits. Does nothing
-  // while a long operation runs. The window manager's close button runs it too (eventFilter).
+  // Corpus > Exit: closes the main window, whose close event commits and closes the open corpus,
+  // writes the settings and quits (eventFilter). Does nothing while a long operation runs.
   void ende();
   void add_recent(const QString& filename);
   void update_recentfiles_menu();
@@ -209,8 +209,8 @@ class GUI : public QObject {
   static const char* const kRegExpHelpUrl;
 
  protected:
-  // Runs ende() on the main window's close request and lets the window close; refuses the
-  // request while a long operation runs.
+  // The main window's close request (its close button, or ende()) does what Exit does: commits and
+  // closes the open corpus, writes the settings and quits; refused while a long operation runs.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
