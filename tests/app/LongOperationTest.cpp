@@ -3,6 +3,7 @@
 // button, and Stop or Escape end an add after the text being stored, keeping what was stored.
 #include <QMainWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
