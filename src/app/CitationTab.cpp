@@ -1,5 +1,7 @@
 // The citation tab of the GUI: the citation view with its coloured pieces, showing the citation of
 // a concordance line, opening its source, and the view's context menu.
+#include "app/CitationTab.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -20,7 +22,6 @@
 namespace quillory {
 namespace {
 
-const int kCitationTab = 3;
 // Text with this property set opens the source on a double click (the `oeffnen` tag).
 const int kOpensSource = QTextFormat::UserProperty;
 
@@ -50,16 +51,16 @@ bool opensSourceAt(const QTextEdit& view, const QPoint& viewportPos) {
 
 }  // namespace
 
-void GUI::machZitatTab(QWidget* page) {
+CitationTab::CitationTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   page->setObjectName("zitattab");
-  auto* info = new QLabel(text("ZTinfo"), page);
+  auto* info = new QLabel(gui_.text("ZTinfo"), page);
   zitat = new QTextEdit(page);
   zitat->setAcceptRichText(false);
   zitat->setLineWrapMode(QTextEdit::WidgetWidth);
   zitat->setWordWrapMode(QTextOption::WordWrap);
   zitat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   zitat->viewport()->setCursor(Qt::ArrowCursor);
-  zitat->setPlainText(text("ZTInit"));
+  zitat->setPlainText(gui_.text("ZTInit"));
   new ClickHooks(
       zitat, this,
       [this](const QPoint& where) {
@@ -73,44 +74,44 @@ void GUI::machZitatTab(QWidget* page) {
   column->addWidget(zitat, 1);
 }
 
-QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
-  return popupMenu(globalPos,
-                   {{"ZTkopieren", &GUI::copy2clipboard}, {"ZToeffnen", &GUI::zitatDatei_oeffnen}});
+QMenu* CitationTab::ZitatTabPopup(const QPoint& globalPos) {
+  return gui_.popupMenu(globalPos, {{"ZTkopieren", [this] { gui_.copy2clipboard(); }},
+                                    {"ZToeffnen", [this] { zitatDatei_oeffnen(); }}});
 }
 
-void GUI::zeigZitat() {
-  runsExclusively([this] {
+void CitationTab::zeigZitat(int row) {
+  gui_.runsExclusively([this, row] {
     zitat->clear();
-    const QModelIndex focus = konkliste->currentIndex();
-    if (!focus.isValid() || !korpus) return;
+    if (row < 0 || !gui_.korpus) return;
     try {
-      const Citation citation = korpus->getContext(static_cast<std::size_t>(focus.row()),
-                                                   citationWidth(settings_.get("zitContextL")),
-                                                   citationWidth(settings_.get("zitContextR")));
+      const Citation citation = gui_.korpus->getContext(
+          static_cast<std::size_t>(row), citationWidth(gui_.settings().get("zitContextL")),
+          citationWidth(gui_.settings().get("zitContextR")));
       QTextCharFormat pathFormat = coloured(Qt::blue);
       pathFormat.setProperty(kOpensSource, true);
       const QTextCharFormat plain;
       QTextCursor cursor(zitat->document());
       cursor.insertText("\n", plain);
-      cursor.insertText(QString::fromStdString(korpus->zitatDateiPfad), pathFormat);
-      cursor.insertText(text("ZToeffnen2"), plain);
+      cursor.insertText(QString::fromStdString(gui_.korpus->zitatDateiPfad), pathFormat);
+      cursor.insertText(gui_.text("ZToeffnen2"), plain);
       cursor.insertText("\n- - - - -\n\n", plain);
       cursor.insertText(QString::fromStdString(citation.before), plain);
       cursor.insertText(QString::fromStdString(citation.passage), coloured(Qt::red));
       cursor.insertText(QString::fromStdString(citation.after), plain);
-      nb->setCurrentIndex(kCitationTab);
+      gui_.showTab(Tab::Citation);
     } catch (const std::exception& error) {
-      warnError(QString::fromStdString(error.what()));
+      gui_.warnError(QString::fromStdString(error.what()));
     }
   });
 }
 
-void GUI::zitatDatei_oeffnen() {
-  const QString path = korpus ? QString::fromStdString(korpus->zitatDateiPfad) : QString();
-  if (!launcher_->start(path)) warnError(text("ErrFileOpen") + "\n\n" + path);
+void CitationTab::zitatDatei_oeffnen() {
+  const QString path =
+      gui_.korpus ? QString::fromStdString(gui_.korpus->zitatDateiPfad) : QString();
+  if (!gui_.launcher().start(path)) gui_.warnError(gui_.text("ErrFileOpen") + "\n\n" + path);
 }
 
-QString GUI::citationSelectionText() const {
+QString CitationTab::citationSelectionText() const {
   QString selected = zitat->textCursor().selectedText();
   selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   return selected;

@@ -1,20 +1,49 @@
 #include "app/ConcordanceRows.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
+#include "base/WhiteSpace.h"
+
 namespace quillory {
 
+namespace {
+
+// The characters (code points) of well-formed UTF-8.
+qsizetype characterCount(std::string_view utf8) {
+  qsizetype characters = 0;
+  for (const char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  return characters;
+}
+
+// The spaces that pad a left context to leftWidth characters; none when it is as wide.
+qsizetype leftPadding(std::string_view links, int leftWidth) {
+  return std::max<qsizetype>(0, leftWidth - characterCount(links));
+}
+
+// Every white-space character of the text made one space, in place.
+void showWhiteSpaceAsSpaces(QString& row) {
+  for (qsizetype i = 0; i < row.size(); ++i) {
+    const QChar unit = row.at(i);
+    if (!unit.isSurrogate() && isWhiteSpace(unit.unicode())) row[i] = QLatin1Char(' ');
+  }
+}
+
+}  // namespace
+
 QString concordanceRowText(const ConcLine& line, bool mark, const QString& markL,
-                           const QString& markR) {
+                           const QString& markR, int leftWidth) {
   const QString hit = QString::fromUtf8(line.treffer());
-  QString row = QString::fromUtf8(line.links());
+  QString row(leftPadding(line.links(), leftWidth), QLatin1Char(' '));
+  row += QString::fromUtf8(line.links());
   if (mark)
     row += markL + hit.toUpper() + markR;
   else
     row += hit;
   row += QString::fromUtf8(line.rechts());
-  row.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  showWhiteSpaceAsSpaces(row);
   return row;
 }
 
@@ -37,12 +66,13 @@ ConcordanceRows::ConcordanceRows(const QString& heading, QObject* parent)
     : QAbstractListModel(parent), heading_(heading) {}
 
 void ConcordanceRows::setLines(const std::vector<ConcLine>& lines, bool mark, const QString& markL,
-                               const QString& markR) {
+                               const QString& markR, int leftWidth) {
   beginResetModel();
   lines_ = lines;
   mark_ = mark;
   markL_ = markL;
   markR_ = markR;
+  leftWidth_ = leftWidth;
   endResetModel();
 }
 
@@ -53,7 +83,8 @@ void ConcordanceRows::clear() {
 }
 
 QString ConcordanceRows::rowText(int row) const {
-  return concordanceRowText(lines_[static_cast<std::size_t>(row)], mark_, markL_, markR_);
+  return concordanceRowText(lines_[static_cast<std::size_t>(row)], mark_, markL_, markR_,
+                            leftWidth_);
 }
 
 QString ConcordanceRows::longestRowText() const {
@@ -65,7 +96,8 @@ QString ConcordanceRows::longestRowText() const {
   qsizetype longestSize = -1;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const ConcLine& line = lines_[i];
-    qsizetype size = utf16Size(line.links()) + utf16Size(line.rechts());
+    qsizetype size =
+        leftPadding(line.links(), leftWidth_) + utf16Size(line.links()) + utf16Size(line.rechts());
     if (mark_) {
       auto [known, added] = markedHitSize.try_emplace(line.treffer(), 0);
       if (added) known->second = QString::fromUtf8(line.treffer()).toUpper().size();

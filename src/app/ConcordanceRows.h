@@ -13,11 +13,14 @@
 
 namespace quillory {
 
-// A concordance line as the list shows it. With mark: links, markL, the hit in capitals (full
-// Unicode upper-casing, so "ß" becomes "SS"), markR and rechts; without: links, the hit and rechts
-// as they are. Every line feed becomes one space; nothing else is changed.
+// A concordance line as the list shows it, a KWIC line: links, padded on its left with spaces to
+// leftWidth characters when it is shorter (so that every hit starts in the same column), then
+// with mark: markL, the hit in capitals (full Unicode upper-casing, so "ß" becomes "SS"), markR
+// and rechts; without: the hit and rechts as they are. Every white-space character (WhiteSpace.h)
+// becomes one space, so that a row takes as many columns as it has characters; nothing else is
+// changed. Only the list shows rows so; exports keep their own rules.
 QString concordanceRowText(const ConcLine& line, bool mark, const QString& markL,
-                           const QString& markR);
+                           const QString& markR, int leftWidth = 0);
 
 class ConcordanceRows : public QAbstractListModel {
   Q_OBJECT
@@ -26,8 +29,9 @@ class ConcordanceRows : public QAbstractListModel {
   // `heading` is the one column's heading.
   ConcordanceRows(const QString& heading, QObject* parent);
 
+  // leftWidth: the width of the left context asked for, in characters (concordanceRowText).
   void setLines(const std::vector<ConcLine>& lines, bool mark, const QString& markL,
-                const QString& markR);
+                const QString& markR, int leftWidth = 0);
   void clear();
   // The text of a row (concordanceRowText); row is within rowCount().
   QString rowText(int row) const;
@@ -45,6 +49,7 @@ class ConcordanceRows : public QAbstractListModel {
   bool mark_ = false;
   QString markL_;
   QString markR_;
+  int leftWidth_ = 0;
 };
 
 }  // namespace quillory

@@ -1,5 +1,7 @@
 // The concordance tab of the GUI: the search field, the list of concordance lines with its context
 // menu, the options of the search, the search itself and the query builder.
+#include "app/ConcordanceTab.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,18 +21,17 @@
 #include "app/ClickHooks.h"
 #include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
+#include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberStepBox.h"
 #include "app/QueryEditor.h"
+#include "corpus/Concordance.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
 namespace {
-
-const int kConcordanceTab = 2;
-const int kWordFormsTab = 1;
 
 // The label after a width box, with the box on its left.
 QHBoxLayout* boxWithLabel(QWidget* box, QLabel* label) {
@@ -55,20 +56,20 @@ void fitColumnToLongestRow(QTreeView& list, const ConcordanceRows& rows) {
 
 }  // namespace
 
-void GUI::machKonkordanzTab(QWidget* page) {
+ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   page->setObjectName("conctab");
 
   suchwort = new QLineEdit(page);
   suchwort->setFixedWidth(suchwort->fontMetrics().averageCharWidth() * 40 + 8);
-  auto* searchButton = new QPushButton(text("CTsuchen"), page);
-  auto* queryButton = new QPushButton(text("CTmachQuery"), page);
+  auto* searchButton = new QPushButton(gui_.text("CTsuchen"), page);
+  auto* queryButton = new QPushButton(gui_.text("CTmachQuery"), page);
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(suchwort);
   searchRow->addWidget(searchButton);
   searchRow->addWidget(queryButton);
   searchRow->addStretch(1);
 
-  konkRows = new ConcordanceRows(text("ConcTab"), this);
+  konkRows = new ConcordanceRows(gui_.text("ConcTab"), this);
   konkliste = new QTreeView(page);
   konkliste->setModel(konkRows);
   konkliste->setRootIsDecorated(false);
@@ -81,30 +82,30 @@ void GUI::machKonkordanzTab(QWidget* page) {
   connect(konkRows, &QAbstractItemModel::modelReset, this,
           [this] { fitColumnToLongestRow(*konkliste, *konkRows); });
   new ListViewHooks(
-      konkliste, this, [this] { statusAktualisieren(); },
+      konkliste, this, [this] { gui_.statusAktualisieren(); },
       [this](const QPoint& where) { KonkTabPopup(where); });
   new ClickHooks(
-      konkliste, this, [this](const QPoint&) { zeigZitat(); }, nullptr);
+      konkliste, this, [this](const QPoint&) { emit citationRequested(); }, nullptr);
 
-  auto* options = new QGroupBox(text("CTOptionen"), page);
-  konkGanzewoerter = new QCheckBox(text("CTganzWort"), options);
-  konkGrossklein = new QCheckBox(text("CTignGross"), options);
-  markKonk = new QCheckBox(text("CTmarkSuch"), options);
+  auto* options = new QGroupBox(gui_.text("CTOptionen"), page);
+  konkGanzewoerter = new QCheckBox(gui_.text("CTganzWort"), options);
+  konkGrossklein = new QCheckBox(gui_.text("CTignGross"), options);
+  markKonk = new QCheckBox(gui_.text("CTmarkSuch"), options);
   markKonk->setChecked(true);
-  konkContextL = new NumberStepBox(10, 100, 10, 4,
-                                   QString::fromStdString(settings_.get("konkContextL")), options);
-  konkContextR = new NumberStepBox(10, 100, 10, 4,
-                                   QString::fromStdString(settings_.get("konkContextR")), options);
+  konkContextL = new NumberStepBox(
+      10, 100, 10, 4, QString::fromStdString(gui_.settings().get("konkContextL")), options);
+  konkContextR = new NumberStepBox(
+      10, 100, 10, 4, QString::fromStdString(gui_.settings().get("konkContextR")), options);
   auto* optionColumn = new QVBoxLayout(options);
   optionColumn->addWidget(konkGanzewoerter);
   optionColumn->addWidget(konkGrossklein);
   optionColumn->addWidget(markKonk);
-  optionColumn->addLayout(boxWithLabel(konkContextL, new QLabel(text("CTcontextL"), options)));
-  optionColumn->addLayout(boxWithLabel(konkContextR, new QLabel(text("CTcontextR"), options)));
+  optionColumn->addLayout(boxWithLabel(konkContextL, new QLabel(gui_.text("CTcontextL"), options)));
+  optionColumn->addLayout(boxWithLabel(konkContextR, new QLabel(gui_.text("CTcontextR"), options)));
   auto* sortChoices = new QButtonGroup(options);
   for (const auto& [key, value] : {std::pair{"CTsortAlpha", "alpha"},
                                    std::pair{"CTsortR", "rechts"}, std::pair{"CTsortL", "links"}}) {
-    auto* choice = new QRadioButton(text(key), options);
+    auto* choice = new QRadioButton(gui_.text(key), options);
     choice->setChecked(sortModusKonk == value);
     sortChoices->addButton(choice);
     optionColumn->addWidget(choice);
@@ -112,7 +113,7 @@ void GUI::machKonkordanzTab(QWidget* page) {
       if (on) sortModusKonk = mode;
     });
   }
-  auto* refreshButton = new QPushButton(text("CTaktualisier"), options);
+  auto* refreshButton = new QPushButton(gui_.text("CTaktualisier"), options);
   optionColumn->addWidget(refreshButton);
 
   auto* listAndOptions = new QHBoxLayout;
@@ -130,12 +131,12 @@ void GUI::machKonkordanzTab(QWidget* page) {
   connect(queryButton, &QPushButton::clicked, this, [this] { QueryDialog(); });
 }
 
-QMenu* GUI::KonkTabPopup(const QPoint& globalPos) {
-  return popupMenu(globalPos,
-                   {{"CTkopieren", &GUI::copy2clipboard}, {"CTzeigZitat", &GUI::zeigZitat}});
+QMenu* ConcordanceTab::KonkTabPopup(const QPoint& globalPos) {
+  return gui_.popupMenu(globalPos, {{"CTkopieren", [this] { gui_.copy2clipboard(); }},
+                                    {"CTzeigZitat", [this] { emit citationRequested(); }}});
 }
 
-QString GUI::concordanceSelectionText() const {
+QString ConcordanceTab::concordanceSelectionText() const {
   QModelIndexList selected = konkliste->selectionModel()->selectedRows();
   std::sort(selected.begin(), selected.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -144,85 +145,100 @@ QString GUI::concordanceSelectionText() const {
   return rows.join('\n');
 }
 
-bool GUI::startConcordance() {
-  if (!korpus) {
-    warnError(text("ErrNoKorp"));
-    return false;
-  }
-  konkRows->clear();
-  return true;
+int ConcordanceTab::focusedRow() const {
+  const QModelIndex focus = konkliste->currentIndex();
+  return focus.isValid() ? focus.row() : -1;
 }
 
-void GUI::zeigKonkordanz() {
-  runsExclusively([this] {
-    if (!startConcordance()) return;
+void ConcordanceTab::clear() { konkRows->clear(); }
+
+void ConcordanceTab::focusSearchField() {
+  gui_.showTab(Tab::Concordance);
+  suchwort->setFocus(Qt::ShortcutFocusReason);
+  suchwort->selectAll();
+}
+
+bool ConcordanceTab::haveCorpus() {
+  if (gui_.korpus) return true;
+  gui_.warnError(gui_.text("ErrNoKorp"));
+  return false;
+}
+
+void ConcordanceTab::zeigKonkordanz() {
+  gui_.runsExclusively([this] {
+    if (!haveCorpus()) return;
     QString term;
-    if (nb->currentIndex() == kWordFormsTab) {
+    if (gui_.currentTab() == Tab::WordForms) {
       konkGanzewoerter->setChecked(true);
       if (focusedWordForm) term = focusedWordForm();
     } else {
       term = suchwort->text();
     }
-    if (!term.isEmpty()) searchConcordance(term);
+    if (term.isEmpty())
+      konkRows->clear();
+    else
+      searchConcordance(term);
   });
 }
 
-void GUI::searchConcordance(const QString& term) {
-  QString failure;
-  {
-    LongOperation operation(*this);
-    status->set(text("StatusSuchKonk"));
-    try {
-      const std::vector<ConcLine>& lines = korpus->getWordConc(
-          term.toStdString(), konkGanzewoerter->isChecked() ? 1 : 0,
-          konkGrossklein->isChecked() ? 1 : 0, konkContextL->text().toStdString(),
-          konkContextR->text().toStdString(), sortModusKonk.toStdString(),
-          markKonk->isChecked() ? 1 : 0);
-      suchwort->setText(term);
-      konkRows->setLines(lines, markKonk->isChecked(),
-                         QString::fromStdString(settings_.get("konkMarkL")),
-                         QString::fromStdString(settings_.get("konkMarkR")));
-      nb->setCurrentIndex(kConcordanceTab);
-      status->set(catalogue_.format("StatusTreffer", {lines.size()}));
-    } catch (const std::exception& error) {
-      status->reset();
-      status->set();
-      failure = QString::fromStdString(error.what());
-    }
-  }
-  if (!failure.isEmpty()) warnError(failure);
+void ConcordanceTab::searchConcordance(const QString& term) {
+  gui_.status->set(gui_.text("StatusSuchKonk"));
+  const std::string such = term.toStdString();
+  const int ganzWort = konkGanzewoerter->isChecked() ? 1 : 0;
+  const int grossklein = konkGrossklein->isChecked() ? 1 : 0;
+  const std::string widthL = konkContextL->text().toStdString();
+  const std::string widthR = konkContextR->text().toStdString();
+  const std::string sort = sortModusKonk.toStdString();
+  const int mark = markKonk->isChecked() ? 1 : 0;
+  Korpus& korpus = *gui_.korpus;
+  gui_.runLongOperation(
+      [&korpus, such, ganzWort, grossklein, widthL, widthR, sort, mark] {
+        korpus.getWordConc(such, ganzWort, grossklein, widthL, widthR, sort, mark);
+      },
+      [this, term, mark,
+       leftWidth = concordanceWidths(widthL, widthR).first](std::exception_ptr failure) {
+        // The rows are the store's lines: a failure other than a stop has emptied those.
+        if (failure && !isStop(failure)) konkRows->clear();
+        if (gui_.showsFailureOfAnalysis(failure)) return;
+        const std::vector<ConcLine>& lines = gui_.korpus->concListe;
+        suchwort->setText(term);
+        konkRows->setLines(
+            lines, mark == 1, QString::fromStdString(gui_.settings().get("konkMarkL")),
+            QString::fromStdString(gui_.settings().get("konkMarkR")), static_cast<int>(leftWidth));
+        konkliste->scrollToTop();
+        gui_.showTab(Tab::Concordance);
+        gui_.status->set(gui_.catalogue().format("StatusTreffer", {lines.size()}));
+      });
 }
 
-void GUI::QueryDialog() {
+void ConcordanceTab::QueryDialog() {
   if (qd) {
     qd->raise();
     qd->activateWindow();
     return;
   }
-  qd = new QueryEditor(root, catalogue_);
+  qd = new QueryEditor(gui_.root, gui_.catalogue());
   connect(qd, &QueryEditor::searchRequested, this, [this] { query_machen(); });
   qd->show();
   qd->activateWindow();
 }
 
-void GUI::query_machen() {
-  runsExclusively([this] {
+void ConcordanceTab::query_machen() {
+  gui_.runsExclusively([this] {
     if (!qd) return;
     const QString first = qd->qAusdruck1->text();
     const QString second = qd->qAusdruck2->text();
     if (first.isEmpty() && second.isEmpty()) {
-      warnError(text("ErrQuery"));
+      gui_.warnError(gui_.text("ErrQuery"));
       qd->qAusdruck1->setFocus();
       return;
     }
     const QString expression =
         queryExpression(first, second, qd->qAbstandMin->text(), qd->qAbstandMax->text());
-    busyCursorOn();
     suchwort->setText(expression);
     konkGrossklein->setChecked(true);
     konkGanzewoerter->setChecked(true);
-    if (startConcordance()) searchConcordance(suchwort->text());
-    busyCursorOff();
+    if (haveCorpus()) searchConcordance(expression);
   });
 }
 

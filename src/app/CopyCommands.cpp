@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 #include <QTabWidget>
 
+#include "app/CitationTab.h"
+#include "app/ConcordanceTab.h"
+#include "app/CorpusTab.h"
+#include "app/FormsTab.h"
 #include "app/Gui.h"
 #include "widgets/StatusBar.h"
 
@@ -12,18 +16,18 @@ void GUI::copy2clipboard() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   QString selection;
-  switch (nb->currentIndex()) {
-    case 0:
-      selection = copyCorpusSelection();
+  switch (currentTab()) {
+    case Tab::Corpus:
+      selection = corpusTab_->copyCorpusSelection();
       break;
-    case 1:
-      selection = copyFormsSelection();
+    case Tab::WordForms:
+      selection = formsTab_->copyFormsSelection();
       break;
-    case 2:
-      selection = concordanceSelectionText();
+    case Tab::Concordance:
+      selection = concordanceTab_->concordanceSelectionText();
       break;
-    default:
-      selection = citationSelectionText();
+    case Tab::Citation:
+      selection = citationTab_->citationSelectionText();
       if (selection.isEmpty()) {
         warnError(text("ErrSelect"));
         return;

@@ -7,12 +7,18 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <memory>
+#include <utility>
+#include <vector>
 
-#include "app/ConcordanceRows.h"
+#include "app/ConcordanceTab.h"
+#include "app/CorpusTab.h"
 #include "app/Dialogs.h"
+#include "app/FormsTab.h"
 #include "app/FreqListModel.h"
 #include "app/Gui.h"
 #include "app/NumberText.h"
+#include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
@@ -25,13 +31,18 @@ const char* const kAddFileFilter =
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
+// Whether an error is one of the corpus rather than of the text being added.
+bool concernsTheCorpus(ErrorKind kind) {
+  return kind == ErrorKind::CorpusReadOnly || kind == ErrorKind::CorpusLocked ||
+         kind == ErrorKind::NeedsWriteAccess || kind == ErrorKind::CorpusDamaged ||
+         kind == ErrorKind::NotACorpus;
+}
+
 }  // namespace
 
 QString GUI::folderSetting(const char* key) const {
   return QString::fromStdString(settings_.get(key));
 }
-
-void GUI::warnError(const QString& message) { dialogs_.warning(text("Error"), message); }
 
 void GUI::showOpenedCorpus(const QString& path) {
   const QString name = QString::fromStdString(korpus->getDbName());
@@ -59,7 +70,7 @@ void GUI::korpus_new() {
       if (QFileInfo::exists(path) && !QFile::remove(path))
         throw Error("The file \"" + path.toStdString() + "\" could not be replaced.");
       settings_.set("KorpDir", folderOf(path).toStdString());
-      korpus = std::make_unique<Korpus>(status);
+      korpus = std::make_unique<Korpus>(worker_);
       korpus->db_new(path.toStdString());
       showOpenedCorpus(path);
       dialogs_.information(text("CodePage"),
@@ -79,7 +90,7 @@ void GUI::korpus_open(const QString& f) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     try {
       if (korpus) korpus->db_close();
-      korpus = std::make_unique<Korpus>(status);
+      korpus = std::make_unique<Korpus>(worker_);
       korpus->db_open(path.toStdString());
       settings_.set("KorpDir", folderOf(path).toStdString());
       showOpenedCorpus(path);
@@ -112,30 +123,61 @@ void GUI::datei_hinzu() {
     const QStringList files =
         dialogs_.openFileNames(text("DateiHinzu2"), folderSetting("FileDir"), kAddFileFilter);
     if (!files.isEmpty()) settings_.set("FileDir", folderOf(files.front()).toStdString());
-    try {
-      LongOperation operation(*this);
-      status->setMaximum(files.size());
-      for (const QString& file : files) {
-        try {
-          korpus->file_add(file.toStdString(), "", dateikodierung.toStdString());
-        } catch (const std::exception&) {
-          warnError(text("ErrFileOpen") + "\n\n" + file);
-        }
-        status->step();
-      }
-      korpus->db_save();
-      status->reset();
-      zeigDateiliste();
-    } catch (const std::exception& error) {
-      status->reset();
-      warnError(QString::fromStdString(error.what()));
-    }
+    // What the worker found, read by `done` on the GUI thread after the job has ended.
+    struct Outcome {
+      std::vector<std::pair<QString, std::exception_ptr>> failed;  // in the order of `files`
+      qsizetype stored = 0;
+      bool stopped = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::string encoding = dateikodierung.toStdString();
+    runLongOperation(
+        [this, files, encoding, outcome] {
+          worker_->setMaximum(files.size());
+          for (const QString& file : files) {
+            if (worker_->stopRequested()) {
+              outcome->stopped = true;
+              break;
+            }
+            try {
+              korpus->file_add(file.toStdString(), "", encoding);
+              ++outcome->stored;
+            } catch (const Error& error) {
+              if (concernsTheCorpus(error.kind())) throw;  // no other file would fare better
+              outcome->failed.emplace_back(file, std::current_exception());
+            } catch (const std::exception&) {
+              outcome->failed.emplace_back(file, std::current_exception());
+            }
+            worker_->step();
+          }
+          worker_->reset();
+          korpus->db_save();
+        },
+        [this, files, outcome](std::exception_ptr failure) {
+          for (const auto& [file, why] : outcome->failed)
+            warnError(failureMessage(text("ErrFileOpen") + "\n\n" + file, why));
+          if (failure) {
+            warnError(failureMessage(QString(), failure));
+            try {
+              zeigDateiliste();  // the texts stored before the failure were committed
+            } catch (const std::exception&) {
+            }
+            return;
+          }
+          try {
+            zeigDateiliste();
+          } catch (const std::exception& error) {
+            warnError(QString::fromStdString(error.what()));
+          }
+          if (outcome->stopped)
+            status->set(catalogue_.format("StatusStopped", {outcome->stored, files.size()}));
+        });
   });
 }
 
 void GUI::datei_entfernen() {
   runsExclusively([this] {
-    const QList<QTreeWidgetItem*> selected = datliste->selectedItems();
+    const QStringList selected = corpusTab_->selectedPaths();
     if (selected.isEmpty() || !korpus) {
       warnError(text("ErrSelect"));
       return;
@@ -143,7 +185,7 @@ void GUI::datei_entfernen() {
     try {
       {
         LongOperation operation(*this);
-        for (const QTreeWidgetItem* row : selected) korpus->file_del(row->text(0).toStdString());
+        for (const QString& pfad : selected) korpus->file_del(pfad.toStdString());
         korpus->db_save();
       }
       zeigDateiliste();
@@ -155,40 +197,39 @@ void GUI::datei_entfernen() {
 
 void GUI::datei_speichern() {
   runsExclusively([this] {
-    if (!editTxt) return;
+    const CorpusTab& tab = *corpusTab_;
+    if (!tab.editTxt) return;
     if (!korpus) {
       warnError(text("ErrNoKorp"));
       return;
     }
     try {
-      korpus->file_add(editFilename.toStdString(), (editTxt->toPlainText() + "\n").toStdString(),
+      korpus->file_add(tab.editFilename.toStdString(),
+                       (tab.editTxt->toPlainText() + "\n").toStdString(),
                        dateikodierung.toStdString());
       korpus->db_save();
       zeigDateiliste();
     } catch (const std::exception&) {
-      warnError(text("ErrFileOpen") + "\n\n" + editFilename);
+      warnError(text("ErrFileOpen") + "\n\n" + tab.editFilename);
     }
   });
 }
 
 void GUI::zeigDateiliste() {
-  konkRows->clear();
-  datliste->clear();
-  freqRows->clear();
+  concordanceTab_->clear();
+  formsTab_->freqRows->clear();
+  corpusTab_->showTexts({});
   if (korpus) {
-    QList<QTreeWidgetItem*> rows;
-    for (const std::string& pfad : korpus->getDbFileNames())
-      rows.append(new QTreeWidgetItem(QStringList(QString::fromStdString(pfad))));
-    datliste->addTopLevelItems(rows);
+    const std::vector<std::string> paths = korpus->getDbFileNames();
+    corpusTab_->showTexts(paths);
     const auto size = korpus->getDbSize();
     status->indicator(catalogue_.format(
-        "StatusFiles", {groupedByThousands(rows.size()).toStdString(),
+        "StatusFiles", {groupedByThousands(paths.size()).toStdString(),
                         groupedByThousands(size ? size->first : 0).toStdString()}));
   } else {
     status->indicator(text("StatusNoKorp"));
   }
-  nb->setCurrentIndex(0);
-  infotxt->setText(text("InfoText"));
+  showTab(Tab::Corpus);
 }
 
 }  // namespace quillory

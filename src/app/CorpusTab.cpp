@@ -1,5 +1,7 @@
 // The corpus tab of the GUI: the list of texts with its information label and context menu, and
 // the commands on single texts (show and edit, open the source, information, copy the paths).
+#include "app/CorpusTab.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -33,21 +35,21 @@ QString lastPathComponent(const QString& path) {
 
 }  // namespace
 
-void GUI::machKorpusTab(QWidget* page) {
+CorpusTab::CorpusTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   datliste = new QTreeWidget(page);
   datliste->setColumnCount(1);
-  datliste->setHeaderLabels({text("Korpus")});
+  datliste->setHeaderLabels({gui_.text("Korpus")});
   datliste->setRootIsDecorated(false);
   datliste->setUniformRowHeights(true);
   datliste->setSelectionMode(QAbstractItemView::ExtendedSelection);
   datliste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(datliste, &QTreeWidget::itemDoubleClicked, this, [this] { datei_anzeigen(); });
   new ListViewHooks(
-      datliste, this, [this] { statusAktualisieren(); },
+      datliste, this, [this] { gui_.statusAktualisieren(); },
       [this](const QPoint& where) { KorpusTabPopup(where); });
 
   // The text wraps at 200 pixels and keeps 10 pixels from everything around it.
-  infotxt = new QLabel(text("KTinfo"), page);
+  infotxt = new QLabel(gui_.text("KTinfo"), page);
   infotxt->setWordWrap(true);
   infotxt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   infotxt->setContentsMargins(10, 10, 10, 10);
@@ -60,67 +62,86 @@ void GUI::machKorpusTab(QWidget* page) {
   row->addWidget(infotxt, 0, Qt::AlignTop);
 }
 
-QMenu* GUI::KorpusTabPopup(const QPoint& globalPos) {
-  return popupMenu(globalPos, {{"KTdatinfo", &GUI::datei_info},
-                               {"KTedit", &GUI::datei_anzeigen},
-                               {"KTopen", &GUI::datei_oeffnen},
-                               {"KTkopieren", &GUI::copy2clipboard},
-                               {"KTdatweg", &GUI::datei_entfernen}});
+void CorpusTab::showTexts(const std::vector<std::string>& paths) {
+  datliste->clear();
+  QList<QTreeWidgetItem*> rows;
+  for (const std::string& pfad : paths)
+    rows.append(new QTreeWidgetItem(QStringList(QString::fromStdString(pfad))));
+  datliste->addTopLevelItems(rows);
+  infotxt->setText(gui_.text("InfoText"));
 }
 
-QTreeWidgetItem* GUI::focusRow() const { return korpus ? datliste->currentItem() : nullptr; }
+QStringList CorpusTab::selectedPaths() const {
+  QStringList paths;
+  for (const QTreeWidgetItem* row : datliste->selectedItems()) paths << row->text(0);
+  return paths;
+}
 
-void GUI::datei_anzeigen() {
+QMenu* CorpusTab::KorpusTabPopup(const QPoint& globalPos) {
+  return gui_.popupMenu(globalPos, {{"KTdatinfo", [this] { datei_info(); }},
+                                    {"KTedit", [this] { datei_anzeigen(); }},
+                                    {"KTopen", [this] { datei_oeffnen(); }},
+                                    {"KTkopieren", [this] { gui_.copy2clipboard(); }},
+                                    {"KTdatweg", [this] { gui_.datei_entfernen(); }}});
+}
+
+QTreeWidgetItem* CorpusTab::focusRow() const {
+  return gui_.korpus ? datliste->currentItem() : nullptr;
+}
+
+void CorpusTab::datei_anzeigen() {
   const QTreeWidgetItem* focus = focusRow();
   if (focus == nullptr) return;
   const QString pfad = focus->text(0);
   try {
-    const QString stored = QString::fromStdString(korpus->file_get(pfad.toStdString()));
+    const QString stored = QString::fromStdString(gui_.korpus->file_get(pfad.toStdString()));
     TextEditDialog(stored, pfad);
   } catch (const std::exception& error) {
-    warnError(QString::fromStdString(error.what()));
+    gui_.warnError(QString::fromStdString(error.what()));
   }
 }
 
-void GUI::TextEditDialog(const QString& text_, const QString& titel) {
+void CorpusTab::TextEditDialog(const QString& text_, const QString& titel) {
   delete ted.data();
   editFilename = titel;
-  ted = new TextEditWindow(root, text_, titel, text("TxtEditSave"), text("TxtEditClose"));
+  ted = new TextEditWindow(gui_.root, text_, titel, gui_.text("TxtEditSave"),
+                           gui_.text("TxtEditClose"));
   editTxt = ted->view();
-  connect(ted->saveButton(), &QPushButton::clicked, this, [this] { datei_speichern(); });
+  connect(ted->saveButton(), &QPushButton::clicked, this,
+          [this] { emit saveEditedTextRequested(); });
 }
 
-void GUI::datei_oeffnen() {
+void CorpusTab::datei_oeffnen() {
   const QTreeWidgetItem* focus = focusRow();
   if (focus == nullptr) {
-    warnError(text("ErrSelect"));
+    gui_.warnError(gui_.text("ErrSelect"));
     return;
   }
   const QString pfad = focus->text(0);
-  if (!launcher_->start(pfad)) warnError(text("ErrFileOpen") + "\n\n" + pfad);
+  if (!gui_.launcher().start(pfad)) gui_.warnError(gui_.text("ErrFileOpen") + "\n\n" + pfad);
 }
 
-void GUI::datei_info() {
+void CorpusTab::datei_info() {
   const QTreeWidgetItem* focus = focusRow();
   if (focus == nullptr) {
-    warnError(text("ErrSelect"));
+    gui_.warnError(gui_.text("ErrSelect"));
     return;
   }
   const QString pfad = focus->text(0);
   try {
-    const auto counts = korpus->getFileInfo(pfad.toStdString());
+    const auto counts = gui_.korpus->getFileInfo(pfad.toStdString());
     if (!counts)
       throw Error("The text \"" + pfad.toStdString() + "\" is not in the corpus any more.");
-    dialogs_.information(
-        text("DateiInfo"),
-        catalogue_.format("DateiInfo2", {lastPathComponent(pfad).toStdString(), pfad.toStdString(),
-                                         counts->first, counts->second}));
+    gui_.dialogs().information(
+        gui_.text("DateiInfo"),
+        gui_.catalogue().format("DateiInfo2", {lastPathComponent(pfad).toStdString(),
+                                               pfad.toStdString(), counts->first, counts->second}));
   } catch (const std::exception& error) {
-    warnError(QString::fromStdString(error.what()));
+    gui_.warnError(QString::fromStdString(error.what()));
   }
 }
 
-QString GUI::copyCorpusSelection() const {
+QString CorpusTab::copyCorpusSelection() const {
   QList<QTreeWidgetItem*> selected = datliste->selectedItems();
   std::sort(selected.begin(), selected.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
     return datliste->indexOfTopLevelItem(a) < datliste->indexOfTopLevelItem(b);

@@ -1,5 +1,7 @@
 // The word forms tab of the GUI: the frequency list with its options and context menu, the
 // command that makes the list and the information box on one form.
+#include "app/FormsTab.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,6 +22,7 @@
 #include <optional>
 
 #include "app/Dialogs.h"
+#include "app/ErrorTexts.h"
 #include "app/FreqListModel.h"
 #include "app/FrequencyBoundBox.h"
 #include "app/Gui.h"
@@ -29,8 +32,6 @@
 
 namespace quillory {
 namespace {
-
-constexpr int kFormsTab = 1;
 
 // Keeps double clicks of every button but the first from the view it filters, so that only those
 // run the view's double-click command.
@@ -53,10 +54,10 @@ QHBoxLayout* labelledBox(FrequencyBoundBox* box, const QString& label, QWidget* 
 
 }  // namespace
 
-void GUI::machFormenTab(QWidget* page) {
+FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   page->setObjectName("formentab");
 
-  freqRows = new FreqListModel({text("FTwortform"), text("FTfrequenz")}, this);
+  freqRows = new FreqListModel({gui_.text("FTwortform"), gui_.text("FTfrequenz")}, this);
   freqliste = new QTreeView(page);
   freqliste->setModel(freqRows);
   freqliste->setRootIsDecorated(false);
@@ -76,17 +77,17 @@ void GUI::machFormenTab(QWidget* page) {
   connect(returnKey, &QShortcut::activated, this,
           [this] { emit concordanceOfFocusedFormRequested(); });
   new ListViewHooks(
-      freqliste, this, [this] { statusAktualisieren(); },
+      freqliste, this, [this] { gui_.statusAktualisieren(); },
       [this](const QPoint& where) { FormenTabPopup(where); });
 
-  auto* options = new QGroupBox(text("FTOptionen"), page);
+  auto* options = new QGroupBox(gui_.text("FTOptionen"), page);
   auto* column = new QVBoxLayout(options);
 
   auto* sortOrders = new QButtonGroup(options);
   for (const auto& [key, mode] :
        {std::pair{"FTsortFreq", "freq"}, std::pair{"FTsortAlpha", "alpha"},
         std::pair{"FTsortRetro", "retro"}}) {
-    auto* choice = new QRadioButton(text(key), options);
+    auto* choice = new QRadioButton(gui_.text(key), options);
     choice->setChecked(sortModusFreq == mode);
     sortOrders->addButton(choice);
     column->addWidget(choice);
@@ -95,22 +96,22 @@ void GUI::machFormenTab(QWidget* page) {
     });
   }
 
-  minFreq = new FrequencyBoundBox(QString::fromStdString(settings_.get("freqMin")), options);
-  maxFreq = new FrequencyBoundBox(QString::fromStdString(settings_.get("freqMax")), options);
-  column->addLayout(labelledBox(minFreq, text("FTminFreq"), options));
-  column->addLayout(labelledBox(maxFreq, text("FTmaxFreq"), options));
+  minFreq = new FrequencyBoundBox(QString::fromStdString(gui_.settings().get("freqMin")), options);
+  maxFreq = new FrequencyBoundBox(QString::fromStdString(gui_.settings().get("freqMax")), options);
+  column->addLayout(labelledBox(minFreq, gui_.text("FTminFreq"), options));
+  column->addLayout(labelledBox(maxFreq, gui_.text("FTmaxFreq"), options));
 
-  auto* caseInsensitive = new QCheckBox(text("FTignGross"), options);
+  auto* caseInsensitive = new QCheckBox(gui_.text("FTignGross"), options);
   caseInsensitive->setChecked(grosskleinFreq == 1);
   connect(caseInsensitive, &QCheckBox::toggled, this, [this](bool on) { grosskleinFreq = on; });
   column->addWidget(caseInsensitive);
 
-  column->addWidget(new QLabel(text("FTsuchFreq"), options));
+  column->addWidget(new QLabel(gui_.text("FTsuchFreq"), options));
   suchFreqEntry = new QLineEdit(options);
   connect(suchFreqEntry, &QLineEdit::returnPressed, this, [this] { zeigWortfrequenz(); });
   column->addWidget(suchFreqEntry);
 
-  auto* makeList = new QPushButton(text("FTfreqliste"), options);
+  auto* makeList = new QPushButton(gui_.text("FTfreqliste"), options);
   connect(makeList, &QPushButton::clicked, this, [this] { zeigWortfrequenz(); });
   column->addWidget(makeList);
 
@@ -121,63 +122,71 @@ void GUI::machFormenTab(QWidget* page) {
   row->addWidget(options, 0, Qt::AlignTop);
 }
 
-QMenu* GUI::FormenTabPopup(const QPoint& globalPos) {
-  return popupMenu(globalPos, {{"FTkopieren", &GUI::copy2clipboard},
-                               {"FTsuchKonk", &GUI::concordanceOfFocusedFormRequested},
-                               {"FTzeigInfo", &GUI::zeigFormInfo}});
+QMenu* FormsTab::FormenTabPopup(const QPoint& globalPos) {
+  return gui_.popupMenu(globalPos,
+                        {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
+                         {"FTsuchKonk", [this] { emit concordanceOfFocusedFormRequested(); }},
+                         {"FTzeigInfo", [this] { zeigFormInfo(); }}});
 }
 
-const FreqEntry* GUI::focusedFreqRow() const {
+const FreqEntry* FormsTab::focusedFreqRow() const {
   const QModelIndex focus = freqliste->currentIndex();
   return focus.isValid() ? &freqRows->entry(focus.row()) : nullptr;
 }
 
-void GUI::zeigWortfrequenz() {
-  runsExclusively([this] {
-    if (!korpus) {
-      warnError(text("ErrNoKorp"));
+void FormsTab::zeigWortfrequenz() {
+  gui_.runsExclusively([this] {
+    if (!gui_.korpus) {
+      gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }
-    std::optional<QString> failure;
-    {
-      LongOperation operation(*this);
-      freqRows->clear();
-      try {
-        const std::vector<FreqEntry>& entries = korpus->getWordFreq(
-            sortModusFreq.toStdString(), grosskleinFreq, minFreq->text().toStdString(),
-            maxFreq->text().toStdString(), suchFreqEntry->text().toStdString());
-        freqRows->show(entries, sortModusFreq == "retro");
-        nb->setCurrentIndex(kFormsTab);
-        emit concordanceCaseOptionChosen(grosskleinFreq);
-        status->set(catalogue_.format("StatusTreffer", {korpus->freqListe.size()}));
-      } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
-      }
-    }
-    if (failure) warnError(*failure);
+    const std::string sort = sortModusFreq.toStdString();
+    const int grossklein = grosskleinFreq;
+    const std::string minimum = minFreq->text().toStdString();
+    const std::string maximum = maxFreq->text().toStdString();
+    const std::string filter = suchFreqEntry->text().toStdString();
+    Korpus& korpus = *gui_.korpus;
+    gui_.runLongOperation(
+        [&korpus, sort, grossklein, minimum, maximum, filter] {
+          korpus.getWordFreq(sort, grossklein, minimum, maximum, filter);
+        },
+        [this, grossklein, retro = sortModusFreq == "retro"](std::exception_ptr failure) {
+          if (failure && !isStop(failure)) freqRows->clear();
+          if (gui_.showsFailureOfAnalysis(failure)) return;
+          freqRows->show(gui_.korpus->freqListe, retro);
+          freqliste->scrollToTop();
+          gui_.showTab(Tab::WordForms);
+          emit concordanceCaseOptionChosen(grossklein);
+          gui_.status->set(
+              gui_.catalogue().format("StatusTreffer", {gui_.korpus->freqListe.size()}));
+        });
   });
 }
 
-void GUI::zeigFormInfo() {
+void FormsTab::zeigFormInfo() {
+  gui_.runsExclusively([this] { showFormInfo(); });
+}
+
+void FormsTab::showFormInfo() {
   const FreqEntry* focus = focusedFreqRow();
-  if (focus == nullptr || !korpus) {
-    warnError(text("ErrSelect"));
+  if (focus == nullptr || !gui_.korpus) {
+    gui_.warnError(gui_.text("ErrSelect"));
     return;
   }
   try {
-    const auto size = korpus->getDbSize();
+    const auto size = gui_.korpus->getDbSize();
     const std::int64_t tokens = size ? size->first : 0;
     const double share =
         tokens > 0 ? static_cast<double>(focus->freq) / static_cast<double>(tokens) * 100.0 : 0.0;
-    dialogs_.information(
+    gui_.dialogs().information(
         QString::fromStdString(focus->form),
-        catalogue_.format("FTformInfo", {tokens, focus->form, focus->freq, share}));
+        gui_.catalogue().format("FTformInfo", {tokens, focus->form, focus->freq, share}));
   } catch (const std::exception& error) {
-    warnError(QString::fromStdString(error.what()));
+    gui_.warnError(QString::fromStdString(error.what()));
   }
 }
 
-QString GUI::copyFormsSelection() const {
+QString FormsTab::copyFormsSelection() const {
   QModelIndexList selected = freqliste->selectionModel()->selectedRows();
   std::sort(selected.begin(), selected.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });

@@ -4,28 +4,60 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "app/Choices.h"
+#include "app/CitationTab.h"
+#include "app/ConcordanceTab.h"
+#include "app/CorpusTab.h"
 #include "app/Dialogs.h"
+#include "app/ErrorTexts.h"
+#include "app/FormsTab.h"
 #include "app/FrequencyBoundBox.h"
 #include "app/NumberStepBox.h"
 #include "app/TextDialog.h"
+#include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
+#include "corpus/WordCounts.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 
 namespace quillory {
 
 const char* const GUI::kRegExpHelpUrl = "https://regexone.com/";
+
+namespace {
+
+// The change history is written with its items broken into lines of about 100 characters, the
+// lines after the first of an item indented: each item becomes one line, which the window wraps
+// at its own width.
+QString joinContinuationLines(const QString& text) {
+  const QStringList lines = text.split('\n');
+  QStringList joined;
+  for (const QString& line : lines) {
+    const bool continues = line.startsWith("  ") && !line.trimmed().isEmpty() &&
+                           !joined.isEmpty() && !joined.back().trimmed().isEmpty();
+    if (continues)
+      joined.back() += ' ' + line.trimmed();
+    else
+      joined << line;
+  }
+  return joined.join('\n');
+}
+
+}  // namespace
 
 GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Catalogue& catalogue,
          Dialogs& dialogs, const ProgramFiles& files)
@@ -53,6 +85,11 @@ GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Cat
   column->addWidget(status, 0);
   status->set(text("Willkommen"));
   status->indicator(text("StatusNoKorp"));
+  worker_ = new Worker(*status, this);
+  status->stopButton->setText(text("Stop"));
+  connect(status->stopButton, &QPushButton::clicked, worker_, &Worker::requestStop);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+  connect(escape, &QShortcut::activated, worker_, &Worker::requestStop);
 
   auto* area = new QVBoxLayout(fenster);
   area->setContentsMargins(0, 0, 0, 0);
@@ -67,22 +104,58 @@ GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Cat
   nb->setContentsMargins(2, 2, 2, 2);
   area->addWidget(nb, 1);
   buildTabs();
+  root->installEventFilter(this);
 }
 
-GUI::~GUI() = default;
+// The worker goes first: a job still running uses the corpus, which goes with the members.
+GUI::~GUI() { delete worker_; }
 
-QAction* GUI::addCommand(QMenu* menu, const char* key, void (GUI::*command)()) {
+QAction* GUI::addCommand(QMenu* menu, const char* key, std::function<void()> command) {
   QAction* action = menu->addAction(text(key));
-  if (command != nullptr)
-    connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+  if (command) connect(action, &QAction::triggered, this, std::move(command));
   return action;
 }
 
-QMenu* GUI::popupMenu(const QPoint& globalPos,
-                      std::initializer_list<std::pair<const char*, void (GUI::*)()>> entries) {
+void GUI::warnError(const QString& message) { dialogs_.warning(text("Error"), message); }
+
+void GUI::showTab(Tab tab) { nb->setCurrentIndex(static_cast<int>(tab)); }
+
+Tab GUI::currentTab() const { return static_cast<Tab>(nb->currentIndex()); }
+
+void GUI::datei_anzeigen() { corpusTab_->datei_anzeigen(); }
+void GUI::datei_oeffnen() { corpusTab_->datei_oeffnen(); }
+void GUI::datei_info() { corpusTab_->datei_info(); }
+QMenu* GUI::KorpusTabPopup(const QPoint& globalPos) {
+  return corpusTab_->KorpusTabPopup(globalPos);
+}
+void GUI::zeigWortfrequenz() { formsTab_->zeigWortfrequenz(); }
+void GUI::zeigFormInfo() { formsTab_->zeigFormInfo(); }
+QMenu* GUI::FormenTabPopup(const QPoint& globalPos) { return formsTab_->FormenTabPopup(globalPos); }
+void GUI::zeigKonkordanz() { concordanceTab_->zeigKonkordanz(); }
+void GUI::QueryDialog() { concordanceTab_->QueryDialog(); }
+void GUI::query_machen() { concordanceTab_->query_machen(); }
+QMenu* GUI::KonkTabPopup(const QPoint& globalPos) {
+  return concordanceTab_->KonkTabPopup(globalPos);
+}
+void GUI::zeigZitat() { citationTab_->zeigZitat(concordanceTab_->focusedRow()); }
+void GUI::zitatDatei_oeffnen() { citationTab_->zitatDatei_oeffnen(); }
+QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
+  return citationTab_->ZitatTabPopup(globalPos);
+}
+void GUI::TextEditDialog(const QString& text, const QString& titel) {
+  corpusTab_->TextEditDialog(text, titel);
+}
+
+QMenu* GUI::popupMenu(
+    const QPoint& globalPos,
+    std::initializer_list<std::pair<const char*, std::function<void()>>> entries) {
   auto* menu = new QMenu(root);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const auto& [key, command] : entries) addCommand(menu, key, command);
+  for (const auto& [key, command] : entries) {
+    QAction* entry = addCommand(menu, key, command);
+    // Shows the window-wide shortcut of copying; pressing it in the open menu copies too.
+    if (std::string_view(key).ends_with("kopieren")) entry->setShortcut(QKeySequence::Copy);
+  }
   menu->popup(globalPos);
   return menu;
 }
@@ -91,28 +164,38 @@ void GUI::buildMenus() {
   QMenuBar* bar = root->menuBar();
 
   filemenu = bar->addMenu(text("Korpus"));
-  addCommand(filemenu, "KorpusNew", &GUI::korpus_new);
-  connect(addCommand(filemenu, "KorpusOpen", nullptr), &QAction::triggered, this,
-          [this] { korpus_open(); });
+  addCommand(filemenu, "KorpusNew", [this] { korpus_new(); })->setShortcut(QKeySequence::New);
+  addCommand(filemenu, "KorpusOpen", [this] { korpus_open(); })->setShortcut(QKeySequence::Open);
   recentfilesmenu = filemenu->addMenu(text("LetzteKorpora"));
   filemenu->addSeparator();
-  addCommand(filemenu, "KorpusSave", &GUI::korpus_save);
+  addCommand(filemenu, "KorpusSave", [this] { korpus_save(); })->setShortcut(QKeySequence::Save);
   filemenu->addSeparator();
-  addCommand(filemenu, "DateiHinzu", &GUI::datei_hinzu);
-  addCommand(filemenu, "WebHinzu", &GUI::WebDialog);
-  addCommand(filemenu, "KorpusHinzu", &GUI::korpus_import);
+  addCommand(filemenu, "DateiHinzu", [this] { datei_hinzu(); });
+  addCommand(filemenu, "WebHinzu", [this] { WebDialog(); });
+  addCommand(filemenu, "KorpusHinzu", [this] { korpus_import(); });
   filemenu->addSeparator();
-  addCommand(filemenu, "ImpKorpus", &GUI::korpus_import);
+  addCommand(filemenu, "ImpKorpus", [this] { korpus_import(); });
   filemenu->addSeparator();
-  addCommand(filemenu, "DateiWeg", &GUI::datei_entfernen);
+  addCommand(filemenu, "DateiWeg", [this] { datei_entfernen(); });
   filemenu->addSeparator();
-  addCommand(filemenu, "Exit", &GUI::ende);
+  // Not every platform names a key for quitting; Ctrl+Q is the one that desktop programs share.
+  addCommand(filemenu, "Exit", [this] { ende(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  // Copy and find have no menu of their own: window-wide, and shown in the context menus' copy
+  // entries. A text field with the focus keeps Ctrl+C for itself.
+  auto* copy = new QAction(root);
+  copy->setShortcut(QKeySequence::Copy);
+  connect(copy, &QAction::triggered, this, [this] { copy2clipboard(); });
+  root->addAction(copy);
+  auto* find = new QAction(root);
+  find->setShortcut(QKeySequence::Find);
+  connect(find, &QAction::triggered, this, [this] { concordanceTab_->focusSearchField(); });
+  root->addAction(find);
   update_recentfiles_menu();
 
   QMenu* exports = bar->addMenu(text("ImpEx"));
-  addCommand(exports, "Ex2csv", &GUI::exportFreq2csv);
-  addCommand(exports, "ExConc2csv", &GUI::exportConc2csv);
-  addCommand(exports, "ExConc2txt", &GUI::exportConc2txt);
+  addCommand(exports, "Ex2csv", [this] { exportFreq2csv(); });
+  addCommand(exports, "ExConc2csv", [this] { exportConc2csv(); });
+  addCommand(exports, "ExConc2txt", [this] { exportConc2txt(); });
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -142,12 +225,12 @@ void GUI::buildMenus() {
   }
 
   QMenu* help = bar->addMenu(text("Hilfe"));
-  addCommand(help, "RegExpHelp", &GUI::regex_hilfe);
+  addCommand(help, "RegExpHelp", [this] { regex_hilfe(); });
   help->addSeparator();
-  addCommand(help, "History", &GUI::zeigHistory);
-  addCommand(help, "License", &GUI::zeigLicense);
+  addCommand(help, "History", [this] { zeigHistory(); });
+  addCommand(help, "License", [this] { zeigLicense(); });
   help->addSeparator();
-  addCommand(help, "Info", &GUI::about);
+  addCommand(help, "Info", [this] { about(); });
 }
 
 void GUI::buildToolBar() {
@@ -197,18 +280,21 @@ void GUI::buildTabs() {
     page->setContentsMargins(2, 2, 2, 2);
     nb->addTab(page, text(key));
   }
-  machKorpusTab(nb->widget(0));
-  machFormenTab(nb->widget(1));
-  machKonkordanzTab(nb->widget(2));
-  machZitatTab(nb->widget(3));
+  corpusTab_ = new CorpusTab(*this, nb->widget(static_cast<int>(Tab::Corpus)));
+  connect(corpusTab_, &CorpusTab::saveEditedTextRequested, this, [this] { datei_speichern(); });
+  formsTab_ = new FormsTab(*this, nb->widget(static_cast<int>(Tab::WordForms)));
+  concordanceTab_ = new ConcordanceTab(*this, nb->widget(static_cast<int>(Tab::Concordance)));
+  citationTab_ = new CitationTab(*this, nb->widget(static_cast<int>(Tab::Citation)));
   // The word forms list leads to the concordance of its focus row, with its case option.
-  focusedWordForm = [this] {
-    const FreqEntry* row = focusedFreqRow();
+  concordanceTab_->focusedWordForm = [this] {
+    const FreqEntry* row = formsTab_->focusedFreqRow();
     return row ? QString::fromStdString(row->form) : QString();
   };
-  connect(this, &GUI::concordanceOfFocusedFormRequested, this, [this] { zeigKonkordanz(); });
-  connect(this, &GUI::concordanceCaseOptionChosen, this,
-          [this](int grossklein) { konkGrossklein->setChecked(grossklein == 1); });
+  connect(formsTab_, &FormsTab::concordanceOfFocusedFormRequested, this,
+          [this] { zeigKonkordanz(); });
+  connect(formsTab_, &FormsTab::concordanceCaseOptionChosen, this,
+          [this](int grossklein) { concordanceTab_->konkGrossklein->setChecked(grossklein == 1); });
+  connect(concordanceTab_, &ConcordanceTab::citationRequested, this, [this] { zeigZitat(); });
 }
 
 void GUI::busyCursorOn() {
@@ -227,6 +313,46 @@ bool GUI::runsExclusively(const std::function<void()>& command) {
   return true;
 }
 
+bool GUI::runLongOperation(std::function<void()> job,
+                           std::function<void(std::exception_ptr)> done) {
+  if (busy_) return false;
+  busy_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  status->stopButton->show();
+  worker_->run(std::move(job), [this, done = std::move(done)](std::exception_ptr failure) {
+    status->stopButton->hide();
+    QApplication::restoreOverrideCursor();
+    done(failure);
+    busy_ = false;
+  });
+  return true;
+}
+
+QString GUI::failureMessage(const QString& what, std::exception_ptr failure) const {
+  QString reason;
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const Error& error) {
+    const char* key = errorKindKey(error.kind());
+    reason = key ? text(key) : QString::fromStdString(error.what());
+  } catch (const std::exception& error) {
+    if (what.isEmpty()) reason = QString::fromStdString(error.what());
+  }
+  if (what.isEmpty()) return reason;
+  return reason.isEmpty() ? what : what + "\n\n" + reason;
+}
+
+bool GUI::showsFailureOfAnalysis(std::exception_ptr failure) {
+  if (!failure) return false;
+  if (isStop(failure)) {
+    status->set(text("StatusStoppedAnalysis"));
+    return true;
+  }
+  status->set();
+  warnError(failureMessage(QString(), failure));
+  return true;
+}
+
 GUI::LongOperation::LongOperation(GUI& gui) : gui_(gui) {
   gui_.busy_ = true;
   gui_.busyCursorOn();
@@ -238,22 +364,23 @@ GUI::LongOperation::~LongOperation() {
 }
 
 void GUI::statusAktualisieren() {
+  if (busy_) return;  // the worker has the corpus
   if (!korpus || !korpus->db) {
     status->set(text("Willkommen"));
     return;
   }
-  switch (nb->currentIndex()) {
-    case 0:
+  switch (currentTab()) {
+    case Tab::Corpus:
       status->set(
           catalogue_.format("StatusKorpDat", {korpus->getDbName(), dateikodierung.toStdString()}));
       break;
-    case 1:
+    case Tab::WordForms:
       status->set(catalogue_.format("StatusTreffer", {korpus->freqListe.size()}));
       break;
-    case 2:
+    case Tab::Concordance:
       status->set(catalogue_.format("StatusTreffer", {korpus->concListe.size()}));
       break;
-    default:
+    case Tab::Citation:
       break;
   }
 }
@@ -268,11 +395,11 @@ void GUI::optionen_speichern() {
                                  .arg(frame.x())
                                  .arg(frame.y())
                                  .toStdString());
-    settings_.set("freqMin", minFreq->text().toStdString());
-    settings_.set("freqMax", maxFreq->text().toStdString());
+    settings_.set("freqMin", formsTab_->minFreq->text().toStdString());
+    settings_.set("freqMax", formsTab_->maxFreq->text().toStdString());
     settings_.set("FileKodierung", dateikodierung.toStdString());
-    settings_.set("konkContextL", konkContextL->text().toStdString());
-    settings_.set("konkContextR", konkContextR->text().toStdString());
+    settings_.set("konkContextL", concordanceTab_->konkContextL->text().toStdString());
+    settings_.set("konkContextR", concordanceTab_->konkContextR->text().toStdString());
     settings_.save(settingsPath_.toStdString());
   } catch (const std::exception&) {
     dialogs_.warning(text("Error"), text("ErrOptSave"));
@@ -284,8 +411,19 @@ void GUI::sprachwarnung() {
   dialogs_.warning(text("SpracheAendern"), text("SpracheInfo"));
 }
 
+// Exit closes the main window; its close event does the work (eventFilter).
 void GUI::ende() {
   if (ended_ || busy_) return;
+  root->close();
+}
+
+bool GUI::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != root || event->type() != QEvent::Close || ended_)
+    return QObject::eventFilter(watched, event);
+  if (busy_) {  // refused, as Exit is
+    event->ignore();
+    return true;
+  }
   ended_ = true;
   if (korpus) {
     try {
@@ -296,8 +434,8 @@ void GUI::ende() {
     korpus.reset();
   }
   optionen_speichern();
-  root->close();
   QApplication::quit();
+  return false;  // the window closes
 }
 
 void GUI::add_recent(const QString& filename) {
@@ -323,8 +461,10 @@ void GUI::regex_hilfe() {
     dialogs_.warning(text("Error"), text("ErrFileOpen"));
 }
 
-void GUI::showProgramFile(const QString& name, const char* titleKey) {
-  const std::optional<QString> content = files_.readText(name);
+void GUI::showProgramFile(const QString& name, const char* titleKey,
+                          const std::function<QString(const QString&)>& reflow) {
+  std::optional<QString> content = files_.readText(name);
+  if (content && reflow) content = reflow(*content);
   if (!content) {
     dialogs_.warning(text("Error"),
                      text("ErrFileOpen") + "\n\n" + QDir(files_.folder()).filePath(name));
@@ -333,7 +473,7 @@ void GUI::showProgramFile(const QString& name, const char* titleKey) {
   new TextDialog(root, *content, text("Titel") + " - " + text(titleKey));
 }
 
-void GUI::zeigHistory() { showProgramFile("History.txt", "History"); }
+void GUI::zeigHistory() { showProgramFile("History.txt", "History", joinContinuationLines); }
 
 void GUI::zeigLicense() { showProgramFile("LICENSE", "License"); }
 

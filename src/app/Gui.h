@@ -2,15 +2,21 @@
 // the tool bar, the status bar, the notebook with its four tabs and at most one open corpus, and
 // carries the commands of the interface.
 //
-// Long operations run inside the command that started them; while one runs (LongOperation below),
-// every command that changes the corpus, opens or closes one, or starts another long operation
-// returns at once without doing anything (see runsExclusively).
+// Long operations (adding texts, merging, crawling, the analyses) run one at a time on the worker
+// thread (runLongOperation); the window keeps repainting and the Stop button beside the progress
+// bar, or Escape, asks the operation to stop. While one runs, every command that changes the
+// corpus, opens or closes one, reads the store or starts another long operation returns at once
+// without doing anything (see runsExclusively).
+//
+// Who uses the open corpus (the Korpus and its SQLite connection) when: the GUI thread, except
+// from the start of a long operation until its `done` starts; then the worker thread alone.
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -21,36 +27,27 @@
 #include "app/Launcher.h"
 #include "app/ProgramFiles.h"
 #include "app/Settings.h"
+#include "app/Tab.h"
 
 class QAction;
 class QActionGroup;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QMainWindow;
 class QMenu;
-class QPlainTextEdit;
 class QTabWidget;
-class QTextEdit;
-class QTreeView;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
 namespace quillory {
 
-class ConcordanceRows;
+class CitationTab;
+class ConcordanceTab;
+class CorpusTab;
 class Dialogs;
-class FreqListModel;
-class FrequencyBoundBox;
+class FormsTab;
 class Korpus;
-struct FreqEntry;
-class NumberStepBox;
-class QueryEditor;
 class StatusBar;
-class TextEditWindow;
-class WebWindow;
 class ToolBar;
+class WebWindow;
+class Worker;
 
 class GUI : public QObject {
   Q_OBJECT
@@ -74,12 +71,25 @@ class GUI : public QObject {
   ToolBar* toolbar;
   QTabWidget* nb;
 
-  // The corpus tab (index 0).
-  QTreeWidget* datliste;  // one row per text, showing its path; the focus row is the current item
-  QLabel* infotxt;        // the information label beside the list
-  QPointer<TextEditWindow> ted;      // the edit window, while one is open
-  QPointer<QPlainTextEdit> editTxt;  // its text view
-  QString editFilename;              // the path of the text in the edit window
+  // The tabs; each owns its widgets and state.
+  CorpusTab& corpusTab() { return *corpusTab_; }
+  FormsTab& formsTab() { return *formsTab_; }
+  ConcordanceTab& concordanceTab() { return *concordanceTab_; }
+  CitationTab& citationTab() { return *citationTab_; }
+
+  // What the tabs share.
+  QString text(const char* key) const { return catalogue_.text(key); }
+  const Catalogue& catalogue() const { return catalogue_; }
+  Dialogs& dialogs() { return dialogs_; }
+  Settings& settings() { return settings_; }
+  Launcher& launcher() { return *launcher_; }
+  void warnError(const QString& message);  // a warning box titled "Error"
+  void showTab(Tab tab);
+  Tab currentTab() const;
+  // A context menu at globalPos with one entry per catalogue key and command, in order; it is
+  // owned by the main window and deletes itself when closed.
+  QMenu* popupMenu(const QPoint& globalPos,
+                   std::initializer_list<std::pair<const char*, std::function<void()>>> entries);
 
   void busyCursorOn();
   void busyCursorOff();
@@ -88,6 +98,8 @@ class GUI : public QObject {
   // Settings and shutdown.
   void optionen_speichern();
   void sprachwarnung();
+  // Corpus > Exit: closes the main window, whose close event commits and closes the open corpus,
+  // writes the settings and quits (eventFilter). Does nothing while a long operation runs.
   void ende();
   void add_recent(const QString& filename);
   void update_recentfiles_menu();
@@ -106,39 +118,17 @@ class GUI : public QObject {
   // that is no corpus); the list is then left empty or partly filled.
   void zeigDateiliste();
 
-  // The corpus tab's commands on single texts (CorpusTab.cpp); they never throw.
+  // The corpus tab's commands on single texts (CorpusTab); they never throw.
   void datei_anzeigen();
   void datei_oeffnen();
   void datei_info();
-  // The paths of the selected rows of the corpus list, in list order, one per line.
-  QString copyCorpusSelection() const;
-  // Opens the corpus tab's context menu at a screen position and returns it; the menu deletes
-  // itself when closed.
   QMenu* KorpusTabPopup(const QPoint& globalPos);
-  // Opens the edit window for a text, closing one that is open.
   void TextEditDialog(const QString& text, const QString& titel);
 
-  // The word forms tab (index 1; FormsTab.cpp) and the frequency export (FreqExport.cpp).
-  QTreeView* freqliste;  // the rows of freqRows; the focus row is the current index
-  FreqListModel* freqRows;
-  QString sortModusFreq = "freq";  // "freq", "alpha" or "retro", as the radio buttons choose
-  FrequencyBoundBox* minFreq;      // its text starts as the freqMin setting
-  FrequencyBoundBox* maxFreq;      // its text starts as the freqMax setting
-  int grosskleinFreq = 0;          // 1 when the case-insensitive box is ticked
-  QLineEdit* suchFreqEntry;        // the wildcard filter
-  // Shows the frequency list of the open corpus for the options above (a guarded long operation).
-  // Warns when no corpus is open or the store fails; never throws.
+  // The word forms tab's commands (FormsTab) and the frequency export (FreqExport.cpp).
   void zeigWortfrequenz();
-  // The information box on the focused form; warns when no row is focused.
   void zeigFormInfo();
-  // Opens the word forms tab's context menu at a screen position and returns it; the menu deletes
-  // itself when closed.
   QMenu* FormenTabPopup(const QPoint& globalPos);
-  // The entry of the focused row of the word forms list, or null when none is focused; valid until
-  // the list changes.
-  const FreqEntry* focusedFreqRow() const;
-  // The selected rows of the word forms list, in list order, as "form - count", one per line.
-  QString copyFormsSelection() const;
   // Writes the store's last frequency list to a file the user names: "form<TAB>count" lines. Warns
   // when no corpus is open or the file cannot be written (an old file then stays as it was).
   void exportFreq2csv();
@@ -164,42 +154,36 @@ class GUI : public QObject {
   void zeigLicense();
   void about();
 
-  // The concordance tab (index 2; ConcordanceTab.cpp), its query builder and its exports
-  // (ConcordanceExports.cpp), and the citation tab (index 3; CitationTab.cpp). Their commands
-  // report failures in warning boxes and never throw; the ones that read the store's results do
-  // nothing while a long operation runs.
-  QLineEdit* suchwort;          // the search field
-  QTreeView* konkliste;         // shows konkRows; the focus row is the current index
-  ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
-  QCheckBox* konkGanzewoerter;  // whole words only
-  QCheckBox* konkGrossklein;    // ignoring case
-  QCheckBox* markKonk;          // the hit in capitals between the konkMarkL/R markers
-  NumberStepBox* konkContextL;  // context widths, as typed; start as the settings of that name
-  NumberStepBox* konkContextR;
-  QString sortModusKonk = "alpha";  // "alpha", "rechts" or "links", as the radio buttons choose
-  QPointer<QueryEditor> qd;         // the query builder, while it is open
-  // The form of the word forms list's focus row; empty (or no function) when none is focused.
-  std::function<QString()> focusedWordForm;
-  // Searches the concordance of the search field's text, or of the focused word form when the
-  // word forms tab is current (then switching whole words on), and shows it (a long operation).
+  // The concordance tab's commands (ConcordanceTab), its exports (ConcordanceExports.cpp) and the
+  // citation tab's (CitationTab).
   void zeigKonkordanz();
-  void QueryDialog();   // opens the query builder, or gives the open one the focus
-  void query_machen();  // builds the builder's expression and searches it
-  // Opens the concordance list's context menu at a screen position and returns it; the menu
-  // deletes itself when closed.
+  void QueryDialog();
+  void query_machen();
   QMenu* KonkTabPopup(const QPoint& globalPos);
-  // The selected rows of the concordance list as shown, in list order, one per line.
-  QString concordanceSelectionText() const;
   void exportConc2csv();  // the lines of concListe with their paths, tab-separated
   void exportConc2txt();  // a header, then the lines of concListe
-  QTextEdit* zitat;       // the citation view
   // Shows the citation of the concordance list's focus row and makes its tab current.
   void zeigZitat();
-  // Hands the path of the last citation to the default application.
   void zitatDatei_oeffnen();
-  QMenu* ZitatTabPopup(const QPoint& globalPos);  // as KonkTabPopup, on the citation view
-  // The text selected in the citation view, line breaks as line feeds; empty when none.
-  QString citationSelectionText() const;
+  QMenu* ZitatTabPopup(const QPoint& globalPos);
+
+  // Runs `job` on the worker thread as a long operation: the guard is up, the busy cursor on, the
+  // Stop button shown and Escape asks to stop, until `done` has run on the GUI thread with what
+  // the job threw (null when nothing). `job` may use the open corpus; nothing else of the GUI.
+  // `done` must not throw. Returns false, running nothing, while another long operation runs.
+  bool runLongOperation(std::function<void()> job, std::function<void(std::exception_ptr)> done);
+  // What long operations report their progress to, and learn through that they should stop; the
+  // open corpus reports to it.
+  Worker& worker() { return *worker_; }
+  // The text of a warning box on a failure: `what`, then (after an empty line) the reason: the
+  // catalogue's text for the kind of a quillory::Error, else its English what(). A failure that
+  // is no quillory::Error adds no reason. With `what` empty, the reason alone.
+  QString failureMessage(const QString& what, std::exception_ptr failure) const;
+
+  // What the `done` of an analysis does first: with no failure returns false; else shows a stop
+  // in the status bar (the list keeps the previous result) or the failure in a warning box, and
+  // returns true.
+  bool showsFailureOfAnalysis(std::exception_ptr failure);
 
   // True while a long operation runs.
   bool busy() const { return busy_; }
@@ -224,31 +208,22 @@ class GUI : public QObject {
 
   static const char* const kRegExpHelpUrl;
 
- signals:
-  // The word forms list asks for the concordance of its focused form (double click, Return, the
-  // context menu); the concordance tab answers.
-  void concordanceOfFocusedFormRequested();
-  // Each new frequency list passes its case option (0 or 1) on to the concordance tab's.
-  void concordanceCaseOptionChosen(int konkGrossklein);
+ protected:
+  // The main window's close request (its close button, or ende()) does what Exit does: commits and
+  // closes the open corpus, writes the settings and quits; refused while a long operation runs.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QString text(const char* key) const { return catalogue_.text(key); }
   void buildMenus();
   void buildToolBar();
   void buildTabs();
-  void machKorpusTab(QWidget* page);
-  void machFormenTab(QWidget* page);
   QString folderSetting(const char* key) const;
   void showOpenedCorpus(const QString& path);
   void dropCorpus();
-  QTreeWidgetItem* focusRow() const;
-  void warnError(const QString& message);
-  void showProgramFile(const QString& name, const char* titleKey);
-  QAction* addCommand(QMenu* menu, const char* key, void (GUI::*command)());
-  // A context menu at globalPos with one entry per catalogue key and command, in order; it is
-  // owned by the main window and deletes itself when closed.
-  QMenu* popupMenu(const QPoint& globalPos,
-                   std::initializer_list<std::pair<const char*, void (GUI::*)()>> entries);
+  // Shows a file of the program folder in a text window, passed through `reflow` when given.
+  void showProgramFile(const QString& name, const char* titleKey,
+                       const std::function<QString(const QString&)>& reflow = nullptr);
+  QAction* addCommand(QMenu* menu, const char* key, std::function<void()> command);
 
   Settings& settings_;
   QString settingsPath_;
@@ -259,14 +234,15 @@ class GUI : public QObject {
   Launcher* launcher_ = &systemLauncher_;
   QActionGroup* encodingGroup_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
+  Worker* worker_ = nullptr;
+  CorpusTab* corpusTab_ = nullptr;
+  FormsTab* formsTab_ = nullptr;
+  ConcordanceTab* concordanceTab_ = nullptr;
+  CitationTab* citationTab_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
 
-  // The concordance and citation tabs.
-  void machKonkordanzTab(QWidget* page);
-  void machZitatTab(QWidget* page);
-  bool startConcordance();  // warns and returns false with no corpus; else empties the list
-  void searchConcordance(const QString& term);
+  // The exports.
   void saveExport(const char* suffix, const std::string& content, const char* doneKey);
   // Warns with no corpus; else saves what `format` makes of concListe and the marks of the
   // settings konkMarkL and konkMarkR through saveExport.

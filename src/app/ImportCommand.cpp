@@ -4,6 +4,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Gui.h"
+#include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
@@ -18,22 +19,24 @@ void GUI::korpus_import() {
     const QString path =
         dialogs_.openFileName(text("KorpusHinzu"), folderSetting("KorpDir"), QString());
     if (path.isEmpty()) return;
-    try {
-      settings_.set("KorpDir", QFileInfo(path).absolutePath().toStdString());
-      {
-        LongOperation operation(*this);
-        korpus->db_import(path.toStdString());
-      }
-      status->set(text("StatusKorpImp"));
-      zeigDateiliste();
-    } catch (const std::exception&) {
-      warnError(text("ErrKorpImp"));
-      // The texts merged before the failure were committed: the list must show them.
-      try {
-        zeigDateiliste();
-      } catch (const std::exception&) {
-      }
-    }
+    settings_.set("KorpDir", QFileInfo(path).absolutePath().toStdString());
+    runLongOperation(
+        [this, path] { korpus->db_import(path.toStdString()); },
+        [this](std::exception_ptr failure) {
+          const bool stopped = worker_->stopRequested() && !failure;
+          if (failure)
+            warnError(failureMessage(text("ErrKorpImp"), failure));
+          else
+            status->set(text("StatusKorpImp"));
+          // The texts merged before a failure or a stop were committed: the list
+          // must show them.
+          try {
+            zeigDateiliste();
+          } catch (const std::exception&) {
+          }
+          if (stopped)
+            status->set(catalogue_.format("StatusStopped", {worker_->steps(), worker_->maximum()}));
+        });
   });
 }
 

@@ -15,8 +15,9 @@ TextDialog::TextDialog(QWidget* parent, const QString& text, const QString& tite
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  view_->setWordWrapMode(QTextOption::WordWrap);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->document()->setDocumentMargin(0);
   view_->setStyleSheet("QPlainTextEdit { padding: 1px 10px; }");
   view_->setPlainText(text);

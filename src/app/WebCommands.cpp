@@ -36,18 +36,28 @@ void GUI::webFiles_hinzu() {
     const WebRequest request = webRequest(webWindow->webUrl->text().toStdString(),
                                           webWindow->webAnzahl->text().toStdString());
     const std::string scope = webWindow->webBasis().toStdString();
-    LongOperation operation(*this);
     status->set(catalogue_.format("StatusWeb", {request.count}));
-    try {
-      // Commits in every case, so the pages stored before a failure stay.
-      harvestWeb(*korpus, request, scope, dateikodierung.toStdString());
-      zeigDateiliste();
-    } catch (const std::exception& error) {
-      std::cout << "Error: " << error.what() << std::endl;
-      status->set(text("Error"));
-      warnError(text("ErrWeb"));
-    }
-    status->set(" ");
+    runLongOperation(
+        [this, request, scope, encoding = dateikodierung.toStdString()] {
+          // Commits in every case, so the pages stored before a failure stay.
+          harvestWeb(*korpus, request, scope, encoding);
+        },
+        [this](std::exception_ptr failure) {
+          if (failure) {
+            try {
+              std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+              std::cout << "Error: " << error.what() << std::endl;
+            }
+            status->set(text("Error"));
+            warnError(failureMessage(text("ErrWeb"), failure));
+          }
+          try {
+            zeigDateiliste();
+          } catch (const std::exception&) {
+          }
+          status->set(" ");
+        });
   });
 }
 

@@ -44,7 +44,7 @@ PageCountBox::PageCountBox(QWidget* parent) : TextStepBox(steppedPageCount, 5, "
 WebWindow::WebWindow(QWidget* mainWindow, const Catalogue& catalogue)
     : QWidget(mainWindow, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle("Rev2ireroz - Quillory ZodIvezir");
+  setWindowTitle(catalogue.text("WebSeiten") + " - " + catalogue.text("Titel"));
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(20, 10, 20, 20);
   frame->setSpacing(5);

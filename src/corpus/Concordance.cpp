@@ -225,6 +225,29 @@ std::string_view lastWord(std::string_view links) {
   return links.substr(begin, end - begin);
 }
 
+namespace {
+
+// The text with every run of white space made one space U+0020, as the concordance list shows it
+// (nothing is trimmed).
+std::string oneSpacePerRun(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  bool inRun = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (isWhiteSpace(utf8::decode(text, pos))) {  // decode moves pos past the character
+      if (!inRun) shown += ' ';
+      inRun = true;
+    } else {
+      shown.append(text.substr(start, pos - start));
+      inRun = false;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator) {
   enum class Key { kHit, kRight, kLeftWord };
   const Key kind = sort == "rechts" ? Key::kRight : sort == "links" ? Key::kLeftWord : Key::kHit;
@@ -261,7 +284,10 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
     }
     if (kind == Key::kLeftWord && text.empty()) noWordKey = spans.size();
     const std::size_t start = keys.size();
-    collator.appendSortKey(text, false, keys);
+    if (kind == Key::kRight)
+      collator.appendSortKey(oneSpacePerRun(text), false, keys);
+    else
+      collator.appendSortKey(text, false, keys);
     spans.emplace_back(start, keys.size() - start);
   }
   const auto key = [&](std::size_t k) {

@@ -65,7 +65,9 @@ class ConcordanceCollector {
 // (WhiteSpace.h); empty when it has none.
 std::string_view lastWord(std::string_view links);
 
-// Sorts lines stably by the key of `sort`: "rechts" the right context, "links" the last word of
+// Sorts lines stably by the key of `sort`: "rechts" the right context with every run of white
+// space made one space (as the list shows it, so that a line break and a space sort alike),
+// "links" the last word of
 // the left context (lines without one first), anything else the hit; each key lower-cased and
 // turned once into a sort key of collator. Throws quillory::Error for more than 2^32 - 1 lines.
 void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator);

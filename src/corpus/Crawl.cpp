@@ -20,7 +20,7 @@ void Korpus::crawlWeb(const std::string& url, int anzahl, const std::string& bas
   const std::string base = resolveReference(url, basis == "server" ? "/" : "./");
   if (master) master->setMaximum(anzahl);
   while (besuchte_urls.size() < static_cast<std::size_t>(std::max(anzahl, 0)) &&
-         !url_liste.empty()) {
+         !url_liste.empty() && !(master && master->stopRequested())) {
     const std::string aktuelle_url = std::move(url_liste.front());
     url_liste.pop_front();
     if (besuchte_urls.contains(aktuelle_url)) continue;

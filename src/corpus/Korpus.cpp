@@ -422,7 +422,7 @@ WordCounts& Korpus::wordCounts() {
   }
   if (wordCounts_ && version == wordCountsVersion_) return *wordCounts_;
   wordCounts_.reset();
-  std::unique_ptr<WordCounts> counts = countTokenRows(database, collationLocale_);
+  std::unique_ptr<WordCounts> counts = countTokenRows(database, collationLocale_, master);
   wordCounts_ = std::move(counts);
   wordCountsVersion_ = version;
   return *wordCounts_;
@@ -451,7 +451,6 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   const CompiledPattern code = compileConcordancePattern(such, ganzWort == 1, grossklein == 1);
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
-  concListe.clear();
   std::vector<ConcLine> lines;
   try {
     ConcordanceCollector collector(searcher, widthL, widthR, memoryLimit);
@@ -460,6 +459,10 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
     // read every selected text twice, once for the test and once for the result).
     Query texts(database.statement("SELECT id, pfad, txt FROM texte ORDER BY id"));
     while (texts->step()) {
+      if (master && master->stopRequested()) {
+        master->reset();
+        throw Error(ErrorKind::Stopped, "The concordance was stopped.");  // concListe stays
+      }
       if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
       if (collector.add(texts->columnText(2), texts->columnText(1), texts->columnInt64(0)) &&
           master) {
@@ -467,8 +470,13 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
       }
     }
     lines = collector.finish();
+  } catch (const Error& error) {
+    if (master) master->reset();
+    if (error.kind() != ErrorKind::Stopped) concListe.clear();
+    throw;
   } catch (...) {
     if (master) master->reset();
+    concListe.clear();
     throw;
   }
   if (master) master->reset();

@@ -108,7 +108,8 @@ class Korpus {
   // by frequency. Computed from word counts held in memory: filled by one read of the token table,
   // kept up to date by file_add and file_del, dropped when another connection has changed the
   // file. A caller that rolls back to its own savepoint after file_add or file_del succeeded, or
-  // changes wortliste itself through `db`, calls forgetWordCounts. On failure freqListe stays.
+  // changes wortliste itself through `db`, calls forgetWordCounts. On failure freqListe stays;
+  // when master asks to stop while the token table is read, throws Error with ErrorKind::Stopped.
   const std::vector<FreqEntry>& getWordFreq(const std::string& sort = "freq", int grossklein = 0,
                                             const std::string& minFreq = "0",
                                             const std::string& maxFreq = "0",
@@ -134,9 +135,11 @@ class Korpus {
   // words when ganzWort is 1, ignoring case when grossklein is 1, cL and cR characters of context
   // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
   // the hit. markKonk is not used. Throws quillory::Error, with concListe and master unchanged,
-  // for an expression that does not compile (naming the position of the fault); throws with
-  // concListe empty when the database fails, a search runs into PCRE2's match limit, or the lines
-  // would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is clear).
+  // for an expression that does not compile (naming the position of the fault), and Error with
+  // ErrorKind::Stopped, concListe unchanged, when master asks to stop between two texts; throws
+  // with concListe empty when the database fails, a search runs into PCRE2's match limit, or the
+  // lines would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is
+  // clear).
   const std::vector<ConcLine>& getWordConc(const std::string& such = "", int ganzWort = 0,
                                            int grossklein = 0, const std::string& cL = "50",
                                            const std::string& cR = "50",
@@ -147,11 +150,12 @@ class Korpus {
   Citation getContext(std::size_t i, std::int64_t contextL = 200, std::int64_t contextR = 200);
 
   // Merges the texts of another corpus file, or of a legacy corpus file, into this one and
-  // commits (Merge.cpp).
+  // commits (Merge.cpp). When master asks to stop, ends after the text being stored and commits
+  // the texts merged so far.
   void db_import(const std::string& filename);
 
   // Adds up to `anzahl` web pages, breadth first from `url` within `basis`, without committing
-  // (Crawl.cpp).
+  // (Crawl.cpp); ends after the page being stored when master asks to stop.
   void crawlWeb(const std::string& url = "", int anzahl = 1, const std::string& basis = "",
                 const std::string& encoding = "utf-8");
 

@@ -43,6 +43,9 @@ bool hasDatabaseHeader(const std::string& path) {
   return file.gcount() == sizeof start && std::equal(start, start + sizeof start, kHeader);
 }
 
+// A stopped merge ends after the text being stored; the texts stored before it stay.
+bool stopRequested(const Korpus& korpus) { return korpus.master && korpus.master->stopRequested(); }
+
 // Adds every text of the corpus file at path, in its row order.
 void mergeDatabase(Korpus& korpus, const std::string& path) {
   // Statements are declared after the connection, so they are finalized before it closes.
@@ -53,7 +56,7 @@ void mergeDatabase(Korpus& korpus, const std::string& path) {
     if (korpus.master) korpus.master->setMaximum(count.columnInt64(0));
   }
   Statement rows(other.get(), "SELECT pfad, txt FROM texte");
-  while (rows.step()) {
+  while (!stopRequested(korpus) && rows.step()) {
     std::string pfad(rows.columnText(0));
     std::string txt(rows.columnText(1));
     korpus.file_add(pfad, std::move(txt));
@@ -65,7 +68,7 @@ void mergeDatabase(Korpus& korpus, const std::string& path) {
 void mergeLegacy(Korpus& korpus, const std::string& path) {
   const LegacyCorpus legacy = LegacyCorpus::fromFile(path);
   if (korpus.master) korpus.master->setMaximum(static_cast<std::int64_t>(legacy.size()));
-  for (std::size_t i = 0; i < legacy.size(); ++i) {
+  for (std::size_t i = 0; i < legacy.size() && !stopRequested(korpus); ++i) {
     const LegacyText entry = legacy.entry(i);
     korpus.file_add(std::string(entry.path), std::string(entry.text));
     if (korpus.master) korpus.master->step();

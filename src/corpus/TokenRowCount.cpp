@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Error.h"
 #include "corpus/BatchPipeline.h"
 
 namespace quillory {
@@ -54,7 +55,8 @@ void countBatch(WordCounts& counts, std::vector<std::string_view>& forms, const 
 
 }  // namespace
 
-std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string& locale) {
+std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string& locale,
+                                           const Progress* progress) {
   auto counts = std::make_unique<WordCounts>(locale);
   // A statement of its own, read with raw calls: sqlite3_column_text alone tells NULL (a null
   // pointer) from text.
@@ -74,6 +76,11 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
       empty.forms = 0;
       return empty;
     };
+    const auto stopIfAsked = [progress] {
+      if (progress && progress->stopRequested())
+        throw Error(ErrorKind::Stopped, "The frequency list was stopped.");
+    };
+    stopIfAsked();
     Batch batch = takeEmpty();
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -84,6 +91,7 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
       }
       const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
       if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
+        stopIfAsked();
         counter.hand(std::move(batch));
         batch = takeEmpty();
       }

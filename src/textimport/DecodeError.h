@@ -7,7 +7,8 @@
 
 namespace quillory {
 
-// what() is a complete sentence ("Byte 0xE4 at offset 12 is not valid in the encoding utf_8.");
+// Its kind is ErrorKind::Undecodable. what() is a complete sentence ("Byte 0xE4 at offset 12 is
+// not valid in the encoding utf_8.");
 // detail() is the same reason as a clause without the capital and the full stop, for callers that
 // put the name of the source in front of it.
 class DecodeError : public Error {

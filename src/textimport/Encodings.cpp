@@ -225,7 +225,8 @@ bool isUtf8(std::string_view name) { return name == "utf_8" || name == "utf-8"; 
 
 }  // namespace
 
-DecodeError::DecodeError(const std::string& detail) : Error(sentence(detail)), detail_(detail) {}
+DecodeError::DecodeError(const std::string& detail)
+    : Error(ErrorKind::Undecodable, sentence(detail)), detail_(detail) {}
 
 const std::vector<std::string>& encodingNames() {
   static const std::vector<std::string> names{

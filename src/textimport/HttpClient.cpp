@@ -88,6 +88,7 @@ HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
   const CURLcode result = curl_easy_perform(handle);
   if (result != CURLE_OK) {
     std::string reason;
+    ErrorKind kind = ErrorKind::General;
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
       reason = "the page is larger than " + std::to_string(limits.maxBodyBytes >> 20) + " MiB";
     else if (result == CURLE_UNSUPPORTED_PROTOCOL)
@@ -96,7 +97,14 @@ HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
       reason = "no complete answer within the time limit (" + std::string(errorText) + ")";
     else
       reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-    throw Error("Cannot fetch \"" + url + "\": " + reason + ".");
+    if (result == CURLE_OPERATION_TIMEDOUT)
+      kind = ErrorKind::TimedOut;
+    else if (result == CURLE_TOO_MANY_REDIRECTS)
+      kind = ErrorKind::TooManyRedirects;
+    else if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+             result == CURLE_COULDNT_RESOLVE_PROXY)
+      kind = ErrorKind::ConnectFailed;
+    throw Error(kind, "Cannot fetch \"" + url + "\": " + reason + ".");
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
   const char* effective = nullptr;

@@ -8,7 +8,9 @@
 //
 // Failures throw quillory::Error naming the address and the reason: an address that is not http
 // or https, an unknown host, a refused connection, a failed certificate check, too many
-// redirects, a body larger than the limit, a request over its time limit.
+// redirects, a body larger than the limit, a request over its time limit. Its kind tells three of
+// them apart: ConnectFailed (the host is unknown or refuses the connection), TimedOut and
+// TooManyRedirects; the others are General.
 #pragma once
 
 #include <string>

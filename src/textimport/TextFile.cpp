@@ -77,7 +77,7 @@ std::string readTextFile(const std::string& path, std::string_view encoding) {
     try {
       text = decodeText(text, encoding, OnInvalid::kFail);
     } catch (const DecodeError& error) {
-      cannotRead(path, error.detail());
+      throw Error(ErrorKind::Undecodable, "Cannot read file \"" + path + "\": " + error.detail());
     }
   }
   unifyLineEnds(text);

@@ -1,7 +1,8 @@
 // Reading local files whole: the bytes of any file, and plain-text files decoded to UTF-8.
 //
 // Failures are thrown as quillory::Error whose message begins "Cannot read file "<path>": " and
-// gives the reason (no such file, a folder, permission denied, invalid bytes, unknown encoding).
+// gives the reason (no such file, a folder, permission denied, invalid bytes, unknown encoding);
+// for bytes that are not valid in the encoding, its kind is ErrorKind::Undecodable.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <limits>
 
 namespace quillory {
@@ -17,7 +18,8 @@ StatusBar::StatusBar(QWidget* parent)
     : QWidget(parent),
       status1(new QLabel(this)),
       status2(new QLabel(this)),
-      progress(new QProgressBar(this)) {
+      progress(new QProgressBar(this)),
+      stopButton(new QPushButton(this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -34,6 +36,10 @@ StatusBar::StatusBar(QWidget* parent)
   layout->addSpacing(3);
   layout->addWidget(progress, 0);
   layout->addSpacing(3);
+  stopButton->setObjectName("StopButton");
+  stopButton->setFocusPolicy(Qt::NoFocus);
+  stopButton->hide();
+  layout->addWidget(stopButton, 0);
 }
 
 void StatusBar::set(const QString& text) {
@@ -54,13 +60,19 @@ void StatusBar::setMaximum(std::int64_t units) {
 }
 
 void StatusBar::step() {
-  if (progress->value() < progress->maximum()) progress->setValue(progress->value() + 1);
+  advance();
   QApplication::processEvents();
 }
 
 void StatusBar::reset() {
-  progress->setValue(0);
+  clearProgress();
   QApplication::processEvents();
 }
+
+void StatusBar::advance() {
+  if (progress->value() < progress->maximum()) progress->setValue(progress->value() + 1);
+}
+
+void StatusBar::clearProgress() { progress->setValue(0); }
 
 }  // namespace quillory

@@ -5,6 +5,7 @@
 // inside long operations. As the store's Progress, the bar takes a maximum, one step per unit of
 // work (each step lets the event loop process pending events, so the window keeps redrawing), and
 // a reset to an empty bar at the end. Texts come from the caller; the status bar looks up none.
+// The Stop button beside the bar is hidden and does nothing until its owner shows and connects it.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace quillory {
 
@@ -28,10 +30,14 @@ class StatusBar : public QWidget, public Progress {
   void setMaximum(std::int64_t units) override;
   void step() override;
   void reset() override;
+  // step() and reset() without processing events, for progress handed over from another thread.
+  void advance();
+  void clearProgress();
 
   QLabel* status1;
   QLabel* status2;
   QProgressBar* progress;
+  QPushButton* stopButton;  // beside the bar; hidden unless the owner shows it
 };
 
 }  // namespace quillory

@@ -16,9 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/CitationTab.h"
+#include "app/ConcordanceTab.h"
+#include "app/CorpusTab.h"
 #include "app/Dialogs.h"
+#include "app/FormsTab.h"
 #include "app/Launcher.h"
 #include "app/Startup.h"
+#include "app/Worker.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -146,13 +151,16 @@ class AppFixture {
   }
 
   // Ends the running program, then starts app_ on a settings file holding `settings` (a JSON
-  // object), with no dialogs recorded and sources opened through launcher_.
+  // object), with no dialogs recorded and sources opened through launcher_. A command that starts
+  // a long operation returns when it has ended (it still runs on the worker thread), so that a
+  // test can look at its outcome at once; LongOperationTest runs them as the program does.
   void start(const QByteArray& settings) {
     app_.reset();
     writeSettings(settings);
     dialogs_.clear();
     app_ = launch();
     app_->gui->setLauncher(launcher_);
+    app_->gui->worker().setWaitsForEachJob(true);
   }
 
   GUI& gui() { return *app_->gui; }
@@ -191,8 +199,8 @@ class AppFixture {
   // The paths in the corpus tab's list of texts, top to bottom.
   QStringList listedTexts() {
     QStringList paths;
-    for (int i = 0; i < gui().datliste->topLevelItemCount(); ++i)
-      paths << gui().datliste->topLevelItem(i)->text(0);
+    for (int i = 0; i < gui().corpusTab().datliste->topLevelItemCount(); ++i)
+      paths << gui().corpusTab().datliste->topLevelItem(i)->text(0);
     return paths;
   }
 };

@@ -25,6 +25,7 @@
 
 #include "AppTestSupport.h"
 #include "app/ConcordanceRows.h"
+#include "app/FormsTab.h"
 #include "app/NumberStepBox.h"
 #include "app/QueryEditor.h"
 #include "app/Startup.h"
@@ -54,8 +55,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
  private:
   QStringList rows() {
     QStringList texts;
-    for (int row = 0; row < gui().konkRows->rowCount(); ++row)
-      texts << gui().konkRows->rowText(row);
+    for (int row = 0; row < gui().concordanceTab().konkRows->rowCount(); ++row)
+      texts << gui().concordanceTab().konkRows->rowText(row);
     return texts;
   }
 
@@ -65,7 +66,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   }
 
   void search(const QString& term) {
-    gui().suchwort->setText(term);
+    gui().concordanceTab().suchwort->setText(term);
     gui().zeigKonkordanz();
   }
 
@@ -89,16 +90,16 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
   // The point in the citation view's viewport over the character at `position`.
   QPoint pointAtCharacter(int position) {
-    QTextCursor cursor(gui().zitat->document());
+    QTextCursor cursor(gui().citationTab().zitat->document());
     cursor.setPosition(position);
-    const QRect before = gui().zitat->cursorRect(cursor);
+    const QRect before = gui().citationTab().zitat->cursorRect(cursor);
     return QPoint(before.x() + 3, before.center().y());
   }
 
   void doubleClickRow(int row) {
-    QTreeView* list = gui().konkliste;
+    QTreeView* list = gui().concordanceTab().konkliste;
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
-    const QRect box = list->visualRect(gui().konkRows->index(row));
+    const QRect box = list->visualRect(gui().concordanceTab().konkRows->index(row));
     // QTest's double click brings no first click of its own: the press sets the focus row.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, box.center());
@@ -118,20 +119,21 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(gui().nb->tabText(3), QString("Citation"));
     QCOMPARE(gui().nb->widget(2)->objectName(), QString("conctab"));
     QCOMPARE(gui().nb->widget(3)->objectName(), QString("zitattab"));
-    QCOMPARE(gui().konkContextL->text(), QString("30"));
-    QCOMPARE(gui().konkContextR->text(), QString("abc"));
-    QVERIFY(!gui().konkGanzewoerter->isChecked());
-    QVERIFY(!gui().konkGrossklein->isChecked());
-    QVERIFY(gui().markKonk->isChecked());
+    QCOMPARE(gui().concordanceTab().konkContextL->text(), QString("30"));
+    QCOMPARE(gui().concordanceTab().konkContextR->text(), QString("abc"));
+    QVERIFY(!gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(!gui().concordanceTab().konkGrossklein->isChecked());
+    QVERIFY(gui().concordanceTab().markKonk->isChecked());
     QVERIFY(sortChoice("alphabetically")->isChecked());
-    QCOMPARE(gui().sortModusKonk, QString("alpha"));
-    QCOMPARE(gui().konkRows->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QString("Concordance"));
-    QCOMPARE(gui().zitat->toPlainText(), app_->catalogue.text("ZTInit"));
+    QCOMPARE(gui().concordanceTab().sortModusKonk, QString("alpha"));
+    QCOMPARE(
+        gui().concordanceTab().konkRows->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+        QString("Concordance"));
+    QCOMPARE(gui().citationTab().zitat->toPlainText(), app_->catalogue.text("ZTInit"));
 
     // The widths as typed reach the settings file.
-    gui().konkContextL->setText("70");
-    gui().konkContextR->setText("x1");
+    gui().concordanceTab().konkContextL->setText("70");
+    gui().concordanceTab().konkContextR->setText("x1");
     gui().optionen_speichern();
     const QByteArray written = readFile(settingsPath());
     QVERIFY(written.contains("\"konkContextL\": \"70\""));
@@ -173,20 +175,20 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "Das Haus\nam See. Ein haus.");
     store("/t/b.txt", "Die Straße.");
-    gui().konkContextL->setText("4");
-    gui().konkContextR->setText("4");
+    gui().concordanceTab().konkContextL->setText("4");
+    gui().concordanceTab().konkContextR->setText("4");
     search("haus|Straße");
     QCOMPARE(gui().nb->currentIndex(), 2);
     QCOMPARE(message(), QString(" 2 hits "));
     // Sorted by the hit; the hit in capitals (ß as SS), line feeds as spaces.
     QCOMPARE(rows(), QStringList({"Ein HAUS.", "Die STRASSE."}));
-    QCOMPARE(gui().suchwort->text(), QString("haus|Straße"));
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString("haus|Straße"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!gui().busy());
     QCOMPARE(gui().status->progress->value(), 0);
 
-    gui().konkGrossklein->setChecked(true);
-    gui().markKonk->setChecked(false);
+    gui().concordanceTab().konkGrossklein->setChecked(true);
+    gui().concordanceTab().markKonk->setChecked(false);
     search("haus");
     QCOMPARE(rows(), QStringList({"Das Haus am ", "Ein haus."}));
 
@@ -194,7 +196,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     gui().nb->setCurrentIndex(2);
     gui().status->set("anderes");
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(gui().konkliste, &enter);
+    QApplication::sendEvent(gui().concordanceTab().konkliste, &enter);
     QCOMPARE(message(), QString(" 2 hits "));
   }
 
@@ -202,21 +204,21 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     start(R"({"konkMarkL": "[", "konkMarkR": "]"})");
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus\tund\r\nmehr");
-    gui().konkContextL->setText("4");
-    gui().konkContextR->setText("6");
+    gui().concordanceTab().konkContextL->setText("4");
+    gui().concordanceTab().konkContextR->setText("6");
     search("Haus");
-    // Only line feeds change; the tab and the carriage return stay.
-    QCOMPARE(rows(), QStringList({"ein [HAUS]\tund\r "}));
+    // Every white-space character shows as one space.
+    QCOMPARE(rows(), QStringList({"ein [HAUS] und  "}));
   }
 
   void aLineWiderThanTheListScrollsInsteadOfBeingCut() {
     freshCorpus("k.crp3");
     const QString side(100, 'w');
     store("/t/a.txt", side + " X " + side);
-    gui().konkContextL->setText("100");
-    gui().konkContextR->setText("100");
+    gui().concordanceTab().konkContextL->setText("100");
+    gui().concordanceTab().konkContextR->setText("100");
     search("X");
-    QTreeView* list = gui().konkliste;
+    QTreeView* list = gui().concordanceTab().konkliste;
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
     const int lineWidth = list->fontMetrics().horizontalAdvance(rows().front());
     QVERIFY(lineWidth > list->viewport()->width());
@@ -227,6 +229,40 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
   // The longest row is found from the lines: a marked hit in capitals may grow ("ß" becomes
   // "SS"), a character beyond U+FFFF takes two units, and of rows as long the first counts.
+  // Tabs and line breaks take one column each, and a short left context is padded, so that the
+  // hits stand in one column; the store's lines keep their white space.
+  void rowsAreKwicLinesWithTheHitsInOneColumn() {
+    freshCorpus("k.crp3");
+    store("/t/a.txt", "X\tb c Z ab\t\tX\ncd\n\nef");
+    gui().concordanceTab().konkContextL->setText("10");
+    gui().concordanceTab().konkContextR->setText("10");
+    gui().concordanceTab().markKonk->setChecked(false);
+    search("X");
+    QCOMPARE(rows(), QStringList({QString(10, ' ') + "X b c Z ab ", "b c Z ab  X cd  ef"}));
+    QCOMPARE(std::string(gui().korpus->concListe[1].links()), std::string("b c Z ab\t\t"));
+    QCOMPARE(gui().concordanceTab().konkRows->longestRowText(), rows()[0]);
+  }
+
+  void aNewListStartsAtItsFirstRow() {
+    freshCorpus("k.crp3");
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QString("w%1 X ").arg(i);
+    store("/t/a.txt", text);
+    search("X");
+    QTreeView* list = gui().concordanceTab().konkliste;
+    list->scrollToBottom();
+    QVERIFY(list->verticalScrollBar()->value() > 0);
+    search("w1");
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+
+    gui().zeigWortfrequenz();
+    QTreeView* forms = gui().formsTab().freqliste;
+    forms->scrollToBottom();
+    QVERIFY(forms->verticalScrollBar()->value() > 0);
+    gui().zeigWortfrequenz();
+    QCOMPARE(forms->verticalScrollBar()->value(), 0);
+  }
+
   void theLongestRowIsMeasuredAsShown() {
     ConcordanceRows rows("", nullptr);
     QCOMPARE(rows.longestRowText(), QString());
@@ -246,8 +282,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     const QString before(60, 'a');
     store("/t/a.txt", before + " X " + before);
-    gui().konkContextL->setText("abc");
-    gui().konkContextR->setText("5");
+    gui().concordanceTab().konkContextL->setText("abc");
+    gui().concordanceTab().konkContextR->setText("5");
     search("X");
     QCOMPARE(rows(), QStringList({QString(49, 'a') + " X " + QString(49, 'a')}));
   }
@@ -255,11 +291,11 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void refreshRepeatsTheSearchWithTheNewOrder() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "b Hund c. a Hund d. c Hund a.");
-    gui().konkContextL->setText("2");
-    gui().konkContextR->setText("2");
+    gui().concordanceTab().konkContextL->setText("2");
+    gui().concordanceTab().konkContextR->setText("2");
     search("Hund");
     sortChoice("sort context right")->click();
-    QCOMPARE(gui().sortModusKonk, QString("rechts"));
+    QCOMPARE(gui().concordanceTab().sortModusKonk, QString("rechts"));
     button(gui().nb->widget(2), "Refresh")->click();
     QCOMPARE(rows(), QStringList({"c HUND a", "b HUND c", "a HUND d"}));
     sortChoice("sort context left")->click();
@@ -270,8 +306,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void theReturnKeyInTheSearchFieldSearches() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
-    gui().suchwort->setText("Haus");
-    QTest::keyClick(gui().suchwort, Qt::Key_Return);
+    gui().concordanceTab().suchwort->setText("Haus");
+    QTest::keyClick(gui().concordanceTab().suchwort, Qt::Key_Return);
     QCOMPARE(rows().size(), 1);
   }
 
@@ -289,24 +325,24 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void aWordFormSearchesWholeWords() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "aaaa aa");
-    gui().suchwort->setText("anderes");
+    gui().concordanceTab().suchwort->setText("anderes");
     gui().nb->setCurrentIndex(1);
-    gui().focusedWordForm = [] { return QString("aa"); };
+    gui().concordanceTab().focusedWordForm = [] { return QString("aa"); };
     gui().zeigKonkordanz();
-    QVERIFY(gui().konkGanzewoerter->isChecked());
-    QCOMPARE(gui().suchwort->text(), QString("aa"));
-    QCOMPARE(rows(), QStringList({"aaaa AA"}));
+    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
+    QCOMPARE(rows(), QStringList({QString(45, ' ') + "aaaa AA"}));  // padded to the width 50
     QCOMPARE(gui().nb->currentIndex(), 2);
 
     // No focused form: the list is emptied, whole words are switched on, nothing else happens.
-    gui().konkGanzewoerter->setChecked(false);
+    gui().concordanceTab().konkGanzewoerter->setChecked(false);
     gui().nb->setCurrentIndex(1);
-    gui().focusedWordForm = [] { return QString(); };
+    gui().concordanceTab().focusedWordForm = [] { return QString(); };
     gui().zeigKonkordanz();
     QVERIFY(rows().isEmpty());
-    QVERIFY(gui().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
     QCOMPARE(gui().nb->currentIndex(), 1);
-    QCOMPARE(gui().suchwort->text(), QString("aa"));
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
   }
 
   void aFailingSearchWarnsAndEndsTheOperation() {
@@ -337,10 +373,10 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
-    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(0));
     gui().QueryDialog();
-    gui().qd->qAusdruck1->setText("ein");
-    gui().qd->qAusdruck2->setText("Haus");
+    gui().concordanceTab().qd->qAusdruck1->setText("ein");
+    gui().concordanceTab().qd->qAusdruck2->setText("Haus");
     const QString source = filePath("kaputt.rtf");
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -355,14 +391,14 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
       gui().zeigZitat();
       gui().exportConc2csv();
       gui().exportConc2txt();
-      searchField = gui().suchwort->text();
+      searchField = gui().concordanceTab().suchwort->text();
       rowsInside = rows();
-      citation = gui().zitat->toPlainText();
+      citation = gui().citationTab().zitat->toPlainText();
       exportsAsked = static_cast<int>(dialogs_.suffixes.size());
     };
     gui().datei_hinzu();
     QCOMPARE(searchField, QString("ein"));  // set by the test, not by a search
-    QCOMPARE(rowsInside, QStringList({"ein HAUS"}));
+    QCOMPARE(rowsInside, QStringList({QString(46, ' ') + "ein HAUS"}));
     QCOMPARE(citation, app_->catalogue.text("ZTInit"));
     QCOMPARE(exportsAsked, 0);
     QVERIFY(rows().isEmpty());  // the refresh after adding
@@ -420,20 +456,20 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     store("/t/a.txt", "Das HAUS mit dem schönen Garten. Ein Haus und Garten. Hausgarten");
     gui().nb->setCurrentIndex(1);
     gui().QueryDialog();
-    QueryEditor* const editor = gui().qd;
+    QueryEditor* const editor = gui().concordanceTab().qd;
     QVERIFY(editor != nullptr);
     QCOMPARE(editor->windowTitle(), QString("Quillory QueryEditor"));
     QCOMPARE(editor->qAbstandMin->text(), QString());
     gui().QueryDialog();
-    QCOMPARE(gui().qd.data(), editor);
+    QCOMPARE(gui().concordanceTab().qd.data(), editor);
     QCOMPARE(app_->window->findChildren<QueryEditor*>().size(), 1);
 
     editor->qAusdruck1->setText("haus");
     editor->qAusdruck2->setText("garten");
     QTest::keyClick(editor->qAusdruck2, Qt::Key_Return);
-    QCOMPARE(gui().suchwort->text(), QString(R"(haus(\W+\w+){,}\W+garten)"));
-    QVERIFY(gui().konkGanzewoerter->isChecked());
-    QVERIFY(gui().konkGrossklein->isChecked());
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString(R"(haus(\W+\w+){,}\W+garten)"));
+    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().konkGrossklein->isChecked());
     QCOMPARE(rows().size(), 2);
     QCOMPARE(gui().nb->currentIndex(), 2);
     QVERIFY(editor->isVisible());  // it stays open after a search
@@ -449,35 +485,35 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
   void theQueryBuilderNeedsATerm() {
     freshCorpus("k.crp3");
-    gui().suchwort->setText("vorher");
+    gui().concordanceTab().suchwort->setText("vorher");
     gui().QueryDialog();
-    gui().qd->qAbstandMin->setText("0");
-    gui().qd->qAbstandMax->setText("0");
-    gui().qd->startButton->click();
+    gui().concordanceTab().qd->qAbstandMin->setText("0");
+    gui().concordanceTab().qd->qAbstandMax->setText("0");
+    gui().concordanceTab().qd->startButton->click();
     QCOMPARE(warnings(), QStringList({"No search term defined."}));
-    QCOMPARE(gui().suchwort->text(), QString("vorher"));
-    QVERIFY(!gui().konkGanzewoerter->isChecked());
-    QVERIFY(!gui().konkGrossklein->isChecked());
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString("vorher"));
+    QVERIFY(!gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(!gui().concordanceTab().konkGrossklein->isChecked());
 
-    gui().qd->closeButton->click();
-    QTRY_VERIFY(gui().qd.isNull());
+    gui().concordanceTab().qd->closeButton->click();
+    QTRY_VERIFY(gui().concordanceTab().qd.isNull());
   }
 
   void aDoubleClickShowsTheCitation() {
     start(R"({"zitContextL": "6", "zitContextR": "6"})");
     freshCorpus("k.crp3");
     store("/t/a.txt", "eins zwei drei vier fünf sechs sieben");
-    gui().konkContextL->setText("2");
-    gui().konkContextR->setText("2");
+    gui().concordanceTab().konkContextL->setText("2");
+    gui().concordanceTab().konkContextR->setText("2");
     search("vier");
     doubleClickRow(0);
 
     QCOMPARE(gui().nb->currentIndex(), 3);
     const QString expected =
         "\n/t/a.txt\n(Double click to open file)\n\n- - - - -\n\n zwei drei vier fünf sechs";
-    QCOMPARE(gui().zitat->toPlainText(), expected);
+    QCOMPARE(gui().citationTab().zitat->toPlainText(), expected);
     // The path is blue, the concordance line red, everything else without a colour.
-    QTextCursor cursor(gui().zitat->document());
+    QTextCursor cursor(gui().citationTab().zitat->document());
     const auto colourAt = [&](int position) {
       cursor.setPosition(position + 1);
       return cursor.charFormat().foreground().color();
@@ -492,17 +528,20 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QVERIFY(colourAt(passage + 8) != QColor(Qt::blue));
 
     // Only the path opens the source.
-    QTest::mouseDClick(gui().zitat->viewport(), Qt::LeftButton, {}, pointAtCharacter(passage + 2));
+    QTest::mouseDClick(gui().citationTab().zitat->viewport(), Qt::LeftButton, {},
+                       pointAtCharacter(passage + 2));
     QVERIFY(launcher_.started.isEmpty());
-    QTest::mouseDClick(gui().zitat->viewport(), Qt::LeftButton, {}, pointAtCharacter(3));
+    QTest::mouseDClick(gui().citationTab().zitat->viewport(), Qt::LeftButton, {},
+                       pointAtCharacter(3));
     QCOMPARE(launcher_.started, QStringList({"/t/a.txt"}));
   }
 
   void aDoubleClickInAnEmptyListEmptiesTheCitation() {
     freshCorpus("k.crp3");
     gui().nb->setCurrentIndex(2);
-    QTest::mouseDClick(gui().konkliste->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(gui().zitat->toPlainText(), QString());
+    QTest::mouseDClick(gui().concordanceTab().konkliste->viewport(), Qt::LeftButton, {},
+                       QPoint(20, 20));
+    QCOMPARE(gui().citationTab().zitat->toPlainText(), QString());
     QCOMPARE(gui().nb->currentIndex(), 2);
   }
 
@@ -515,7 +554,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("https://example.org/", "eine Seite im Netz");
     search("Seite");
-    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(0));
     gui().zeigZitat();
     dialogs_.clear();
     gui().zitatDatei_oeffnen();
@@ -527,12 +566,12 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
-    gui().konkliste->setCurrentIndex(gui().konkRows->index(0));
+    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(0));
     QMenu* menu = gui().KonkTabPopup(QPoint(10, 10));
     QCOMPARE(entries(menu), QStringList({"Copy", "Show more context"}));
     menu->actions().at(1)->trigger();
     QCOMPARE(gui().nb->currentIndex(), 3);
-    QVERIFY(gui().zitat->toPlainText().endsWith("ein Haus"));
+    QVERIFY(gui().citationTab().zitat->toPlainText().endsWith("ein Haus"));
     menu->close();
 
     menu = gui().ZitatTabPopup(QPoint(10, 10));
@@ -546,12 +585,12 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus, ein Hof");
     search("H");
-    QTreeView* list = gui().konkliste;
-    list->setCurrentIndex(gui().konkRows->index(1));
-    const QRect first = list->visualRect(gui().konkRows->index(0));
+    QTreeView* list = gui().concordanceTab().konkliste;
+    list->setCurrentIndex(gui().concordanceTab().konkRows->index(1));
+    const QRect first = list->visualRect(gui().concordanceTab().konkRows->index(0));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, first.center());
     QCOMPARE(list->currentIndex().row(), 1);
-    QCOMPARE(gui().concordanceSelectionText(), rows().at(1));
+    QCOMPARE(gui().concordanceTab().concordanceSelectionText(), rows().at(1));
     QMenu* shown = nullptr;
     for (QMenu* menu : app_->window->findChildren<QMenu*>())
       if (menu->isVisible()) shown = menu;
@@ -563,14 +602,15 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void aRechtsklickOnTheCitationOpensItsMenuAndKeepsTheSelection() {
     gui().nb->setCurrentIndex(3);
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
-    QTextCursor cursor(gui().zitat->document());
+    QTextCursor cursor(gui().citationTab().zitat->document());
     cursor.setPosition(1);
     cursor.setPosition(7, QTextCursor::KeepAnchor);
-    gui().zitat->setTextCursor(cursor);
-    const QString selected = gui().citationSelectionText();
+    gui().citationTab().zitat->setTextCursor(cursor);
+    const QString selected = gui().citationTab().citationSelectionText();
     QCOMPARE(selected, app_->catalogue.text("ZTInit").mid(1, 6));
-    QTest::mouseClick(gui().zitat->viewport(), Qt::RightButton, {}, pointAtCharacter(20));
-    QCOMPARE(gui().citationSelectionText(), selected);
+    QTest::mouseClick(gui().citationTab().zitat->viewport(), Qt::RightButton, {},
+                      pointAtCharacter(20));
+    QCOMPARE(gui().citationTab().citationSelectionText(), selected);
     QMenu* shown = nullptr;
     for (QMenu* menu : app_->window->findChildren<QMenu*>())
       if (menu->isVisible()) shown = menu;
@@ -582,23 +622,23 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void theSelectionsAsTheyAreCopied() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus, ein Hof,\nein Heim");
-    gui().konkContextL->setText("4");
-    gui().konkContextR->setText("1");
+    gui().concordanceTab().konkContextL->setText("4");
+    gui().concordanceTab().konkContextR->setText("1");
     search("H\\w+");
     QCOMPARE(rows(), QStringList({"ein HAUS,", "ein HEIM", "ein HOF,"}));
-    QCOMPARE(gui().concordanceSelectionText(), QString());
-    QItemSelectionModel* selection = gui().konkliste->selectionModel();
-    selection->select(gui().konkRows->index(2), QItemSelectionModel::Select);
-    selection->select(gui().konkRows->index(0), QItemSelectionModel::Select);
-    QCOMPARE(gui().concordanceSelectionText(), QString("ein HAUS,\nein HOF,"));
+    QCOMPARE(gui().concordanceTab().concordanceSelectionText(), QString());
+    QItemSelectionModel* selection = gui().concordanceTab().konkliste->selectionModel();
+    selection->select(gui().concordanceTab().konkRows->index(2), QItemSelectionModel::Select);
+    selection->select(gui().concordanceTab().konkRows->index(0), QItemSelectionModel::Select);
+    QCOMPARE(gui().concordanceTab().concordanceSelectionText(), QString("ein HAUS,\nein HOF,"));
 
-    gui().konkliste->setCurrentIndex(gui().konkRows->index(2));
+    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(2));
     gui().zeigZitat();
-    QCOMPARE(gui().citationSelectionText(), QString());
-    QTextCursor cursor = gui().zitat->document()->find("Hof");
+    QCOMPARE(gui().citationTab().citationSelectionText(), QString());
+    QTextCursor cursor = gui().citationTab().zitat->document()->find("Hof");
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    gui().zitat->setTextCursor(cursor);
-    QCOMPARE(gui().citationSelectionText(), QString("Hof,\nein Heim"));
+    gui().citationTab().zitat->setTextCursor(cursor);
+    QCOMPARE(gui().citationTab().citationSelectionText(), QString("Hof,\nein Heim"));
   }
 
   void theConcordanceExports() {
@@ -606,7 +646,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/b.txt", "Das  Haus\tsteht\nhier.");
     store("/t/a.txt", "Ein Haus.");
-    gui().markKonk->setChecked(false);
+    gui().concordanceTab().markKonk->setChecked(false);
     search("Haus");
 
     const QString csv = filePath("k.csv");

@@ -36,7 +36,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  QTreeWidget& list() { return *gui().datliste; }
+  QTreeWidget& list() { return *gui().corpusTab().datliste; }
   QString indicator() { return gui().status->status2->text(); }
 
   QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -97,7 +97,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(message(), QString("erster.crp3"));
     QCOMPARE(indicator(), QString(" 0 files (0 words/tokens) "));
     QCOMPARE(recentEntries(), QStringList({path}));
-    QCOMPARE(gui().infotxt->text(), app_->catalogue.text("InfoText"));
+    QCOMPARE(gui().corpusTab().infotxt->text(), app_->catalogue.text("InfoText"));
 
     QCOMPARE(dialogs_.asked.size(), size_t(1));
     QCOMPARE(dialogs_.asked[0].title, QString("Create new corpus"));
@@ -269,7 +269,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
     gui().datei_hinzu();
 
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + zwei}));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + zwei +
+                                      "\n\nFile not added to database. Text could not be read."}));
     QList<int> values;
     for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
     QCOMPARE(values, QList<int>({1, 2, 3, 0}));
@@ -289,7 +290,10 @@ class CorpusTabTest : public QObject, AppFixture<> {
     const QString latin1 = writeFile("alt.txt", "K\xe4se und Br\xf6tchen");
     dialogs_.openFileNamesAnswers.push_back({latin1});
     gui().datei_hinzu();
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + latin1}));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + latin1 +
+                                      "\n\nThe file is not valid text in the chosen encoding and "
+                                      "could not be decoded. Choose its encoding in the Encoding "
+                                      "menu."}));
     QVERIFY(listedTexts().isEmpty());
 
     chooseEncoding("iso8859_1");
@@ -366,14 +370,15 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
     list().setCurrentItem(row(source));
     gui().datei_anzeigen();
-    QPointer<TextEditWindow> window = gui().ted;
+    QPointer<TextEditWindow> window = gui().corpusTab().ted;
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), source);
     QVERIFY(window->width() >= 500 && window->height() >= 500);
-    QCOMPARE(gui().editFilename, source);
-    QCOMPARE(gui().editTxt->toPlainText(), QString("Der \"Hund\" bellt."));  // the stored text
+    QCOMPARE(gui().corpusTab().editFilename, source);
+    QCOMPARE(gui().corpusTab().editTxt->toPlainText(),
+             QString("Der \"Hund\" bellt."));  // the stored text
 
-    gui().editTxt->setPlainText("Der bellt.");
+    gui().corpusTab().editTxt->setPlainText("Der bellt.");
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
     QCOMPARE(tokensOf(source), 2);
     QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
@@ -384,17 +389,17 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(storedPaths(filePath("k.crp3")), std::vector<std::string>({source.toStdString()}));
 
     // "Close" discards the changes; a second text replaces the open window.
-    gui().editTxt->setPlainText("verworfen");
+    gui().corpusTab().editTxt->setPlainText("verworfen");
     QTest::mouseClick(window->closeButton(), Qt::LeftButton);
     QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
     store("/t/zwei", "zweiter Text");
     list().setCurrentItem(row(source));
     gui().datei_anzeigen();
-    QPointer<TextEditWindow> first = gui().ted;
+    QPointer<TextEditWindow> first = gui().corpusTab().ted;
     list().setCurrentItem(row("/t/zwei"));
     gui().datei_anzeigen();
     QVERIFY(!first);
-    QCOMPARE(gui().ted->windowTitle(), QString("/t/zwei"));
+    QCOMPARE(gui().corpusTab().ted->windowTitle(), QString("/t/zwei"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(app_->window->findChildren<TextEditWindow*>().size(), 1);
   }
@@ -408,7 +413,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     gui().korpus_open(notACorpus);
     QVERIFY(!gui().korpus);
     dialogs_.clear();
-    QTest::mouseClick(gui().ted->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(gui().corpusTab().ted->saveButton(), Qt::LeftButton);
     QCOMPARE(warnings(),
              QStringList({"You have to create a corpus first (or to open an existing corpus)."}));
     QCOMPARE(storedPaths(filePath("k.crp3")), std::vector<std::string>({"/t/eins"}));
@@ -422,8 +427,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
     // What the window system sends for a double click: a click, then the second press.
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, second.center());
-    QVERIFY(gui().ted);
-    QCOMPARE(gui().editTxt->toPlainText(), QString("zweiter Text"));
+    QVERIFY(gui().corpusTab().ted);
+    QCOMPARE(gui().corpusTab().editTxt->toPlainText(), QString("zweiter Text"));
   }
 
   void removingTheSelectedTexts() {
@@ -480,7 +485,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     if (!warning.isEmpty()) QCOMPARE(dialogs_.shown[0].title, QString("Error"));
     QVERIFY(dialogs_.asked.empty());
     QVERIFY(launcher_.started.isEmpty());
-    QVERIFY(!gui().ted);
+    QVERIFY(!gui().corpusTab().ted);
     QCOMPARE(listedTexts().size(), corpusOpen ? 2 : 0);
   }
 
@@ -561,8 +566,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
   }
 
   void theInfoLabelAndTheStatusWhenThePointerEntersTheList() {
-    QCOMPARE(gui().infotxt->text(), app_->catalogue.text("KTinfo"));
-    QVERIFY(gui().infotxt->wordWrap());
+    QCOMPARE(gui().corpusTab().infotxt->text(), app_->catalogue.text("KTinfo"));
+    QVERIFY(gui().corpusTab().infotxt->wordWrap());
     QCOMPARE(list().headerItem()->text(0), QString("Corpus"));
     QCOMPARE(list().columnCount(), 1);
     QCOMPARE(list().selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -578,7 +583,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(message(), QString(" Welcome to Quillory"));
 
     newCorpus("k.crp3");
-    QCOMPARE(gui().infotxt->text(), app_->catalogue.text("InfoText"));
+    QCOMPARE(gui().corpusTab().infotxt->text(), app_->catalogue.text("InfoText"));
     chooseEncoding("iso8859_1");
     gui().nb->setCurrentIndex(1);
     gui().nb->setCurrentIndex(0);
@@ -666,7 +671,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(dialogs_.asked.size(), size_t(1));
     QCOMPARE(dialogs_.saveFileNameAnswers.size(), size_t(1));
     QVERIFY(!QFile::exists(filePath("neu.crp3")));
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + kaputt}));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + kaputt +
+                                      "\n\nFile not added to database. Text could not be read."}));
     QCOMPARE(listedTexts(), QStringList({"/t/alt", drei, eins}));
     QVERIFY(app_->window->isVisible());
     QVERIFY(!gui().busy());

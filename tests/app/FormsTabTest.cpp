@@ -54,7 +54,7 @@ class FormsTabTest : public QObject, AppFixture<> {
 
   // The rows of the word forms list as "form:count".
   QStringList rows() {
-    const QAbstractItemModel& model = *gui().freqliste->model();
+    const QAbstractItemModel& model = *gui().formsTab().freqliste->model();
     QStringList shown;
     for (int row = 0; row < model.rowCount(); ++row)
       shown << model.index(row, 0).data().toString() + ":" + model.index(row, 1).data().toString();
@@ -62,14 +62,15 @@ class FormsTabTest : public QObject, AppFixture<> {
   }
 
   int rowOf(const QString& form) {
-    const QAbstractItemModel& model = *gui().freqliste->model();
+    const QAbstractItemModel& model = *gui().formsTab().freqliste->model();
     for (int row = 0; row < model.rowCount(); ++row)
       if (model.index(row, 0).data().toString() == form) return row;
     return -1;
   }
 
   QRect rectOf(const QString& form) {
-    return gui().freqliste->visualRect(gui().freqliste->model()->index(rowOf(form), 0));
+    return gui().formsTab().freqliste->visualRect(
+        gui().formsTab().freqliste->model()->index(rowOf(form), 0));
   }
 
   void chooseSort(const QString& label) {
@@ -104,9 +105,9 @@ class FormsTabTest : public QObject, AppFixture<> {
     start(R"({"freqMin": "5", "freqMax": "abc"})");
     QCOMPARE(gui().nb->tabText(1), QString("Word forms"));
     QCOMPARE(gui().nb->widget(1)->objectName(), QString("formentab"));
-    QCOMPARE(gui().freqliste->model()->headerData(0, Qt::Horizontal).toString(),
+    QCOMPARE(gui().formsTab().freqliste->model()->headerData(0, Qt::Horizontal).toString(),
              QString("Word form"));
-    QCOMPARE(gui().freqliste->model()->headerData(1, Qt::Horizontal).toString(),
+    QCOMPARE(gui().formsTab().freqliste->model()->headerData(1, Qt::Horizontal).toString(),
              QString("Frequency"));
     QCOMPARE(gui().nb->widget(1)->findChild<QGroupBox*>()->title(), QString("Frequency / options"));
     QStringList sorts;
@@ -120,14 +121,14 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(caseBox().text(), QString("case insensitive"));
     QVERIFY(!caseBox().isChecked());
     QCOMPARE(listButton().text(), QString("Frequency list"));
-    QCOMPARE(gui().minFreq->text(), QString("5"));
-    QCOMPARE(gui().maxFreq->text(), QString("abc"));
-    QCOMPARE(gui().suchFreqEntry->text(), QString());
-    QCOMPARE(gui().freqliste->model()->rowCount(), 0);
+    QCOMPARE(gui().formsTab().minFreq->text(), QString("5"));
+    QCOMPARE(gui().formsTab().maxFreq->text(), QString("abc"));
+    QCOMPARE(gui().formsTab().suchFreqEntry->text(), QString());
+    QCOMPARE(gui().formsTab().freqliste->model()->rowCount(), 0);
 
     // Both boxes go back to the settings as the texts they show.
-    gui().minFreq->setText("---");
-    gui().maxFreq->setText("7");
+    gui().formsTab().minFreq->setText("---");
+    gui().formsTab().maxFreq->setText("7");
     gui().optionen_speichern();
     const QByteArray saved = readFile(settingsPath());
     QVERIFY2(saved.contains("\"freqMin\": \"---\""), saved.constData());
@@ -137,8 +138,8 @@ class FormsTabTest : public QObject, AppFixture<> {
   void aFirstStartShowsZeroInBothBounds() {
     QFile::remove(settingsPath());
     app_ = launch();
-    QCOMPARE(gui().minFreq->text(), QString("0"));
-    QCOMPARE(gui().maxFreq->text(), QString("0"));
+    QCOMPARE(gui().formsTab().minFreq->text(), QString("0"));
+    QCOMPARE(gui().formsTab().maxFreq->text(), QString("0"));
   }
 
   void theBoundBoxesStepThroughTheirValues_data() {
@@ -255,9 +256,9 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     chooseSort(sort);
     if (fold) QTest::mouseClick(&caseBox(), Qt::LeftButton);
-    gui().minFreq->setText(min);
-    gui().maxFreq->setText(max);
-    gui().suchFreqEntry->setText(filter);
+    gui().formsTab().minFreq->setText(min);
+    gui().formsTab().maxFreq->setText(max);
+    gui().formsTab().suchFreqEntry->setText(filter);
     QCOMPARE(gui().nb->currentIndex(), 0);
 
     QTest::mouseClick(&listButton(), Qt::LeftButton);
@@ -274,7 +275,7 @@ class FormsTabTest : public QObject, AppFixture<> {
   void aRetrogradeListAlignsItsFormsRight() {
     start("{}");
     corpusWith(kSmallText);
-    const QAbstractItemModel& model = *gui().freqliste->model();
+    const QAbstractItemModel& model = *gui().formsTab().freqliste->model();
     const auto alignment = [&](int column) {
       return Qt::Alignment(model.index(0, column).data(Qt::TextAlignmentRole).toInt());
     };
@@ -291,10 +292,10 @@ class FormsTabTest : public QObject, AppFixture<> {
   void theFilterReturnKeyAndTheToolMakeTheList() {
     start("{}");
     corpusWith(kSmallText);
-    QTest::keyClicks(gui().suchFreqEntry, "Z*");
-    QTest::keyClick(gui().suchFreqEntry, Qt::Key_Return);
+    QTest::keyClicks(gui().formsTab().suchFreqEntry, "Z*");
+    QTest::keyClick(gui().formsTab().suchFreqEntry, Qt::Key_Return);
     QCOMPARE(rows(), QStringList({"Zahn:1"}));
-    gui().suchFreqEntry->setText("B*");
+    gui().formsTab().suchFreqEntry->setText("B*");
     gui().nb->setCurrentIndex(0);
     QTest::mouseClick(gui().toolbar->button("FrequenzButton"), Qt::LeftButton);
     QCOMPARE(rows(), QStringList({"Bahn:1", "Birne:1"}));
@@ -304,13 +305,13 @@ class FormsTabTest : public QObject, AppFixture<> {
   void eachListPassesItsCaseOptionToTheConcordanceTab() {
     start("{}");
     corpusWith(kSmallText);
-    QSignalSpy chosen(&gui(), &GUI::concordanceCaseOptionChosen);
+    QSignalSpy chosen(&gui().formsTab(), &FormsTab::concordanceCaseOptionChosen);
     QTest::mouseClick(&caseBox(), Qt::LeftButton);
     gui().zeigWortfrequenz();
-    QVERIFY(gui().konkGrossklein->isChecked());
+    QVERIFY(gui().concordanceTab().konkGrossklein->isChecked());
     QTest::mouseClick(&caseBox(), Qt::LeftButton);
     gui().zeigWortfrequenz();
-    QVERIFY(!gui().konkGrossklein->isChecked());
+    QVERIFY(!gui().concordanceTab().konkGrossklein->isChecked());
     QCOMPARE(chosen.size(), 2);
     QCOMPARE(chosen.at(0).at(0).toInt(), 1);
     QCOMPARE(chosen.at(1).at(0).toInt(), 0);
@@ -319,7 +320,7 @@ class FormsTabTest : public QObject, AppFixture<> {
   void anEmptyResultShowsTheTabWithZeroHits() {
     start("{}");
     corpusWith(kSmallText);
-    gui().suchFreqEntry->setText("nichts*");
+    gui().formsTab().suchFreqEntry->setText("nichts*");
     gui().zeigWortfrequenz();
     QCOMPARE(rows(), QStringList());
     QCOMPARE(gui().nb->currentIndex(), 1);
@@ -344,19 +345,19 @@ class FormsTabTest : public QObject, AppFixture<> {
     start("{}");
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
-    QSignalSpy requested(&gui(), &GUI::concordanceOfFocusedFormRequested);
-    QTreeView& list = *gui().freqliste;
+    QSignalSpy requested(&gui().formsTab(), &FormsTab::concordanceOfFocusedFormRequested);
+    QTreeView& list = *gui().formsTab().freqliste;
 
     // What the window system sends for a double click: a click, then the second press.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rectOf("Hof").center());
     QCOMPARE(requested.size(), 0);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rectOf("Hof").center());
     QCOMPARE(requested.size(), 1);
-    QCOMPARE(QString::fromStdString(gui().focusedFreqRow()->form), QString("Hof"));
+    QCOMPARE(QString::fromStdString(gui().formsTab().focusedFreqRow()->form), QString("Hof"));
     // The concordance tab answers with the whole word's concordance.
     QCOMPARE(gui().nb->currentIndex(), 2);
-    QCOMPARE(gui().suchwort->text(), QString("Hof"));
-    QVERIFY(gui().konkGanzewoerter->isChecked());
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString("Hof"));
+    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
     QCOMPARE(gui().korpus->concListe.size(), std::size_t{2});
     QCOMPARE(QString::fromUtf8(gui().korpus->concListe[0].treffer()), QString("Hof"));
 
@@ -365,8 +366,8 @@ class FormsTabTest : public QObject, AppFixture<> {
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(requested.size(), 2);
-    QCOMPARE(QString::fromStdString(gui().focusedFreqRow()->form), QString("an"));
-    QCOMPARE(gui().suchwort->text(), QString("an"));
+    QCOMPARE(QString::fromStdString(gui().formsTab().focusedFreqRow()->form), QString("an"));
+    QCOMPARE(gui().concordanceTab().suchwort->text(), QString("an"));
 
     gui().nb->setCurrentIndex(1);
 
@@ -385,7 +386,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     start("{}");
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
-    QTreeView& list = *gui().freqliste;
+    QTreeView& list = *gui().formsTab().freqliste;
 
     // Before any row was clicked, "More information" has nothing to tell.
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, rectOf("Hof").center());
@@ -393,7 +394,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QVERIFY(menu != nullptr);
     QCOMPARE(menuEntries(menu), QStringList({"Copy", "Look up concordances", "More information"}));
     QVERIFY(!menu->isTearOffEnabled());
-    QVERIFY(gui().focusedFreqRow() == nullptr);
+    QVERIFY(gui().formsTab().focusedFreqRow() == nullptr);
     QVERIFY(list.selectionModel()->selectedRows().isEmpty());
     menu->actions().at(2)->trigger();
     menu->close();
@@ -403,7 +404,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, rectOf("Hof").center());
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu != nullptr);
-    QCOMPARE(QString::fromStdString(gui().focusedFreqRow()->form), QString("Haus"));
+    QCOMPARE(QString::fromStdString(gui().formsTab().focusedFreqRow()->form), QString("Haus"));
     QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(list.selectionModel()->selectedRows().front().row(), rowOf("Haus"));
     menu->actions().at(0)->trigger();  // "Copy"
@@ -415,10 +416,11 @@ class FormsTabTest : public QObject, AppFixture<> {
     start("{}");
     // Haus 3 times in 1000 tokens.
     corpusWith(QString("Haus Haus Haus ") + QString("x ").repeated(997));
-    gui().suchFreqEntry->setText("H*");  // the share is of the whole corpus, not of the list
+    gui().formsTab().suchFreqEntry->setText(
+        "H*");  // the share is of the whole corpus, not of the list
     gui().zeigWortfrequenz();
     QCOMPARE(rows(), QStringList({"Haus:3"}));
-    gui().freqliste->setCurrentIndex(gui().freqliste->model()->index(0, 0));
+    gui().formsTab().freqliste->setCurrentIndex(gui().formsTab().freqliste->model()->index(0, 0));
     dialogs_.clear();
     gui().zeigFormInfo();
     QCOMPARE(dialogs_.shown.size(), size_t(1));
@@ -434,7 +436,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
     QClipboard& clipboard = *QGuiApplication::clipboard();
-    QTreeView& list = *gui().freqliste;
+    QTreeView& list = *gui().formsTab().freqliste;
 
     // Nothing selected: the empty text, and the message all the same.
     clipboard.setText("vorher");
@@ -454,7 +456,7 @@ class FormsTabTest : public QObject, AppFixture<> {
 
     // The corpus tab copies its own selection.
     gui().nb->setCurrentIndex(0);
-    gui().datliste->topLevelItem(0)->setSelected(true);
+    gui().corpusTab().datliste->topLevelItem(0)->setSelected(true);
     gui().copy2clipboard();
     QCOMPARE(clipboard.text(), QString("/t/eins"));
 
@@ -546,7 +548,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     // Pointing at the emptied list tells the hits of the store's last list: none.
     gui().nb->setCurrentIndex(1);
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(gui().freqliste, &enter);
+    QApplication::sendEvent(gui().formsTab().freqliste, &enter);
     QCOMPARE(message(), QString(" 0 hits "));
   }
 
@@ -558,7 +560,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     broken.write("{\\rtf1}");
     broken.close();
     dialogs_.openFileNamesAnswers.push_back({broken.fileName()});
-    QSignalSpy chosen(&gui(), &GUI::concordanceCaseOptionChosen);
+    QSignalSpy chosen(&gui().formsTab(), &FormsTab::concordanceCaseOptionChosen);
     bool busyInside = false;
     dialogs_.whileWarning = [&] {
       busyInside = gui().busy();
@@ -568,7 +570,8 @@ class FormsTabTest : public QObject, AppFixture<> {
     QVERIFY(busyInside);
     QCOMPARE(chosen.size(), 0);
     QVERIFY(gui().korpus->freqListe.empty());
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + broken.fileName()}));
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + broken.fileName() +
+                                      "\n\nFile not added to database. Text could not be read."}));
   }
 };
 

@@ -8,17 +8,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 #include "AppTestSupport.h"
+#include "app/ConcordanceTab.h"
 #include "app/Dialogs.h"
+#include "app/ErrorTexts.h"
 #include "app/Startup.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
@@ -74,6 +79,22 @@ class GuiTest : public QObject, AppFixture<> {
     QCOMPARE(readSettings(), QByteArray("{ this is not json"));
     app->gui->ende();
     QVERIFY(readSettings().startsWith("{\n  \"Benutzersprache\": \"en\","));
+  }
+
+  void theCloseButtonRunsExitAndIsRefusedWhileWorkRuns() {
+    writeSettings(R"({"Benutzersprache": "en", "FileKodierung": "utf_8"})");
+    auto app = launch();
+    for (QAction* entry : app->gui->encodingChoices()->actions())
+      if (entry->data() == "cp1252") entry->trigger();
+    {
+      GUI::LongOperation operation(*app->gui);
+      QVERIFY(!app->window->close());
+      QVERIFY(app->window->isVisible());
+      QVERIFY(!readSettings().contains("cp1252"));
+    }
+    app->window->close();
+    QVERIFY(!app->window->isVisible());
+    QVERIFY(readSettings().contains("\"FileKodierung\": \"cp1252\""));
   }
 
   void theMenusStandInOrderWithTheStoredChoicesMarked() {
@@ -230,6 +251,76 @@ class GuiTest : public QObject, AppFixture<> {
       QVERIFY(app->window->isVisible());
     }
     QVERIFY(!QFileInfo::exists(filePath("missing.crp3")));
+  }
+
+  void theChangeHistoryWrapsItsItemsAtTheWindowsWidth() {
+    QFile history(program_->filePath("History.txt"));
+    QVERIFY(history.open(QIODevice::WriteOnly));
+    history.write("Version 3\n\n- Ein langer Punkt,\n  der weitergeht\n  und endet.\n- Kurz.\n");
+    history.close();
+    writeSettings("{}");
+    auto app = launch();
+    app->gui->zeigHistory();
+    const auto* shown = app->window->findChildren<TextDialog*>().back()->view();
+    QCOMPARE(shown->toPlainText(),
+             QString("Version 3\n\n- Ein langer Punkt, der weitergeht und endet.\n- Kurz.\n"));
+    QCOMPARE(shown->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(shown->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  }
+
+  void theStandardShortcutsStandInTheMenusAndWork() {
+    writeSettings("{}");
+    auto app = launch();
+    QStringList shortcuts;
+    for (QAction* entry : app->gui->filemenu->actions())
+      if (!entry->shortcut().isEmpty())
+        shortcuts << entry->text() + "=" + entry->shortcut().toString();
+    QCOMPARE(shortcuts, QStringList({"New corpus=Ctrl+N", "Open corpus=Ctrl+O",
+                                     "Save corpus=Ctrl+S", "Exit=Ctrl+Q"}));
+    app->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app->window.get()));
+    QTest::keyClick(app->window.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(app->gui->currentTab(), Tab::Concordance);
+    QCOMPARE(QApplication::focusWidget(), app->gui->concordanceTab().suchwort);
+  }
+
+  // The reason of a failure goes on a second line: the catalogue's text for its kind, else the
+  // store's English sentence; alone when there is nothing in front of it.
+  void failureMessagesNameTheReason() {
+    writeSettings("{}");
+    auto app = launch();
+    const auto message = [&app](const QString& what, const auto& failure) {
+      return app->gui->failureMessage(what, std::make_exception_ptr(failure));
+    };
+    QCOMPARE(message("Oops!", Error(ErrorKind::Undecodable, "Byte 0xE4 is not valid.")),
+             QString("Oops!\n\nThe file is not valid text in the chosen encoding and could not "
+                     "be decoded. Choose its encoding in the Encoding menu."));
+    QCOMPARE(message("Oops!", Error("Disk full.")), QString("Oops!\n\nDisk full."));
+    QCOMPARE(message("", Error(ErrorKind::TimedOut, "Slow.")),
+             QString("The web server did not answer within the time limit."));
+    QCOMPARE(message("Oops!", std::runtime_error("inner")), QString("Oops!"));
+    QCOMPARE(message("", std::runtime_error("inner")), QString("inner"));
+  }
+
+  void everyKindOfErrorHasATextInEveryLanguage() {
+    const ErrorKind kinds[] = {
+        ErrorKind::Undecodable,      ErrorKind::CorpusReadOnly, ErrorKind::CorpusLocked,
+        ErrorKind::NeedsWriteAccess, ErrorKind::CorpusDamaged,  ErrorKind::NotACorpus,
+        ErrorKind::ConnectFailed,    ErrorKind::TimedOut,       ErrorKind::TooManyRedirects,
+        ErrorKind::MemoryLimit,      ErrorKind::Stopped};
+    QCOMPARE(errorKindKey(ErrorKind::General), nullptr);
+    QSet<QString> english;
+    for (const ErrorKind kind : kinds) {
+      const char* key = errorKindKey(kind);
+      QVERIFY(key != nullptr);
+      english << Catalogue("en").text(key);
+      for (const char* language :
+           {"de", "en", "nl", "es", "pt", "fr", "it", "ca", "gl", "fi", "po", "cs", "tr"}) {
+        const QString text = Catalogue(language).text(key);
+        QVERIFY2(!text.isEmpty() && text != key, qPrintable(QString(language) + " " + key));
+      }
+    }
+    QCOMPARE(english.size(), qsizetype(std::size(kinds)));
   }
 
   void theToolBarHasTenToolsThatShowTheirHelp() {

@@ -113,7 +113,10 @@ class ImportWebTest : public QObject, AppFixture<> {
     junk.close();
     dialogs_.openFileNameAnswers.push_back(junk.fileName());
     gui().korpus_import();
-    QCOMPARE(warnings(), QStringList{"Corpus file could not be imported!!"});
+    QCOMPARE(warnings().size(), 1);
+    // The catalogue's sentence, then the store's reason on a line of its own.
+    QVERIFY(warnings()[0].startsWith("Corpus file could not be imported!!\n\nThe file \"" +
+                                     junk.fileName() + "\" could not be merged."));
     QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
     QCOMPARE(listedTexts(), QStringList{"keep.txt"});
 
@@ -129,7 +132,7 @@ class ImportWebTest : public QObject, AppFixture<> {
     entry->trigger();
     QPointer<WebWindow> window = gui().webWindow;
     QVERIFY(window);
-    QCOMPARE(window->windowTitle(), QString("Rev2ireroz - Quillory ZodIvezir"));
+    QCOMPARE(window->windowTitle(), QString("Web pages - Quillory"));
     QVERIFY(window->isVisible());
     QCOMPARE(window->webAnzahl->text(), QString("1"));
     QVERIFY(window->server->isChecked());
@@ -159,6 +162,16 @@ class ImportWebTest : public QObject, AppFixture<> {
     QCOMPARE(gui().webWindow->webAnzahl->text(), QString("1"));  // built anew
   }
 
+  // Nothing listens on port 1 of the loopback address: the box names the reason in the user's
+  // language.
+  void aServerThatCannotBeReachedIsNamedAsTheReason() {
+    freshCorpus("k.crp3");
+    search("http://127.0.0.1:1/seite.html", "1");
+    QCOMPARE(warnings(), QStringList{"Error while fetching HTML-files from the internet.\n\nThe "
+                                     "web server could not be reached."});
+    QVERIFY(listedTexts().isEmpty());
+  }
+
   void searchAddsOnePageOrCrawlsAndReportsFailures() {
     testing::LocalHttpServer server({
         {"/a.html", {200, "<p>Seite A</p><a href=\"b.html\">b</a><a href=\"c.html\">c</a>"}},
@@ -185,7 +198,11 @@ class ImportWebTest : public QObject, AppFixture<> {
 
     // A failure warns, and what was stored before it stays committed.
     search(QString::fromStdString(server.url("/notes.txt")), "1");
-    QCOMPARE(warnings(), QStringList{"Error while fetching HTML-files from the internet."});
+    QCOMPARE(
+        warnings(),
+        QStringList{"Error while fetching HTML-files from the internet.\n\nCannot read file \"" +
+                    QString::fromStdString(server.url("/notes.txt")) +
+                    "\": No such file or directory"});
     QCOMPARE(message(), QString(" "));
     Korpus reader;
     reader.db_open(filePath("web.crp3").toStdString());

@@ -191,6 +191,22 @@ TEST_F(ConcordanceTest, ResultIsKeptUntilTheCorpusChanges) {
   EXPECT_THAT(k.concListe, IsEmpty());
 }
 
+TEST_F(ConcordanceTest, AStoppedConcordanceThrowsAndKeepsThePreviousLines) {
+  k.file_add("a", "Haus Hof");
+  k.file_add("b", "Haus");
+  ASSERT_EQ(conc("Haus").size(), 2u);
+  progress.stopAfterSteps = progress.steps + 1;
+  try {
+    k.getWordConc("Hof");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  }
+  ASSERT_EQ(k.concListe.size(), 2u);
+  EXPECT_EQ(k.concListe[1].pfad(), "b");
+  EXPECT_EQ(progress.calls.back(), "reset");
+}
+
 TEST_F(ConcordanceTest, SortsAreStableAndUseTheLocale) {
   k.file_add("a", "Zebra ähnlich Apfel apfel Äpfel zebra");
   k.file_add("b", "Apfel, Birne. Rechnung; Apfel Birne");
@@ -200,6 +216,10 @@ TEST_F(ConcordanceTest, SortsAreStableAndUseTheLocale) {
                           "|Birne|", "|Birne|", "|Rechnung|", "|Zebra|", "|zebra|"));
   EXPECT_THAT(conc("Apfel", 0, 0, "0", "3", "rechts"),
               ElementsAre("|Apfel| ap", "|Apfel| Bi", "|Apfel|, B"));
+  // A right context sorts as it is shown: a tab or a run of line breaks counts as one space.
+  k.file_add("c", "Kiwi\tzart Kiwi alt Kiwi\n\nmild");
+  EXPECT_THAT(conc("Kiwi", 0, 0, "0", "5", "rechts"),
+              ElementsAre("|Kiwi| alt ", "|Kiwi|\n\nmil", "|Kiwi|\tzart"));
   // By the word before the hit; lines without one come first, in scan order.
   EXPECT_THAT(conc("Birne|ung|Zebra", 0, 0, "7", "0", "links"),
               ElementsAre("|Zebra|", " Apfel |Birne|", "Apfel, |Birne|", ". Rechn|ung|"));

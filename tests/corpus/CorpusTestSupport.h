@@ -94,9 +94,16 @@ inline std::string scalar(sqlite3* db, const std::string& sql) {
 class RecordingProgress : public Progress {
  public:
   void setMaximum(std::int64_t units) override { calls.push_back("max " + std::to_string(units)); }
-  void step() override { calls.push_back("step"); }
+  void step() override {
+    calls.push_back("step");
+    ++steps;
+  }
   void reset() override { calls.push_back("reset"); }
+  // Asks to stop once this many steps were made; never when negative.
+  bool stopRequested() const override { return stopAfterSteps >= 0 && steps >= stopAfterSteps; }
   std::vector<std::string> calls;
+  int steps = 0;
+  int stopAfterSteps = -1;
 };
 
 }  // namespace quillory::test

@@ -73,6 +73,25 @@ class FreqListTest : public ::testing::Test {
   Korpus k;
 };
 
+TEST_F(FreqListTest, AStoppedListThrowsAndKeepsThePreviousOne) {
+  test::RecordingProgress progress;
+  Korpus stoppable(&progress);
+  stoppable.db_new(dir.file("stop.crp3"));
+  stoppable.file_add("a", "Hund Katze Hund");
+  ASSERT_EQ(stoppable.getWordFreq().size(), 2u);
+  stoppable.forgetWordCounts();  // the next list reads the token rows again, where a stop is asked
+  progress.stopAfterSteps = 0;
+  try {
+    stoppable.getWordFreq();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  }
+  EXPECT_EQ(stoppable.freqListe.size(), 2u);
+  progress.stopAfterSteps = -1;
+  EXPECT_EQ(stoppable.getWordFreq("alpha").size(), 2u) << "the next list counts again";
+}
+
 TEST_F(FreqListTest, BoundsAreInclusiveAndUnreadableOnesAreNoBound) {
   add("a", "eins zwei zwei drei drei drei vier vier vier vier fünf fünf fünf fünf fünf");
   const List all = freq();

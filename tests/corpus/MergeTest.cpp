@@ -96,6 +96,17 @@ TEST_F(MergeTest, ThreeTextsOfACorpusArriveWithTheirCountsAndTheSourceStaysUntou
   EXPECT_EQ(fileHash(source), before);
 }
 
+TEST_F(MergeTest, AStopEndsAfterTheTextBeingStoredAndCommitsTheOnesBefore) {
+  const std::string source =
+      corpusWith("source.crp3", {{"a.txt", "eins"}, {"b.txt", "zwei"}, {"c.txt", "drei"}});
+  Korpus& korpus = target({{"own.txt", "eigen"}});
+  progress_.stopAfterSteps = 1;
+  korpus.db_import(source);
+  EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("a.txt", "own.txt"));
+  EXPECT_THAT(committedPaths(targetPath_), ElementsAre("a.txt", "own.txt"));
+  EXPECT_THAT(progress_.calls, ElementsAre("max 3", "step", "reset"));
+}
+
 TEST_F(MergeTest, ASharedSourceNameKeepsOneTextWithTheMergedVersion) {
   const std::string source = corpusWith("source.crp3", {{"same.txt", "neu und neu"}});
   Korpus& korpus = target({{"same.txt", "alt"}, {"own.txt", "eigen"}});

@@ -1,0 +1,75 @@
+// ConcordanceTab: the concordance tab of the main window: the search field, the list of
+// concordance lines with its context menu, the options of the search, the search itself and the
+// query builder.
+//
+// It reaches the open corpus, the catalogue and the dialogs through the GUI that made it; the GUI
+// and the page must outlive it. Its commands report failures in warning boxes and never throw.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QTreeView;
+class QWidget;
+
+namespace quillory {
+
+class ConcordanceRows;
+class GUI;
+class NumberStepBox;
+class QueryEditor;
+
+class ConcordanceTab : public QObject {
+  Q_OBJECT
+
+ public:
+  ConcordanceTab(GUI& gui, QWidget* page);
+
+  QLineEdit* suchwort;          // the search field
+  QTreeView* konkliste;         // shows konkRows; the focus row is the current index
+  ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
+  QCheckBox* konkGanzewoerter;  // whole words only
+  QCheckBox* konkGrossklein;    // ignoring case
+  QCheckBox* markKonk;          // the hit in capitals between the konkMarkL/R markers
+  NumberStepBox* konkContextL;  // context widths, as typed; start as the settings of that name
+  NumberStepBox* konkContextR;
+  QString sortModusKonk = "alpha";  // "alpha", "rechts" or "links", as the radio buttons choose
+  QPointer<QueryEditor> qd;         // the query builder, while it is open
+  // The form of the word forms list's focus row; empty (or no function) when none is focused.
+  std::function<QString()> focusedWordForm;
+
+  // Searches the concordance of the search field's text, or of the focused word form when the
+  // word forms tab is current (then switching whole words on), and shows it: a long operation on
+  // the GUI's worker. A stopped search leaves the list as it was; a failed one or an empty search
+  // term empties it.
+  void zeigKonkordanz();
+  void QueryDialog();   // opens the query builder, or gives the open one the focus
+  void query_machen();  // builds the builder's expression and searches it
+  // Opens the context menu at a screen position and returns it; it deletes itself when closed.
+  QMenu* KonkTabPopup(const QPoint& globalPos);
+  // The selected rows of the list as shown, in list order, one per line.
+  QString concordanceSelectionText() const;
+  // The row of the list's focus line; -1 when none is focused.
+  int focusedRow() const;
+  void clear();
+  // Makes the tab current and puts the focus into the search field, its text selected.
+  void focusSearchField();
+
+ signals:
+  // The list asks for the citation of its focus row (a double click, the context menu).
+  void citationRequested();
+
+ private:
+  bool haveCorpus();  // warns and returns false with no corpus
+  void searchConcordance(const QString& term);
+
+  GUI& gui_;
+};
+
+}  // namespace quillory

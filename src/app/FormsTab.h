@@ -1,0 +1,64 @@
+// FormsTab: the word forms tab of the main window: the frequency list with its options and context
+// menu, the command that makes the list and the information box on one form.
+//
+// It reaches the open corpus, the catalogue and the dialogs through the GUI that made it; the GUI
+// and the page must outlive it. Its commands report failures in warning boxes and never throw.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QTreeView;
+class QWidget;
+
+namespace quillory {
+
+class FreqListModel;
+class FrequencyBoundBox;
+class GUI;
+struct FreqEntry;
+
+class FormsTab : public QObject {
+  Q_OBJECT
+
+ public:
+  FormsTab(GUI& gui, QWidget* page);
+
+  QTreeView* freqliste;  // the rows of freqRows; the focus row is the current index
+  FreqListModel* freqRows;
+  QString sortModusFreq = "freq";  // "freq", "alpha" or "retro", as the radio buttons choose
+  FrequencyBoundBox* minFreq;      // its text starts as the freqMin setting
+  FrequencyBoundBox* maxFreq;      // its text starts as the freqMax setting
+  int grosskleinFreq = 0;          // 1 when the case-insensitive box is ticked
+  QLineEdit* suchFreqEntry;        // the wildcard filter
+
+  // Shows the frequency list of the open corpus for the options above, as a long operation on the
+  // GUI's worker; a stopped list leaves the shown rows as they were, a failed one empties them.
+  // Warns when no corpus is open or the store fails.
+  void zeigWortfrequenz();
+  // The information box on the focused form; warns when no row is focused. Does nothing while a
+  // long operation runs.
+  void zeigFormInfo();
+  // Opens the context menu at a screen position and returns it; it deletes itself when closed.
+  QMenu* FormenTabPopup(const QPoint& globalPos);
+  // The entry of the focused row, or null when none is focused; valid until the list changes.
+  const FreqEntry* focusedFreqRow() const;
+  // The selected rows, in list order, as "form - count", one per line.
+  QString copyFormsSelection() const;
+
+ signals:
+  // The list asks for the concordance of its focused form (double click, Return, the context menu).
+  void concordanceOfFocusedFormRequested();
+  // Each new frequency list passes its case option (0 or 1) on to the concordance tab's.
+  void concordanceCaseOptionChosen(int grossklein);
+
+ private:
+  void showFormInfo();
+
+  GUI& gui_;
+};
+
+}  // namespace quillory
