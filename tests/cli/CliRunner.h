@@ -38,6 +38,7 @@ struct CliRun {
   std::string input;                                             // standard input
   std::vector<std::pair<std::string, std::string>> environment;  // set in the child
   std::string stderrDevice;  // when set, stderr goes there (a pseudo-terminal) and err stays empty
+  std::string stdoutDevice;  // when set, stdout goes there (/dev/full) and out stays empty
 };
 
 // Runs quillory-cli with `args`; the capture files live in `scratch`.
@@ -48,7 +49,9 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
   const pid_t child = fork();
   if (child == 0) {
     const int fds[] = {
-        open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+        open(in.c_str(), O_RDONLY),
+        how.stdoutDevice.empty() ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                 : open(how.stdoutDevice.c_str(), O_WRONLY | O_NOCTTY),
         how.stderrDevice.empty() ? open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
                                  : open(how.stderrDevice.c_str(), O_WRONLY | O_NOCTTY)};
     for (int i = 0; i < 3; ++i) dup2(fds[i], i);
@@ -63,7 +66,7 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
   waitpid(child, &wstatus, 0);
   CliResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = readFile(out);
+  if (how.stdoutDevice.empty()) result.out = readFile(out);
   if (how.stderrDevice.empty()) result.err = readFile(err);
   return result;
 }
