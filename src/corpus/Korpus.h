@@ -117,8 +117,10 @@ class Korpus {
   // commits (Merge.cpp).
   void db_import(const std::string& filename);
 
-  // Adds up to `anzahl` web pages, breadth first from `url` within `basis`, without committing
-  // (Crawl.cpp).
+  // Adds up to `anzahl` web pages, breadth first from `url` within `basis` ("server": the same
+  // scheme, host and port; anything else: below the start page's folder; CrawlScope.h), without
+  // committing (Crawl.cpp). Links and redirects are followed only within that scope; a page that
+  // redirects out of it is skipped and does not count.
   void crawlWeb(const std::string& url = "", int anzahl = 1, const std::string& basis = "",
                 const std::string& encoding = "utf-8");
 
