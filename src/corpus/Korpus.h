@@ -114,7 +114,9 @@ class Korpus {
   Citation getContext(std::size_t i, std::int64_t contextL = 200, std::int64_t contextR = 200);
 
   // Merges the texts of another corpus file, or of a legacy corpus file, into this one and
-  // commits (Merge.cpp).
+  // commits (Merge.cpp). Only a regular file is read (after following links); a named pipe or a
+  // device is refused, and so is a file that is no database and does not begin as a legacy
+  // corpus file, before it is read whole.
   void db_import(const std::string& filename);
 
   // Adds up to `anzahl` web pages, breadth first from `url` within `basis` ("server": the same

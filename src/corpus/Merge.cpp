@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "corpus/LegacyCorpus.h"
@@ -45,6 +46,9 @@ void Korpus::db_import(const std::string& filename) {
     // Reading the open corpus while adding to it would read its own new rows back; refused.
     if (dbFile && sameFile(filename, *dbFile))
       throw Error("The corpus \"" + filename + "\" cannot be merged into itself.");
+    // A named pipe or a device (also behind a link) would block SQLite or feed the legacy reader
+    // without end.
+    RegularFile{filename};
     std::string asDatabase;
     try {
       // Statements are declared after the connection, so they are finalized before it closes.
