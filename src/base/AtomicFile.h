@@ -1,5 +1,7 @@
-// Writing a whole file so that readers only ever see the old content or the new one: the content
-// goes to a temporary file beside the target, which is then renamed over it.
+// Writing a whole file so that readers only ever see the old content or the new one, even across
+// a power cut: the content goes to a unique temporary file beside the target, is flushed to the
+// disk, and is then renamed over the target; the folder is flushed last, so that the rename
+// itself is durable.
 #pragma once
 
 #include <filesystem>
@@ -7,9 +9,17 @@
 
 namespace quillory {
 
-// Replaces (or creates) file with content. Throws quillory::Error naming the file and the reason
-// when the temporary file cannot be written or renamed; the old file is then unchanged and no
-// temporary file is left behind.
+// Replaces (or creates) file with content.
+//
+// A file that exists keeps its permission bits (a 0600 file stays 0600); a new file gets 0666
+// less the process's umask, like any file the program creates. When file is a symbolic link
+// (also a chain of links, or a link whose target does not exist yet), the file it points to is
+// written and the link stays a link.
+//
+// Throws quillory::Error naming the file and the reason when the temporary file cannot be
+// created, written, flushed or renamed; the old file is then unchanged and no temporary file is
+// left behind. A failure to flush the folder after the rename is not reported: the new content
+// is in place by then and only its durability across a power cut is in doubt.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
 
 }  // namespace quillory

@@ -1,5 +1,6 @@
 // quillory-cli freq, conc and cite: the three analyses of the store, printed as the exports write
 // them (freq, conc) or as JSON (conc --json, cite).
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -51,9 +52,9 @@ std::string json(const nlohmann::ordered_json& value) {
 }
 
 // Prints text in pieces of about a megabyte, so that very long results need no second copy.
+// flush() must end the output; a failed write throws Error (CliSupport.h).
 class Output {
  public:
-  ~Output() { flush(); }
   void line(const std::string& text) {
     buffer_ += text;
     buffer_ += '\n';
@@ -102,6 +103,7 @@ int runFreq(const std::vector<std::string>& raw) {
              fixed(measures.dp) + '\t' + fixed(measures.dpNorm) + '\t' +
              fixed(measures.perMillion));
   }
+  out.flush();
   return 0;
 }
 
@@ -159,9 +161,10 @@ int runConc(const std::vector<std::string>& raw) {
                      {"path", std::string(line.pfad())},
                      {"text_id", line.txt_id()}}));
     } else {
-      out.line(concExportLine(line, markL, markR));
+      out.line(concExportText(line, markL, markR).append("\t").append(escapedPath(line.pfad())));
     }
   }
+  out.flush();
   return 0;
 }
 
@@ -169,19 +172,28 @@ int runCite(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, kSearchOptions);
   expectPositional(args, 3, 3);
   const std::string& indexText = args.positional[2];
-  const std::optional<std::int64_t> index = readWholeNumber(indexText);
-  if (!index || *index < 0 || indexText.find_first_not_of("0123456789") != std::string::npos)
+  if (indexText.empty() || indexText.find_first_not_of("0123456789") != std::string::npos)
     throw UsageError("INDEX is the number of a concordance line from 0, not \"" + indexText + "\"");
   const std::int64_t before = widthOption(args, "before"), after = widthOption(args, "after");
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  search(korpus, args, progress);
-  const Citation citation = korpus.getContext(static_cast<std::size_t>(*index), before, after);
+  const std::vector<ConcLine>& lines = search(korpus, args, progress);
+  // Checked here rather than by the store, so that a number too large for any integer type is
+  // named as it was typed.
+  std::uint64_t line = 0;
+  const auto [end, failure] =
+      std::from_chars(indexText.data(), indexText.data() + indexText.size(), line);
+  if (failure != std::errc() || line >= lines.size()) {
+    throw Error("There is no concordance line " + indexText + ": the concordance has " +
+                std::to_string(lines.size()) + " lines, counted from 0.");
+  }
+  const Citation citation = korpus.getContext(static_cast<std::size_t>(line), before, after);
   Output out;
   out.line(json({{"before", citation.before},
                  {"passage", citation.passage},
                  {"after", citation.after},
                  {"path", korpus.zitatDateiPfad}}));
+  out.flush();
   return 0;
 }
 
@@ -204,10 +216,11 @@ std::vector<Command> analysisCommands() {
        "conc CORPUS EXPRESSION [--whole-word] [--ignore-case] [--left N] [--right N] "
        "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB]",
        "Prints one line per match of the regular expression: the context with the hit, white\n"
-       "space made single spaces, a tab and the text's path. --left and --right give the\n"
-       "characters of context (both 50 unless both are whole numbers). The lines are sorted by\n"
-       "the hit, the right context or the word before the hit. --mark-left and --mark-right\n"
-       "put texts around the hit. --json prints one object per line instead:\n"
+       "space made single spaces, a tab and the text's path (escaped as list writes it).\n"
+       "--left and --right give the characters of context (both 50 unless both are whole\n"
+       "numbers). The lines are sorted by the hit, the right context or the word before the hit.\n"
+       "--mark-left and --mark-right put texts around the hit. --json prints one object per line\n"
+       "instead:\n"
        "{\"left\", \"hit\", \"right\", \"path\", \"text_id\"}.\n"
        "A concordance whose lines would take more memory than the program allows itself (half\n"
        "of the machine's memory, or --memory-limit MiB) stops early with exit status 1.\n",

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "cli/Arguments.h"
 #include "corpus/Korpus.h"
@@ -29,7 +30,18 @@ void openCorpus(Korpus& korpus, const std::string& path);
 // standard error, and keeps standard output for results.
 void silenceStoreDiagnostics();
 
-// Writes text to standard output byte for byte.
-void writeExactly(const std::string& text);
+// Writes text to standard output byte for byte. Throws Error as soon as standard output cannot be
+// written (a full disk, a pipe whose reader has gone when SIGPIPE is ignored).
+void writeExactly(std::string_view text);
+
+// Flushes standard output. Throws Error when that, or any earlier write to std::cout, failed: a
+// result that did not reach its reader is a failure of the command.
+void finishOutput();
+
+// path with the bytes that would break a line of text output or reach a terminal as a command
+// written as escapes: "\n" for a line feed, "\t" for a tab, "\\" for a backslash and "\xHH" for
+// any other control character (C0, DEL and the C1 controls, each byte of them) and for bytes
+// that are no UTF-8. Every other character is kept as it is.
+std::string escapedPath(std::string_view path);
 
 }  // namespace quillory::cli

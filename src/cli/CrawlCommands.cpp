@@ -40,9 +40,10 @@ std::vector<Command> crawlCommands() {
   return {
       {"crawl", "crawl CORPUS URL [--pages N] [--scope server|subdir] [--encoding ENC]",
        "Adds web pages to the corpus. With --pages 1 (the default) the one page at URL is added.\n"
-       "With more, the pages are harvested breadth first from URL, following links that stay on\n"
-       "the server (--scope server, the default) or below the start page's folder (--scope\n"
-       "subdir), never links with a \"#\", until N pages are stored or no link is left. A value\n"
+       "With more, the pages are harvested breadth first from URL, following links (and\n"
+       "redirects) that stay on the server: the same scheme, host and port (--scope server, the\n"
+       "default), or also below the start page's folder (--scope subdir), never links with a\n"
+       "\"#\", until N pages are stored or no link is left. A value\n"
        "of --pages that is no whole number means 10. URL gets \"http://\" in front unless it\n"
        "begins with \"http://\" or \"https:/\". Pages are decoded in ENC (default utf_8) whatever\n"
        "they declare; invalid bytes become U+FFFD. A failure ends the harvest with \"Error:\" and\n"

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "cli/Arguments.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -164,7 +165,7 @@ int runList(const std::vector<std::string>& raw) {
   expectPositional(args, 1, 1);
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);
-  for (const std::string& name : korpus.getDbFileNames()) std::cout << name << "\n";
+  for (const std::string& name : korpus.getDbFileNames()) writeExactly(escapedPath(name) + "\n");
   return 0;
 }
 
@@ -205,6 +206,10 @@ int runTokens(const std::vector<std::string>& raw) {
   expectPositional(args, 0, 0);
   const std::string input{std::istreambuf_iterator<char>(std::cin),
                           std::istreambuf_iterator<char>()};
+  if (const std::size_t bad = utf8::firstInvalid(input); bad != std::string::npos) {
+    throw Error(ErrorKind::Undecodable, "standard input is not valid UTF-8 (at byte " +
+                                            std::to_string(bad) + "); nothing was tokenised.");
+  }
   const std::string text = normalise(input);
   std::string out;
   Tokeniser tokens(text);
@@ -234,7 +239,10 @@ std::vector<Command> storeCommands() {
        "Removes the texts stored under each PATH and commits. If one PATH is not stored,\n"
        "nothing is removed.\n",
        runRemove},
-      {"list", "list CORPUS", "Prints the stored path of every text, one per line.\n", runList},
+      {"list", "list CORPUS",
+       "Prints the stored path of every text, one per line. Control characters and backslashes\n"
+       "in a path are written as escapes: \\n, \\t, \\\\ and \\xHH.\n",
+       runList},
       {"info", "info CORPUS",
        "Prints the number of texts and of tokens: \"texts<TAB>N\" and \"tokens<TAB>T\".\n",
        runInfo},
@@ -242,7 +250,8 @@ std::vector<Command> storeCommands() {
       {"convert", "convert SOURCE [--encoding ENC]",
        "Prints the plain text that adding SOURCE would read, before normalisation.\n", runConvert},
       {"tokens", "tokens",
-       "Reads standard input, normalises it as a stored text and prints one token per line.\n",
+       "Reads standard input, normalises it as a stored text and prints one token per line.\n"
+       "Input that is not valid UTF-8 is refused, as adding it would be.\n",
        runTokens},
   };
 }

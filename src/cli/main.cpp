@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "cli/Arguments.h"
+#include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -58,7 +59,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     try {
-      return command.run(args);
+      const int status = command.run(args);
+      quillory::cli::finishOutput();
+      return status;
     } catch (const quillory::cli::UsageError& error) {
       std::cerr << "quillory-cli " << command.name << ": " << error.what() << "\n"
                 << "Usage: quillory-cli " << command.synopsis << "\n";

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "corpus/Korpus.h"
+#include "textimport/CrawlScope.h"
 #include "textimport/Encodings.h"
 #include "textimport/HtmlText.h"
 #include "textimport/HttpClient.h"
@@ -14,27 +15,36 @@ namespace quillory {
 void Korpus::crawlWeb(const std::string& url, int anzahl, const std::string& basis,
                       const std::string& encoding) {
   connection();  // no request goes out for a store that could not keep the pages
-  std::deque<std::string> url_liste{url};
-  std::unordered_set<std::string> besuchte_urls;
-  // A followed link must contain this address: the server's root or the start directory.
-  const std::string base = resolveReference(url, basis == "server" ? "/" : "./");
+  // Every address met so far, queued or fetched: a link is queued once, at its first
+  // occurrence, which is where a breadth-first crawl fetches it. The queue points into the set.
+  std::unordered_set<std::string> seen{url};
+  std::deque<const std::string*> url_liste{&*seen.begin()};
+  // Links are followed, and redirects too, only within the server or the start folder.
+  const CrawlScope scope(
+      url, basis == "server" ? CrawlScopeKind::kServer : CrawlScopeKind::kSubdirectory);
+  const RedirectFilter withinScope = [&scope](const std::string& address) {
+    return scope.contains(address);
+  };
+  const std::size_t wanted = static_cast<std::size_t>(std::max(anzahl, 0));
+  std::size_t stored = 0;
   if (master) master->setMaximum(anzahl);
-  while (besuchte_urls.size() < static_cast<std::size_t>(std::max(anzahl, 0)) &&
-         !url_liste.empty() && !(master && master->stopRequested())) {
-    const std::string aktuelle_url = std::move(url_liste.front());
+  while (stored < wanted && !url_liste.empty() && !(master && master->stopRequested())) {
+    const std::string& aktuelle_url = *url_liste.front();
     url_liste.pop_front();
-    if (besuchte_urls.contains(aktuelle_url)) continue;
-    const HttpResponse response = httpGet(aktuelle_url);
-    besuchte_urls.insert(aktuelle_url);
+    const HttpResponse response = httpGet(aktuelle_url, {}, withinScope);
+    // A page that redirects out of the scope is neither stored nor read for links.
+    if (!response.unfollowedRedirect.empty()) continue;
     // An empty text makes file_add fetch the address once more, decoded as UTF-8.
     file_add(aktuelle_url, extract_text(decodeText(response.body, encoding, OnInvalid::kReplace)));
-    // Links resolve against the address asked for, not the one a redirect led to.
-    for (const std::string& href : listLinks(response.body)) {
+    ++stored;
+    // Links resolve against the address asked for, not the one a redirect led to. They are taken
+    // as the page is parsed, and only new ones within the scope are kept.
+    forEachLink(response.body, [&](std::string_view href) {
       std::string link = resolveReference(aktuelle_url, href);
-      if (link.starts_with("http") && link.find(base) != std::string::npos &&
-          link.find('#') == std::string::npos)
-        url_liste.push_back(std::move(link));
-    }
+      if (link.find('#') != std::string::npos || seen.contains(link) || !scope.contains(link))
+        return;
+      url_liste.push_back(&*seen.insert(std::move(link)).first);
+    });
     if (master) master->step();
   }
   if (master) master->reset();

@@ -150,12 +150,17 @@ class Korpus {
   Citation getContext(std::size_t i, std::int64_t contextL = 200, std::int64_t contextR = 200);
 
   // Merges the texts of another corpus file, or of a legacy corpus file, into this one and
-  // commits (Merge.cpp). When master asks to stop, ends after the text being stored and commits
-  // the texts merged so far.
+  // commits (Merge.cpp). Only a regular file is read (after following links); a named pipe or a
+  // device is refused, and so is a file that is no database and does not begin as a legacy
+  // corpus file, before it is read whole. When master asks to stop, ends after the text being
+  // stored and commits the texts merged so far.
   void db_import(const std::string& filename);
 
-  // Adds up to `anzahl` web pages, breadth first from `url` within `basis`, without committing
-  // (Crawl.cpp); ends after the page being stored when master asks to stop.
+  // Adds up to `anzahl` web pages, breadth first from `url` within `basis` ("server": the same
+  // scheme, host and port; anything else: below the start page's folder; CrawlScope.h), without
+  // committing (Crawl.cpp). Links and redirects are followed only within that scope; a page that
+  // redirects out of it is skipped and does not count. Ends after the page being stored when
+  // master asks to stop.
   void crawlWeb(const std::string& url = "", int anzahl = 1, const std::string& basis = "",
                 const std::string& encoding = "utf-8");
 

@@ -1,10 +1,9 @@
 #include "corpus/LegacyCorpus.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 
 namespace quillory {
 namespace {
@@ -32,9 +31,15 @@ LegacyCorpus::LegacyCorpus(std::string_view bytes) : data_(readPickle(bytes)) {
 }
 
 LegacyCorpus LegacyCorpus::fromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw Error("The file \"" + path + "\" could not be read.");
+  RegularFile file(path);
+  // The top value is a mapping, so the data opens with the protocol opcode (protocol 2 onwards),
+  // an empty mapping, or the mark before the items of one (protocols 0 and 1). Anything else is
+  // refused before the rest of what may be a very large file is read.
+  std::string bytes = file.read(1);
+  if (bytes.empty() || std::string_view("\x80}(").find(bytes[0]) == std::string_view::npos) {
+    throw Error("The file \"" + path + "\" does not begin as a legacy corpus file does.");
+  }
+  bytes += file.readRest();
   return LegacyCorpus(bytes);
 }
 

@@ -31,7 +31,8 @@ class LegacyCorpus {
  public:
   // Reads the pickled bytes of a legacy corpus file.
   explicit LegacyCorpus(std::string_view bytes);
-  // Reads the file at path whole.
+  // Reads the file at path whole: a regular file only (RegularFile.h), and only when its first
+  // byte can begin a legacy corpus file; other files are refused before they are read.
   static LegacyCorpus fromFile(const std::string& path);
 
   std::size_t size() const { return entries_.size(); }

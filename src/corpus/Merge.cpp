@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "corpus/CorpusSchema.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
@@ -92,6 +93,9 @@ void Korpus::db_import(const std::string& filename) {
     // Reading the open corpus while adding to it would read its own new rows back; refused.
     if (dbFile && sameFile(filename, *dbFile))
       throw Error("The corpus \"" + filename + "\" cannot be merged into itself.");
+    // A named pipe or a device (also behind a link) would block SQLite or feed the legacy reader
+    // without end.
+    RegularFile{filename};
     // A file that SQLite would open is read only as a corpus: why it fails as a legacy corpus
     // file as well would say nothing.
     const bool database = hasDatabaseHeader(filename);

@@ -30,15 +30,20 @@ CompiledPattern compileSearchPattern(std::string_view pattern, std::uint32_t ext
   const TranslatedPattern translated = translateSearchPattern(pattern);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  CompiledPattern code(pcre2_compile(
-      reinterpret_cast<PCRE2_SPTR>(translated.pcre2.data()), translated.pcre2.size(),
-      PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | extraOptions, &errorCode, &errorOffset, nullptr));
+  CompiledPattern code(
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.pcre2.data()), translated.pcre2.size(),
+                    PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NEVER_BACKSLASH_C | extraOptions,
+                    &errorCode, &errorOffset, nullptr));
   if (!code) {
     const std::size_t offset = translated.origin[std::min(errorOffset, translated.pcre2.size())];
-    const std::size_t position = countCharacters(pattern.substr(0, offset)) + 1;
+    std::size_t position = countCharacters(pattern.substr(0, offset)) + 1;
+    std::string reason = pcre2Message(errorCode);
+    if (errorCode == PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED) {
+      position -= 2;  // PCRE2 points past the escape; name its backslash
+      reason = "\\C matches single bytes, which would split characters, and is not allowed";
+    }
     throw Error("The regular expression \"" + std::string(pattern) +
-                "\" is not valid at character " + std::to_string(position) + ": " +
-                pcre2Message(errorCode) + ".");
+                "\" is not valid at character " + std::to_string(position) + ": " + reason + ".");
   }
   // Without JIT support (some platforms) pcre2_match falls back to the interpreter by itself.
   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);

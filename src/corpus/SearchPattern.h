@@ -3,8 +3,9 @@
 // A pattern is first translated from the search language (PatternTranslation.h: "{,3}" and "{,}")
 // and then compiled in UTF mode with Unicode properties for \w, \b, \d and the POSIX classes (so
 // \w matches "ä"), and with "." matching line breaks too. Inline flags such as a leading "(?i)"
-// work as PCRE2 defines them. The REGEXP function of the store and the concordance scan both
-// compile through here, so they read every pattern alike.
+// work as PCRE2 defines them. "\C" (one byte, even inside a character) is refused. The REGEXP
+// function of the store and the concordance scan both compile through here, so they read every
+// pattern alike.
 #pragma once
 
 #include <pcre2.h>
@@ -26,7 +27,8 @@ using CompiledPattern = std::unique_ptr<pcre2_code, PatternDeleter>;
 // Compiles a search pattern, JIT-compiled where the platform supports it; extraOptions are further
 // PCRE2 compile options (PCRE2_ANCHORED | PCRE2_ENDANCHORED for a pattern that must match a whole
 // text, PCRE2_CASELESS). Throws quillory::Error naming the pattern, the character position of the
-// fault in the pattern as given (counted from 1) and PCRE2's reason.
+// fault in the pattern as given (counted from 1) and PCRE2's reason (for "\C", that it would split
+// characters).
 CompiledPattern compileSearchPattern(std::string_view pattern, std::uint32_t extraOptions = 0);
 
 // Runs one compiled pattern over texts, under the match limit of REGEXP (kRegexpMatchLimit,

@@ -32,7 +32,40 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   return bytes;
 }
 
-// The address as a request may send it.
+// Runs the request set up on handle; throws Error naming url and the reason when it fails.
+void perform(CURL* handle, const std::string& url, const HttpLimits& limits,
+             const Transfer& transfer, const char* errorText) {
+  const CURLcode result = curl_easy_perform(handle);
+  if (result != CURLE_OK) {
+    std::string reason;
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+      reason = "the page is larger than " + std::to_string(limits.maxBodyBytes >> 20) + " MiB";
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL)
+      reason = "only http and https addresses are fetched (" + std::string(errorText) + ")";
+    else if (result == CURLE_OPERATION_TIMEDOUT)
+      reason = "no complete answer within the time limit (" + std::string(errorText) + ")";
+    else
+      reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    ErrorKind kind = ErrorKind::General;
+    if (result == CURLE_OPERATION_TIMEDOUT)
+      kind = ErrorKind::TimedOut;
+    else if (result == CURLE_TOO_MANY_REDIRECTS)
+      kind = ErrorKind::TooManyRedirects;
+    else if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+             result == CURLE_COULDNT_RESOLVE_PROXY)
+      kind = ErrorKind::ConnectFailed;
+    throw Error(kind, "Cannot fetch \"" + url + "\": " + reason + ".");
+  }
+}
+
+void check(CURLcode code) {
+  if (code != CURLE_OK)
+    throw Error(std::string("The web client could not be set up: ") + curl_easy_strerror(code) +
+                ".");
+}
+
+}  // namespace
+
 std::string encodeForRequest(const std::string& url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -50,15 +83,8 @@ std::string encodeForRequest(const std::string& url) {
   return out;
 }
 
-void check(CURLcode code) {
-  if (code != CURLE_OK)
-    throw Error(std::string("The web client could not be set up: ") + curl_easy_strerror(code) +
-                ".");
-}
-
-}  // namespace
-
-HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
+HttpResponse httpGet(const std::string& url, const HttpLimits& limits,
+                     const RedirectFilter& mayFollow) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -68,11 +94,10 @@ HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
   HttpResponse response;
   Transfer transfer{&response.body, limits.maxBodyBytes};
   char errorText[CURL_ERROR_SIZE] = "";
-  const std::string requestUrl = encodeForRequest(url);
-  check(curl_easy_setopt(handle, CURLOPT_URL, requestUrl.c_str()));
   check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"));
   check(curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-  check(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L));
+  // With a filter, every redirect is taken here, one request at a time.
+  check(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, mayFollow ? 0L : 1L));
   check(curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects));
   check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
   check(curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds));
@@ -85,28 +110,26 @@ HttpResponse httpGet(const std::string& url, const HttpLimits& limits) {
   check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer));
   check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText));
 
-  const CURLcode result = curl_easy_perform(handle);
-  if (result != CURLE_OK) {
-    std::string reason;
-    ErrorKind kind = ErrorKind::General;
-    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-      reason = "the page is larger than " + std::to_string(limits.maxBodyBytes >> 20) + " MiB";
-    else if (result == CURLE_UNSUPPORTED_PROTOCOL)
-      reason = "only http and https addresses are fetched (" + std::string(errorText) + ")";
-    else if (result == CURLE_OPERATION_TIMEDOUT)
-      reason = "no complete answer within the time limit (" + std::string(errorText) + ")";
-    else
-      reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-    if (result == CURLE_OPERATION_TIMEDOUT)
-      kind = ErrorKind::TimedOut;
-    else if (result == CURLE_TOO_MANY_REDIRECTS)
-      kind = ErrorKind::TooManyRedirects;
-    else if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-             result == CURLE_COULDNT_RESOLVE_PROXY)
-      kind = ErrorKind::ConnectFailed;
-    throw Error(kind, "Cannot fetch \"" + url + "\": " + reason + ".");
+  std::string requestUrl = encodeForRequest(url);
+  for (long redirects = 0;; ++redirects) {
+    check(curl_easy_setopt(handle, CURLOPT_URL, requestUrl.c_str()));
+    response.body.clear();
+    perform(handle, url, limits, transfer, errorText);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    const char* next = nullptr;
+    if (!mayFollow || curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
+        next == nullptr || response.status < 300 || response.status > 399)
+      break;
+    if (!mayFollow(next)) {
+      response.unfollowedRedirect = next;
+      break;
+    }
+    if (redirects == limits.maxRedirects)
+      throw Error(ErrorKind::TooManyRedirects, "Cannot fetch \"" + url + "\": more than " +
+                                                   std::to_string(limits.maxRedirects) +
+                                                   " redirects.");
+    requestUrl = next;
   }
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
   const char* effective = nullptr;
   curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
   if (effective != nullptr) response.finalUrl = effective;

@@ -13,6 +13,7 @@
 // TooManyRedirects; the others are General.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace quillory {
@@ -28,8 +29,21 @@ struct HttpResponse {
   long status = 0;
   std::string body;      // the raw bytes
   std::string finalUrl;  // the address reached after redirects
+  // The address of a redirect that the caller's filter did not allow; status and body are then
+  // those of the redirecting answer. Empty otherwise.
+  std::string unfollowedRedirect;
 };
 
-HttpResponse httpGet(const std::string& url, const HttpLimits& limits = {});
+// Decides whether a redirect to address (absolute, as the client would request it) is followed.
+using RedirectFilter = std::function<bool(const std::string& address)>;
+
+// Without a filter, redirects are followed as described above. With one, each redirect is shown
+// to it first: a redirect it refuses ends the request without error (unfollowedRedirect), and
+// the limit kMaxRedirects and the protocol rule hold as before.
+HttpResponse httpGet(const std::string& url, const HttpLimits& limits = {},
+                     const RedirectFilter& mayFollow = {});
+
+// url as a request may send it: the characters that may not stand in an address percent-encoded.
+std::string encodeForRequest(const std::string& url);
 
 }  // namespace quillory

@@ -8,12 +8,18 @@
 // encoding cannot convert end what the parser reads of it, silently.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillory {
 
+// Calls onLink with each link in turn while the page is parsed. No tree of the page is built, so
+// the memory it takes does not grow with the number of elements on the page.
+void forEachLink(std::string_view pageBytes, const std::function<void(std::string_view)>& onLink);
+
+// Every link at once.
 std::vector<std::string> listLinks(std::string_view pageBytes);
 
 }  // namespace quillory

@@ -1,12 +1,10 @@
 #include "textimport/TextFile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "base/Utf8.h"
 #include "textimport/DecodeError.h"
 #include "textimport/Encodings.h"
@@ -25,25 +23,8 @@ std::filesystem::path nativePath(const std::string& utf8Path) {
 }  // namespace
 
 std::string readFileBytes(const std::string& path) {
-  const std::filesystem::path file = nativePath(path);
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (error) cannotRead(path, error.message());
-  if (std::filesystem::is_directory(status)) cannotRead(path, "it is a folder, not a file");
-
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) cannotRead(path, errno != 0 ? std::strerror(errno) : "it cannot be opened");
-  std::string bytes;
-  const auto size = std::filesystem::file_size(file, error);
-  if (!error) bytes.resize(size);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) cannotRead(path, "reading failed");
-  // Whatever the size on record, read on to the real end (files may grow or report no size).
-  if (!in.eof()) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) cannotRead(path, "reading failed");
-  return bytes;
+  RegularFile file(nativePath(path));
+  return file.readRest();
 }
 
 void unifyLineEnds(std::string& text) {
@@ -70,7 +51,15 @@ std::string readTextFile(const std::string& path, std::string_view encoding) {
   if (!isKnownEncoding(encoding)) {
     cannotRead(path, "the encoding \"" + std::string(encoding) + "\" is unknown");
   }
-  std::string text = readFileBytes(path);
+  RegularFile file(nativePath(path));
+  // A file larger than the store's limit is refused before it is read: only a text made mostly
+  // of CR LF pairs or multi-byte marks that normalisation shortens could still fit, and finding
+  // that out would mean holding more than a gigabyte first.
+  if (file.size() > kLargestTextBytes) {
+    cannotRead(path, "it is larger than the largest text a corpus can hold (" +
+                         std::to_string(kLargestTextBytes) + " bytes)");
+  }
+  std::string text = file.readRest();
   // Valid UTF-8 is already the text; only other bytes need decoding into a new string.
   const bool isUtf8 = encoding == "utf_8" || encoding == "utf-8";
   if (!isUtf8 || !utf8::isValid(text)) {

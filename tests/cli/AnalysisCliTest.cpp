@@ -31,7 +31,7 @@ class AnalysisCliTest : public quillory::test::ScratchFolderTest {
   // Runs quillory-cli with the arguments and standard input in the C locale (code-point order:
   // the same results on every machine).
   Result run(const std::vector<std::string>& args, const std::string& input = "") const {
-    return quillory::test::runCli(args, dir_, {input, {{"LC_ALL", "C"}}, ""});
+    return quillory::test::runCli(args, dir_, {input, {{"LC_ALL", "C"}}, "", ""});
   }
 
   // A corpus holding the given texts, each written to a .txt file first.
@@ -94,6 +94,10 @@ TEST_F(AnalysisCliTest, CitePrintsOneJsonObject) {
   r = run({"cite", corpus, "Haus", "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("no concordance line 1"));
+  r = run({"cite", corpus, "Haus", "99999999999999999999"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("no concordance line 99999999999999999999:"))
+      << "an index beyond every integer type is named as typed";
   for (const char* index : {"-1", "x", "1.0"}) {
     r = run({"cite", corpus, "Haus", index});
     EXPECT_EQ(r.status, 2) << index;

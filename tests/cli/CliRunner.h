@@ -46,6 +46,7 @@ struct CliRun {
   // When not zero, no file can grow beyond this many bytes in the child (writes fail as on a
   // full disk).
   rlim_t fileSizeLimit = 0;
+  std::string stdoutDevice;  // when set, stdout goes there (/dev/full) and out stays empty
 };
 
 // Runs quillory-cli with `args`; the capture files live in `scratch`.
@@ -56,7 +57,9 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
   const pid_t child = fork();
   if (child == 0) {
     const int fds[] = {
-        open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+        open(in.c_str(), O_RDONLY),
+        how.stdoutDevice.empty() ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                 : open(how.stdoutDevice.c_str(), O_WRONLY | O_NOCTTY),
         how.stderrDevice.empty() ? open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
                                  : open(how.stderrDevice.c_str(), O_WRONLY | O_NOCTTY)};
     for (int i = 0; i < 3; ++i) dup2(fds[i], i);
@@ -79,7 +82,7 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
   waitpid(child, &wstatus, 0);
   CliResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = readFile(out);
+  if (how.stdoutDevice.empty()) result.out = readFile(out);
   if (how.stderrDevice.empty()) result.err = readFile(err);
   return result;
 }

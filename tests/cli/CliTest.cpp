@@ -30,7 +30,7 @@ class CliTest : public quillory::test::ScratchFolderTest {
 
   // Runs quillory-cli with the arguments and standard input; captures both outputs.
   Result run(const std::vector<std::string>& args, const std::string& input = "") const {
-    return quillory::test::runCli(args, dir_, {input, {}, ""});
+    return quillory::test::runCli(args, dir_, {input, {}, "", ""});
   }
 
   // A corpus holding the given texts, each written to a .txt file first.
@@ -189,6 +189,49 @@ TEST_F(CliTest, TokensPrintsTheNormalisedTokensOfStandardInput) {
   const Result tokens = run({"tokens"}, "Don’t stop—rock'n'roll, 3.14 x² _a_ -- '");
   EXPECT_EQ(tokens.status, 0);
   EXPECT_EQ(tokens.out, "Don't\nstop-rock'n'roll\n3\n14\nx²\n_a_\n");
+}
+
+TEST_F(CliTest, TokensRefusesInputThatIsNotUtf8) {
+  const Result latin1 = run({"tokens"}, "K\xE4se und Brot");
+  EXPECT_EQ(latin1.status, 1);
+  EXPECT_THAT(latin1.err, HasSubstr("not valid UTF-8 (at byte 1)"));
+  EXPECT_EQ(latin1.out, "");
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  const std::string corpus = corpusWith({{"a.txt", "Jonah went down to Joppa."}});
+  const std::string a = path("a.txt").string();
+  const std::vector<std::vector<std::string>> commands = {{"freq", corpus},
+                                                          {"list", corpus},
+                                                          {"info", corpus},
+                                                          {"conc", corpus, "Jonah"},
+                                                          {"conc", corpus, "Jonah", "--json"},
+                                                          {"cite", corpus, "Jonah", "0"},
+                                                          {"show", corpus, a},
+                                                          {"convert", a},
+                                                          {"tokens"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const Result full = quillory::test::runCli(command, dir_, {"Jonah", {}, "", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_THAT(full.err, HasSubstr("cannot write the output: No space left on device"));
+  }
+}
+
+TEST_F(CliTest, ControlCharactersOfPathsAreEscapedInTextOutput) {
+  const std::string name = "a\nb\tc\\d\x1B[31m\x7F\u0085.txt";
+  const std::string corpus = corpusWith({{name, "Jonah"}, {"plain.txt", "Ninive"}});
+  const std::string escaped = path("a").string() + "\\nb\\tc\\\\d\\x1B[31m\\x7F\\xC2\\x85.txt";
+  const Result list = run({"list", corpus});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, escaped + "\n" + path("plain.txt").string() + "\n");
+  const Result conc = run({"conc", corpus, "Jonah"});
+  EXPECT_EQ(conc.out, "Jonah\t" + escaped + "\n");
+  const Result json = run({"conc", corpus, "Jonah", "--json"});
+  EXPECT_THAT(json.out, HasSubstr("a\\nb\\tc\\\\d\\u001b[31m")) << "JSON keeps its own escapes";
+  const Result show = run({"show", corpus, path(name).string()});
+  EXPECT_EQ(show.out, "Jonah") << "a path given on the command line is the stored one, unescaped";
 }
 
 TEST_F(CliTest, WrongCommandLinesExitWithTwo) {

@@ -40,7 +40,7 @@ class MergeCliTest : public quillory::test::ScratchFolderTest {
     EXPECT_GE(master, 0);
     EXPECT_EQ(grantpt(master), 0);
     EXPECT_EQ(unlockpt(master), 0);
-    Result result = quillory::test::runCli(args, dir_, {"", {}, ptsname(master)});
+    Result result = quillory::test::runCli(args, dir_, {"", {}, ptsname(master), ""});
     fcntl(master, F_SETFL, O_NONBLOCK);
     char buffer[4096];
     ssize_t n;

@@ -80,15 +80,15 @@ class CrawlTest : public ::testing::Test {
 
 TEST_F(CrawlTest, BreadthFirstOnTheServerFollowingOnlyLinksThatQualify) {
   korpus.crawlWeb(server.url("/index.html"), 100, "server");
-  // Not followed: another server, links with "#", https on an http crawl, the bare server address
-  // without its final "/". Repeats are skipped; "sub" and "sub/" are two pages; links of the
+  // Not followed: another server, links with "#", https on an http crawl. Repeats are skipped;
+  // "sub" and "sub/" are two pages, and so are the bare server address and "/"; links of the
   // redirected page resolve against the address asked for (/redirect), not /deep/target.html.
-  EXPECT_THAT(
-      server.targets(),
-      ElementsAre("/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/missing.html",
-                  "/redirect", "/deep/target.html", "/notes.txt", "/sub/c.html", "/next.html"));
+  EXPECT_THAT(server.targets(),
+              ElementsAre("/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/",
+                          "/missing.html", "/redirect", "/deep/target.html", "/notes.txt",
+                          "/sub/c.html", "/next.html"));
   EXPECT_EQ(stored(),
-            urls({"/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/missing.html",
+            urls({"/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "", "/missing.html",
                   "/redirect", "/notes.txt", "/sub/c.html", "/next.html"}));
   for (const auto& request : server.requests())
     EXPECT_EQ(request.host, server.root().substr(7)) << request.target;
@@ -97,7 +97,7 @@ TEST_F(CrawlTest, BreadthFirstOnTheServerFollowingOnlyLinksThatQualify) {
   EXPECT_EQ(korpus.file_get(server.url("/index.html")),
             "Start\n\nA B A other server part top sub/ sub https bare 404 moved notes");
   EXPECT_EQ(progress.calls.front(), "max 100");
-  EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "step"), 10);
+  EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "step"), 11);
   EXPECT_EQ(progress.calls.back(), "reset");
 }
 
@@ -112,10 +112,75 @@ TEST_F(CrawlTest, SubdirStaysBelowTheStartFolder) {
   EXPECT_EQ(stored(), urls({"/sub/b.html", "/sub/c.html"}));
 }
 
-TEST_F(CrawlTest, ABaseAddressInsideTheQueryIsEnough) {
+TEST_F(CrawlTest, ABaseAddressInsideTheQueryIsNotEnough) {
   korpus.crawlWeb(server.url("/sub/q.html"), 10, "subdir");
-  const std::string followed = server.url("/elsewhere.html?from=" + server.url("/sub/"));
-  EXPECT_THAT(stored(), ElementsAre(followed, server.url("/sub/q.html")));
+  EXPECT_THAT(stored(), ElementsAre(server.url("/sub/q.html")));
+  EXPECT_THAT(server.targets(), ElementsAre("/sub/q.html"));
+}
+
+// Other servers on this machine that links and redirects of the site try to lead the crawl to;
+// they must see no request at all.
+class CrawlScopeTest : public CrawlTest {
+ protected:
+  LocalHttpServer otherPort{{{"/", {200, "<p>other port</p>"}}}};
+  LocalHttpServer otherHost{{{"/", {200, "<p>other host</p>"}}}, "127.0.0.2"};
+
+  // Links to the other servers that carry the start address in their query, path, user name or
+  // password; links that stay on the site in other spellings.
+  std::string startPage() const {
+    const std::string hostAndPort = otherHost.root().substr(7);
+    const std::vector<std::string> hrefs = {
+        otherPort.url("/?x={root}/dir/start.html"),
+        otherPort.url("/{root}/dir/"),
+        "http://user@" + hostAndPort + "/?{root}/dir/",
+        "http://user:pw@" + hostAndPort + "/{root}/dir/",
+        otherHost.url("/dir/start.html?{root}/dir/"),
+        "away.html",
+        "moved.html",
+        "/dir/../up.html",
+        "/dir/%2e%2e/up.html",
+        "{root}/dir/more.html",
+        "/dirt.html",
+    };
+    std::string page = "<p>Start</p>";
+    for (const std::string& href : hrefs) page += "<a href=\"" + href + "\">link</a>";
+    return page;
+  }
+
+  LocalHttpServer site{{
+      {"/dir/start.html", {200, startPage()}},
+      {"/dir/away.html", {302, "", otherHost.url("/?from={root}/dir/")}},
+      {"/dir/moved.html", {301, "", "{root}/dir/target.html"}},
+      {"/dir/target.html", {200, "<p>Target</p><a href=\"" + otherPort.root() + "\">o</a>"}},
+      {"/dir/more.html", {200, "<p>More</p>"}},
+      {"/up.html", {200, "<p>Up</p>"}},
+      {"/dirt.html", {200, "<p>Dirt</p>"}},
+  }};
+};
+
+TEST_F(CrawlScopeTest, TheServerScopeIsTheSameSchemeHostAndPort) {
+  korpus.crawlWeb(site.url("/dir/start.html"), 100, "server");
+  EXPECT_TRUE(otherPort.requests().empty());
+  EXPECT_TRUE(otherHost.requests().empty());
+  EXPECT_THAT(site.targets(), ElementsAre("/dir/start.html", "/dir/away.html", "/dir/moved.html",
+                                          "/dir/target.html", "/up.html", "/dir/%2e%2e/up.html",
+                                          "/dir/more.html", "/dirt.html"));
+  std::vector<std::string> expected = {"/dir/start.html",     "/dir/moved.html", "/up.html",
+                                       "/dir/%2e%2e/up.html", "/dir/more.html",  "/dirt.html"};
+  for (std::string& target : expected) target = site.url(target);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(stored(), expected) << "a page that redirects away is not stored";
+  EXPECT_EQ(korpus.file_get(site.url("/dir/moved.html")), "Target\n\no");
+}
+
+TEST_F(CrawlScopeTest, TheSubdirectoryScopeIsBelowTheStartFolder) {
+  korpus.crawlWeb(site.url("/dir/start.html"), 100, "subdir");
+  EXPECT_TRUE(otherPort.requests().empty());
+  EXPECT_TRUE(otherHost.requests().empty());
+  EXPECT_THAT(site.targets(), ElementsAre("/dir/start.html", "/dir/away.html", "/dir/moved.html",
+                                          "/dir/target.html", "/dir/more.html"));
+  EXPECT_THAT(progress.calls, ElementsAre("max 100", "step", "step", "step", "reset"))
+      << "the page that redirects away does not count";
 }
 
 TEST_F(CrawlTest, AStartPageWithoutQualifyingLinksEndsQuietly) {

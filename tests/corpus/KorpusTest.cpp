@@ -11,6 +11,7 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {
@@ -516,6 +517,14 @@ TEST_F(KorpusTest, TextThatFailsPartWayIsTakenBackWhole) {
   k.db_open(path());
   EXPECT_THAT(k.getDbFileNames(), ElementsAre("alt", "eins"));
   EXPECT_EQ(tokenRows(), before);
+}
+
+// The readers refuse sources larger than kLargestTextBytes before reading them; the store must
+// be able to hold a text of that size, or they would let through what it then refuses.
+TEST_F(KorpusTest, TheStoreHoldsTheLargestTextTheReadersLetThrough) {
+  k.db_new(path());
+  EXPECT_EQ(static_cast<std::uint64_t>(sqlite3_limit(k.db, SQLITE_LIMIT_LENGTH, -1)),
+            kLargestTextBytes);
 }
 
 }  // namespace

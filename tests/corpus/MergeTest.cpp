@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -143,13 +144,14 @@ TEST_F(MergeTest, FilesThatAreNeitherKindFailAndAddNothing) {
     sqlite3_close(db);
   }
   const std::pair<std::string, std::string> cases[] = {
-      {text, "not readable"},
+      {text, "does not begin as a legacy corpus file does"},
       {otherDatabase, "not a corpus of this program"},
       {legacy("latin1-string-p0.pickle"), "byte above 127"},
       {legacy("latin1-string-p1.pickle"), "byte above 127"},
       {legacy("hostile-global.pickle"), "refused opcode: GLOBAL"},
       {legacy("hostile-reduce.pickle"), "refused opcode: REDUCE"},
-      {legacy("hostile-os-system-p0.pickle"), "refused opcode: GLOBAL"},
+      // Opens with GLOBAL, which no legacy corpus file does: refused before it is read further.
+      {legacy("hostile-os-system-p0.pickle"), "does not begin as a legacy corpus file does"},
       {legacy("top-is-list-p3.pickle"), "does not hold a mapping"},
       {legacy("huge-binunicode8.pickle"), "reaches past the end"},
       {legacy("truncated-29.pickle"), "not readable"},
@@ -194,6 +196,33 @@ TEST_F(MergeTest, FilesWithMoreThanTheCorpusTablesAreRefused) {
                                       Not(HasSubstr("legacy"))));
     }
     EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt")) << type;
+  }
+}
+
+// Paths that are no regular file would block (a named pipe) or never end (/dev/zero); a large
+// file that neither SQLite nor the legacy reader recognises by its first bytes would be read whole.
+TEST_F(MergeTest, FilesThatAreNotWhatTheyClaimAreRefusedBeforeTheyAreRead) {
+  const std::string pipe = dir_.file("pipe.crp3");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string zeroLink = dir_.file("zero.crp3");
+  std::filesystem::create_symlink("/dev/zero", zeroLink);
+  const std::string huge = dir_.file("huge.crp3");
+  {
+    std::ofstream(huge) << "no database";
+    std::filesystem::resize_file(huge, std::uint64_t{3} << 30);  // sparse: takes no disk space
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {pipe, "it is a named pipe (FIFO), not a regular file"},
+      {zeroLink, "it is a device, not a regular file"},
+      {"/dev/null", "it is a device, not a regular file"},
+      {huge, "does not begin as a legacy corpus file does"},
+  };
+  Korpus& korpus = target({{"own.txt", "eigen"}});
+  for (const auto& [file, reason] : cases) {
+    EXPECT_THAT([&] { korpus.db_import(file); }, testing::ThrowsMessage<Error>(HasSubstr(reason)))
+        << file;
+    EXPECT_THAT(korpus.getDbFileNames(), ElementsAre("own.txt")) << file;
+    EXPECT_EQ(progress_.calls.back(), "reset") << file;
   }
 }
 

@@ -64,6 +64,8 @@ TEST(PatternTranslationTest, ErrorsNameThePositionInThePatternAsTyped) {
       {"a{,3}(b", "at character 8"},
       {"x{,}{,}[", "at character 9"},
       {"üü(", "at character 4"},
+      {"ä\\C", "at character 2: \\C matches single bytes, which would split characters"},
+      {"(?<=\\C)x", "at character 5: \\C matches single bytes"},
   };
   for (const auto& [pattern, where] : cases) {
     try {

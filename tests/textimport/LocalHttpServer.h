@@ -1,7 +1,8 @@
-// A tiny HTTP/1.0 server for tests, on 127.0.0.1 at a free port, answering from a table of pages.
+// A tiny HTTP/1.0 server for tests, on a loopback address (127.0.0.1 unless another one such as
+// 127.0.0.2 is given) at a free port, answering from a table of pages.
 //
 // Each page is keyed by its request target (path and query, as sent), or by its path alone.
-// "{root}" in a body or in a Location header stands for "http://127.0.0.1:<port>". A target not in
+// "{root}" in a body or in a Location header stands for "http://<address>:<port>". A target not in
 // the table gets status 404 and the body "<h1>Not Found</h1>". A page marked `hang` is never
 // answered (its connection stays open until the server stops), for testing time limits. The server
 // answers one request per connection, one connection at a time, on its own thread, and logs every
@@ -40,19 +41,22 @@ struct LoggedRequest {
 
 class LocalHttpServer {
  public:
-  explicit LocalHttpServer(std::map<std::string, Page> site) : site_(std::move(site)) {
+  explicit LocalHttpServer(std::map<std::string, Page> site, const std::string& host = "127.0.0.1")
+      : site_(std::move(site)) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+        (ntohl(address.sin_addr.s_addr) >> 24) != 127)
+      throw std::logic_error("a test server listens on a loopback address only, not " + host);
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         listen(listener_, 16) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         pipe(stopPipe_) != 0)
-      throw std::runtime_error("the test server cannot listen on 127.0.0.1");
-    root_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+      throw std::runtime_error("the test server cannot listen on " + host);
+    root_ = "http://" + host + ":" + std::to_string(ntohs(address.sin_port));
     thread_ = std::thread([this] { serve(); });
   }
   ~LocalHttpServer() {
@@ -66,7 +70,7 @@ class LocalHttpServer {
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-  // "http://127.0.0.1:<port>" followed by target.
+  // "http://<address>:<port>" followed by target.
   std::string url(const std::string& target = "") const { return root_ + target; }
   const std::string& root() const { return root_; }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "TestFiles.h"
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "textimport/TextFile.h"
 
 namespace quillory {
@@ -64,6 +66,38 @@ TEST(ReadFileBytesTest, FailuresNameTheFileAndTheReason) {
   std::filesystem::create_directory(dir.path("folder.txt"));
   EXPECT_EQ(failureOf([&] { readFileBytes(dir.path("folder.txt")); }),
             "Cannot read file \"" + dir.path("folder.txt") + "\": it is a folder, not a file");
+}
+
+TEST(ReadFileBytesTest, OnlyRegularFilesAreRead) {
+  ScratchDir dir;
+  const std::string pipe = dir.path("pipe.docx");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path("zero.txt"));
+  std::filesystem::create_symlink("/dev/null", dir.path("null.txt"));
+  const std::pair<std::string, std::string> cases[] = {
+      {pipe, "it is a named pipe (FIFO), not a regular file"},
+      {dir.path("zero.txt"), "it is a device, not a regular file"},
+      {dir.path("null.txt"), "it is a device, not a regular file"},
+      {"/dev/zero", "it is a device, not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    EXPECT_EQ(failureOf([&] { readFileBytes(path); }),
+              "Cannot read file \"" + path + "\": " + reason);
+    EXPECT_EQ(failureOf([&] { readTextFile(path, "utf_8"); }),
+              "Cannot read file \"" + path + "\": " + reason);
+  }
+  std::filesystem::create_symlink("data.txt", dir.path("link.txt"));
+  dir.write("data.txt", "through a link");
+  EXPECT_EQ(readTextFile(dir.path("link.txt"), "utf_8"), "through a link");
+}
+
+TEST(ReadTextFileTest, AFileLargerThanACorpusCanHoldIsRefusedUnread) {
+  ScratchDir dir;
+  const std::string large = dir.write("large.txt", "begins as text");
+  std::filesystem::resize_file(large, kLargestTextBytes + 1);  // sparse: takes no disk space
+  EXPECT_EQ(failureOf([&] { readTextFile(large, "utf_16"); }),
+            "Cannot read file \"" + large +
+                "\": it is larger than the largest text a corpus can hold (1000000000 bytes)");
 }
 
 TEST(ReadFileBytesTest, UnreadableFileFailsWithTheReason) {
