@@ -19,6 +19,9 @@ std::size_t countCharacters(std::string_view text) {
 }
 
 std::string pcre2Message(int code) {
+  if (code == PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED) {
+    return "\\C matches a single byte, which can split a character, so it is not allowed";
+  }
   PCRE2_UCHAR reason[256];
   pcre2_get_error_message(code, reason, sizeof reason);
   return reinterpret_cast<const char*>(reason);
@@ -31,7 +34,8 @@ CompiledPattern compileSearchPattern(std::string_view pattern) {
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   CompiledPattern code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.pcre2.data()),
-                                     translated.pcre2.size(), PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL,
+                                     translated.pcre2.size(),
+                                     PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NEVER_BACKSLASH_C,
                                      &errorCode, &errorOffset, nullptr));
   if (!code) {
     const std::size_t offset = translated.origin[std::min(errorOffset, translated.pcre2.size())];
