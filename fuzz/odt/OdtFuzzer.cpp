@@ -5,53 +5,14 @@
 //         would fail its checksum, so this form is what reaches the XML and the conversion.
 // Either way the reader gets the bytes of a package. A quillory::Error is the expected outcome for
 // most inputs; anything else (a crash, a sanitizer report, another exception, a hang) is a fault.
-#include <zip.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "StoredPackage.h"
 #include "base/Error.h"
 #include "textimport/OdtText.h"
-
-namespace {
-
-// A ZIP package of the given parts, stored without compression; empty when libzip fails.
-std::string packageOf(std::string_view styles, const std::string_view* content) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_error_fini(&error);
-  if (buffer == nullptr) return {};
-  zip_source_keep(buffer);
-  std::string bytes;
-  if (zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr)) {
-    const auto add = [&](const char* name, std::string_view data) {
-      zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-      const zip_int64_t index = zip_file_add(archive, name, source, 0);
-      if (index < 0) {
-        zip_source_free(source);
-      } else {
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-      }
-    };
-    add("styles.xml", styles);
-    if (content != nullptr) add("content.xml", *content);
-    if (zip_close(archive) < 0) zip_discard(archive);
-    if (zip_source_open(buffer) == 0) {
-      char chunk[16384];
-      for (zip_int64_t got; (got = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) {
-        bytes.append(chunk, static_cast<std::size_t>(got));
-      }
-      zip_source_close(buffer);
-    }
-  }
-  zip_source_free(buffer);
-  return bytes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -63,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = input.find('\0');
     const std::string_view styles = input.substr(0, split);
     if (split == std::string_view::npos) {
-      package = packageOf(styles, nullptr);
+      package = quillory::fuzz::storedPackage({{"styles.xml", styles}});
     } else {
-      const std::string_view content = input.substr(split + 1);
-      package = packageOf(styles, &content);
+      package = quillory::fuzz::storedPackage(
+          {{"styles.xml", styles}, {"content.xml", input.substr(split + 1)}});
     }
   }
   try {

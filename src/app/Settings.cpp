@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -34,6 +35,34 @@ Json defaultMapping(const std::string& home) {
   return cfg;
 }
 
+// Deeper nesting than any settings file needs; the JSON library copies, compares and writes
+// values by recursion, so a file nested thousands deep would overflow the stack.
+constexpr int kMaxNesting = 64;
+
+// Whether the arrays and objects of JSON text nest deeper than kMaxNesting (brackets inside
+// strings do not count). The text need not be valid JSON.
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 bool hasDefaultType(const Json& value, const Json& fallback) {
   if (fallback.is_array()) {
     if (!value.is_array()) return false;
@@ -52,13 +81,20 @@ Settings::Loaded Settings::load(const std::filesystem::path& file, const std::st
   std::error_code error;
   const bool existed = std::filesystem::exists(file, error);
   std::ifstream in(file, std::ios::binary);
-  Json cfg = Json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!in.is_open() || !cfg.is_object()) return {defaults(home), existed};
+  if (!in.is_open()) return {defaults(home), existed};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return {parse(text, home), existed};
+}
+
+Settings Settings::parse(std::string_view text, const std::string& home) {
+  if (nestsTooDeep(text)) return defaults(home);
+  Json cfg = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!cfg.is_object()) return defaults(home);
   const Json fallbacks = defaultMapping(home);
   for (const auto& [key, fallback] : fallbacks.items()) {
     if (!cfg.contains(key) || !hasDefaultType(cfg[key], fallback)) cfg[key] = fallback;
   }
-  return {Settings(std::move(cfg)), existed};
+  return Settings(std::move(cfg));
 }
 
 std::string Settings::serialise() const {

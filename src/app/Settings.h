@@ -3,7 +3,8 @@
 //
 // The mapping keeps the file's own member order and every key the program does not know. Values
 // that look like numbers are kept as JSON strings. Loading never fails: a missing, unreadable or
-// invalid file gives the defaults; a file that parses keeps its members, gets the program's keys
+// invalid file gives the defaults, and so does a file whose arrays and objects nest more than 64
+// deep (no settings file needs that); a file that parses keeps its members, gets the program's keys
 // that it lacks appended from the defaults, and has each of the program's keys whose value has the
 // wrong JSON type replaced by its default, so that no settings file can break the program.
 //
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillory {
@@ -27,6 +29,8 @@ class Settings {
   struct Loaded;
   // Reads the file at `file`. Never throws.
   static Loaded load(const std::filesystem::path& file, const std::string& home);
+  // The settings that a file holding `text` gives, by the rules above. Never throws.
+  static Settings parse(std::string_view text, const std::string& home);
 
   // Writes the mapping to `file` atomically. Throws quillory::Error naming the file on failure;
   // the old file then stays as it was.

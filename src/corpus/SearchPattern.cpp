@@ -19,6 +19,9 @@ std::size_t countCharacters(std::string_view text) {
 }
 
 std::string pcre2Message(int code) {
+  if (code == PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED) {
+    return "\\C matches a single byte, which can split a character, so it is not allowed";
+  }
   PCRE2_UCHAR reason[256];
   pcre2_get_error_message(code, reason, sizeof reason);
   return reinterpret_cast<const char*>(reason);

@@ -127,6 +127,27 @@ TEST_F(SettingsTest, ABrokenFileNeverBreaksTheProgram) {
   }
 }
 
+// The JSON library copies and writes nested values by recursion: a file of a few hundred
+// kilobytes nested a hundred thousand deep overflowed the stack at start-up.
+TEST_F(SettingsTest, NestingDeeperThanAnySettingsFileNeedsGivesTheDefaults) {
+  const auto nested = [](int depth) {
+    return R"({"Benutzersprache": "de", "x": )" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}";
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {nested(100000), "en"},
+      {nested(65), "en"},
+      {nested(64), "de"},  // the deepest that is read
+      {R"({"Benutzersprache": "de", "x": ")" + std::string(1000, '[') + R"(\"[\""})", "de"},
+  };
+  for (const auto& [content, language] : cases) {
+    writeFile(file(), content);
+    const Settings settings = Settings::load(file(), "/h").settings;
+    EXPECT_EQ(settings.get("Benutzersprache"), language) << content.size();
+    EXPECT_EQ(Settings::parse(settings.serialise(), "/h").serialise(), settings.serialise());
+  }
+}
+
 TEST_F(SettingsTest, TheRecentListKeepsSixNewestFirstWithoutDuplicates) {
   Settings settings = Settings::defaults("/h");
   for (int i = 1; i <= 7; ++i) settings.addRecent("/k/c" + std::to_string(i) + ".crp3");

@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "base/Error.h"
 #include "corpus/PatternTranslation.h"
 #include "corpus/SearchPattern.h"
@@ -76,6 +80,54 @@ TEST(PatternTranslationTest, ErrorsNameThePositionInThePatternAsTyped) {
       EXPECT_THAT(e.what(), HasSubstr("\"" + pattern + "\""));
     }
   }
+}
+
+TEST(PatternTranslationTest, SingleBytesAreRefusedAsTheyCanSplitACharacter) {
+  for (const std::string pattern : {"\\C", "K\\C+se", "(?<=\\C)x", "[a]|\\C{2}"}) {
+    try {
+      compileSearchPattern(pattern);
+      ADD_FAILURE() << "no error for " << pattern;
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("\\C matches single bytes")) << pattern;
+    }
+  }
+  // Escaped or quoted, it is the letter C.
+  EXPECT_TRUE(matchesWhole("\\\\C\\QC\\E", "\\CC"));
+}
+
+bool isCharacterBoundary(std::string_view text, std::size_t pos) {
+  return pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+}
+
+// Patterns that the fuzz target fuzz/pattern found to break a rule, one per file: each is refused
+// or gives hits inside the text that begin and end between characters, searched hit after hit as
+// the concordance does.
+TEST(PatternSearcherTest, PatternsFoundByFuzzingKeepHitsBetweenCharacters) {
+  const std::string text = "Käse – 𝔘 日本語\nÄpfel";
+  const std::filesystem::path folder = std::filesystem::path(QUILLORY_TEST_DIR) / "fuzz-found";
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.path().filename().string().starts_with("pattern-")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string pattern{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ++checked;
+    CompiledPattern code;
+    try {
+      code = compileSearchPattern(pattern);
+    } catch (const Error&) {
+      continue;
+    }
+    PatternSearcher searcher(code.get());
+    for (std::size_t start = 0; start < text.size();) {
+      const auto hit = searcher.find(text, start, false);
+      if (!hit) break;
+      EXPECT_TRUE(isCharacterBoundary(text, hit->first)) << entry.path() << " at " << hit->first;
+      EXPECT_TRUE(isCharacterBoundary(text, hit->second)) << entry.path() << " at " << hit->second;
+      start = hit->first + 1;
+      while (!isCharacterBoundary(text, start)) ++start;
+    }
+  }
+  EXPECT_GT(checked, 0) << "no pattern in " << folder;
 }
 
 TEST(PatternSearcherTest, IllFormedTextAndRunawayPatternsAreErrors) {
