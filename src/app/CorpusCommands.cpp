@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,15 @@ bool concernsTheCorpus(ErrorKind kind) {
   return kind == ErrorKind::CorpusReadOnly || kind == ErrorKind::CorpusLocked ||
          kind == ErrorKind::NeedsWriteAccess || kind == ErrorKind::CorpusDamaged ||
          kind == ErrorKind::NotACorpus;
+}
+
+// A store that reports to `progress`, holding analyses to the memory limit of the settings when
+// they set one (else the store's default).
+std::unique_ptr<Korpus> makeStore(Progress* progress, const Settings& settings) {
+  auto store = std::make_unique<Korpus>(progress);
+  if (const std::optional<std::uint64_t> limit = settings.memoryLimit())
+    store->memoryLimit = *limit;
+  return store;
 }
 
 }  // namespace
@@ -70,7 +80,7 @@ void GUI::korpus_new() {
       if (QFileInfo::exists(path) && !QFile::remove(path))
         throw Error("The file \"" + path.toStdString() + "\" could not be replaced.");
       settings_.set("KorpDir", folderOf(path).toStdString());
-      korpus = std::make_unique<Korpus>(worker_);
+      korpus = makeStore(worker_, settings_);
       korpus->db_new(path.toStdString());
       showOpenedCorpus(path);
       dialogs_.information(text("CodePage"),
@@ -90,7 +100,7 @@ void GUI::korpus_open(const QString& f) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     try {
       if (korpus) korpus->db_close();
-      korpus = std::make_unique<Korpus>(worker_);
+      korpus = makeStore(worker_, settings_);
       korpus->db_open(path.toStdString());
       settings_.set("KorpDir", folderOf(path).toStdString());
       showOpenedCorpus(path);

@@ -178,6 +178,8 @@ void GUI::buildMenus() {
   filemenu->addSeparator();
   addCommand(filemenu, "DateiWeg", [this] { datei_entfernen(); });
   filemenu->addSeparator();
+  addCommand(filemenu, "CheckCorpus", [this] { checkCorpus(); });
+  filemenu->addSeparator();
   // Not every platform names a key for quitting; Ctrl+Q is the one that desktop programs share.
   addCommand(filemenu, "Exit", [this] { ende(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   // Copy and find have no menu of their own: window-wide, and shown in the context menus' copy

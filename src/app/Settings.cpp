@@ -7,6 +7,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/WholeNumber.h"
 
 namespace quillory {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kRecent = "LetzteKorpora";
+constexpr const char* kMemoryLimit = "memoryLimitMiB";
 constexpr std::size_t kRecentKept = 5;  // older entries kept beside the newest one
 
 Json defaultMapping(const std::string& home) {
@@ -115,6 +117,17 @@ std::string Settings::get(const std::string& key) const {
 void Settings::set(const std::string& key, const std::string& value) {
   if (key == kRecent) throw std::logic_error("the recent list is changed through addRecent");
   cfg_[key] = value;
+}
+
+std::optional<std::uint64_t> Settings::memoryLimit() const {
+  const auto found = cfg_.find(kMemoryLimit);
+  if (found == cfg_.end() || !found->is_string()) return std::nullopt;
+  const std::string& text = found->get_ref<const std::string&>();
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::optional<std::int64_t> mib = readWholeNumber(text);
+  if (!mib || *mib < 1 || *mib > (std::int64_t{1} << 40)) return std::nullopt;
+  return static_cast<std::uint64_t>(*mib) << 20;
 }
 
 std::vector<std::string> Settings::recentCorpora() const {

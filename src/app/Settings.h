@@ -13,8 +13,10 @@
 // Plain C++: no Qt.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,13 @@ class Settings {
   // program's string settings.
   std::string get(const std::string& key) const;
   void set(const std::string& key, const std::string& value);
+
+  // The memory in bytes that the results of an analysis may take at most, from the key
+  // "memoryLimitMiB": a whole number of MiB from 1 to 2^40, written as a JSON string like the other
+  // numbers. The key is not among the defaults: a user adds it by editing the file, and the
+  // program carries it along. None when the key is missing or holds anything else; the caller then
+  // keeps its own default.
+  std::optional<std::uint64_t> memoryLimit() const;
 
   // The recent-corpora list, newest first.
   std::vector<std::string> recentCorpora() const;

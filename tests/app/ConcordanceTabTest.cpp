@@ -361,6 +361,24 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(message(), QString());
   }
 
+  void theMemoryLimitOfTheSettingsHoldsTheConcordance() {
+    QString text;
+    for (int i = 0; i < 40000; ++i) text += "a ";
+    start(R"({"memoryLimitMiB": "1"})");
+    const QString path = freshCorpus("k.crp3");
+    store("/t/a", text);
+    search("a");
+    QCOMPARE(warnings(), QStringList({gui().text("ErrMemory")}));
+    QCOMPARE(gui().concordanceTab().konkRows->rowCount(), 0);
+    QVERIFY(!gui().busy());
+
+    start(R"({"memoryLimitMiB": "64"})");
+    gui().korpus_open(path);
+    search("a");
+    QVERIFY(warnings().isEmpty());
+    QCOMPARE(gui().concordanceTab().konkRows->rowCount(), 40000);
+  }
+
   void theCorpusListRefreshEmptiesTheConcordance() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");

@@ -677,6 +677,79 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QVERIFY(app_->window->isVisible());
     QVERIFY(!gui().busy());
   }
+
+  void checkingASoundCorpusCommitsItFirst() {
+    gui().checkCorpus();
+    QCOMPARE(warnings(), QStringList({gui().text("ErrNoKorp")}));
+
+    const QString path = freshCorpus("k.crp3");
+    gui().korpus->file_add("/t/offen", "noch nicht gesichert");
+    for (QAction* entry : gui().filemenu->actions())
+      if (entry->text() == "Check corpus") entry->trigger();
+    QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/offen"}));
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown.front().kind, QString("information"));
+    QCOMPARE(dialogs_.shown.front().title, QString("Check corpus"));
+    QCOMPARE(dialogs_.shown.front().text, QString("The corpus k.crp3 is sound."));
+    QVERIFY(!gui().busy());
+    QCOMPARE(gui().status->progress->value(), 0);
+  }
+
+  void checkingADamagedCorpusWarnsWithTheFindings() {
+    const QString path = filePath("kaputt.crp3");
+    {
+      Korpus writer;
+      writer.db_new(path.toStdString());
+      for (const char* pfad : {"/t/a", "/t/b", "/t/c"}) writer.file_add(pfad, "ein paar Worte");
+      writer.db_close();
+    }
+    // Flips the last byte of the page of the index on pfad: the rows stay readable, but an index
+    // entry no longer matches its row.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db,
+                                "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                "sqlite_master WHERE name = 'sqlite_autoindex_texte_1'",
+                                -1, &query, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(query), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(query, 0);
+    const qint64 pageSize = sqlite3_column_int64(query, 1);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(page * pageSize - 1));
+    char last = 0;
+    QVERIFY(file.getChar(&last));
+    QVERIFY(file.seek(page * pageSize - 1));
+    QVERIFY(file.putChar(static_cast<char>(last ^ 0x55)));
+    file.close();
+
+    gui().korpus_open(path);
+    QVERIFY(gui().korpus);
+    dialogs_.clear();
+    gui().checkCorpus();
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown.front().kind, QString("warning"));
+    QCOMPARE(dialogs_.shown.front().title, QString("Check corpus"));
+    const QString findings = dialogs_.shown.front().text;
+    QVERIFY2(findings.startsWith("The corpus file " + path + " is damaged.\n"),
+             qPrintable(findings));
+    QVERIFY2(findings.contains("sqlite_autoindex_texte_1"), qPrintable(findings));
+  }
+
+  void aCorpusFileThatCannotBeCheckedWarns() {
+    const QString path = freshCorpus("weg.crp3");
+    QVERIFY(QFile::remove(path));  // the open connection keeps the file itself
+    gui().checkCorpus();
+    QCOMPARE(dialogs_.shown.size(), size_t(1));
+    QCOMPARE(dialogs_.shown.front().kind, QString("warning"));
+    QCOMPARE(dialogs_.shown.front().title, QString("Error"));
+    QVERIFY(!dialogs_.shown.front().text.isEmpty());
+    QVERIFY(!gui().busy());
+  }
 };
 
 }  // namespace quillory

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/Settings.h"
@@ -146,6 +147,35 @@ TEST_F(SettingsTest, NestingDeeperThanAnySettingsFileNeedsGivesTheDefaults) {
     EXPECT_EQ(settings.get("Benutzersprache"), language) << content.size();
     EXPECT_EQ(Settings::parse(settings.serialise(), "/h").serialise(), settings.serialise());
   }
+}
+
+TEST_F(SettingsTest, TheMemoryLimitIsReadInMiBAndAnythingElseKeepsTheDefault) {
+  const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+      {R"({"memoryLimitMiB": "512"})", std::uint64_t{512} << 20},
+      {R"({"memoryLimitMiB": "1"})", std::uint64_t{1} << 20},
+      {R"({"memoryLimitMiB": "1099511627776"})", std::uint64_t{1} << 60},
+      {R"({"memoryLimitMiB": "1099511627777"})", std::nullopt},
+      {R"({"memoryLimitMiB": "99999999999999999999999"})", std::nullopt},
+      {R"({"memoryLimitMiB": "0"})", std::nullopt},
+      {R"({"memoryLimitMiB": "-5"})", std::nullopt},
+      {R"({"memoryLimitMiB": "+5"})", std::nullopt},
+      {R"({"memoryLimitMiB": " 5"})", std::nullopt},
+      {R"({"memoryLimitMiB": "5 MiB"})", std::nullopt},
+      {R"({"memoryLimitMiB": ""})", std::nullopt},
+      {R"({"memoryLimitMiB": 512})", std::nullopt},
+      {R"({"memoryLimitMiB": null})", std::nullopt},
+      {R"({"freqMin": "3"})", std::nullopt},
+      {"{not json", std::nullopt},
+  };
+  for (const auto& [content, limit] : cases) {
+    writeFile(file(), content);
+    const Settings settings = Settings::load(file(), "/h").settings;
+    EXPECT_EQ(settings.memoryLimit(), limit) << content;
+    settings.save(file());
+    EXPECT_EQ(Settings::load(file(), "/h").settings.memoryLimit(), limit)
+        << "carried along unchanged: " << content;
+  }
+  EXPECT_EQ(Settings::defaults("/h").memoryLimit(), std::nullopt);
 }
 
 TEST_F(SettingsTest, TheRecentListKeepsSixNewestFirstWithoutDuplicates) {

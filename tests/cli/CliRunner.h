@@ -41,12 +41,12 @@ struct CliRun {
   std::string input;                                             // standard input
   std::vector<std::pair<std::string, std::string>> environment;  // set in the child
   std::string stderrDevice;  // when set, stderr goes there (a pseudo-terminal) and err stays empty
+  std::string stdoutDevice;  // when set, stdout goes there (/dev/full) and out stays empty
   // Run as the user "nobody" when the test runs as root, to whom file modes forbid nothing.
   bool unprivileged = false;
   // When not zero, no file can grow beyond this many bytes in the child (writes fail as on a
   // full disk).
   rlim_t fileSizeLimit = 0;
-  std::string stdoutDevice;  // when set, stdout goes there (/dev/full) and out stays empty
 };
 
 // Runs quillory-cli with `args`; the capture files live in `scratch`.
