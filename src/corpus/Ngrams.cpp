@@ -208,7 +208,7 @@ bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t
 
 // Counts the n-grams of `size` whose ids the positions hold (kDead: none) where their anchor
 // token stands as asked.
-void countAnchored(const std::vector<std::uint32_t>& ids, int size,
+void countAnchored(const ZeroedArray<std::uint32_t>& ids, int size,
                    const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
                    const TokenIndex& index, const NgramOptions& options, Counts& counts) {
   const std::vector<std::size_t>& starts = index.textStarts();
@@ -312,7 +312,8 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
   for (std::size_t c = 0; c < tokenSurvives.size(); ++c)
     tokenSurvives[c] = classes.counts[c] >= options.minFrequency;
   std::vector<std::uint8_t> survives = tokenSurvives;  // by id of the size last counted
-  std::vector<std::uint32_t> ids(sequence, sequence + tokens.size());
+  ZeroedArray<std::uint32_t> ids(tokens.size());
+  std::copy(sequence, sequence + tokens.size(), &ids[0]);
 
   if (progress) {
     progress->setMaximum((options.maxSize - 1) *
