@@ -89,6 +89,10 @@ constexpr std::uint32_t kDead = UINT32_MAX;  // the id of an n-gram that cannot 
 // that doubles when it is 3/4 full.
 class KeyIds {
  public:
+  // Room for about `expected` keys before the table first doubles.
+  explicit KeyIds(std::size_t expected)
+      : slots_(std::bit_ceil(std::max<std::size_t>(expected + expected / 3, 1 << 16))) {}
+
   static std::uint64_t hashOf(std::uint64_t key) {
     const std::uint64_t hash = key * 0x9E3779B97F4A7C15ULL;
     return hash ^ (hash >> 29);
@@ -134,7 +138,7 @@ class KeyIds {
     }
   }
 
-  ZeroedArray<Slot> slots_{std::size_t{1} << 16};
+  ZeroedArray<Slot> slots_;
   std::uint32_t size_ = 0;
 };
 
@@ -329,7 +333,9 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
   std::vector<Kept> kept;
   std::size_t candidates = tokens.size();  // at most as many distinct n-grams of the next size
   for (int size = 2; size <= options.maxSize; ++size) {
-    KeyIds keyIds;
+    // Half the candidates: prose repeats most of its short n-grams and few of its long ones, and
+    // the longer ones are counted only where the shorter ones reached the minimums.
+    KeyIds keyIds(candidates / 2);
     Counts counts(candidates);
     candidates = 0;
     std::size_t nextStep = kTokensPerStep;
