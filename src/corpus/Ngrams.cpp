@@ -44,22 +44,33 @@ class CodePointRanks {
   std::vector<std::uint32_t> ranks_;
 };
 
-// Zeroed memory for `count` trivial objects of T, taken from the system in one piece and
-// backed by large pages where the system allows: a table of hundreds of megabytes touched at
-// random then costs far fewer page faults.
+constexpr std::size_t kLargePage = 2 << 20;
+
+// At least one large page.
+std::size_t inLargePages(std::size_t bytes) {
+  return std::max<std::size_t>((bytes + kLargePage - 1) / kLargePage, 1) * kLargePage;
+}
+
+// Zeroed memory of `bytes` (a multiple of kLargePage) taken from the system in one piece and
+// backed by large pages where the system allows: hundreds of megabytes then cost far fewer page
+// faults. Throws Error with ErrorKind::MemoryLimit when there is not enough memory.
+void* mapLargePages(std::size_t bytes) {
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED)
+    throw Error(ErrorKind::MemoryLimit, "Not enough memory to count the n-grams.");
+  madvise(memory, bytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+// Zeroed memory for `count` trivial objects of T, on large pages (mapLargePages); a table touched
+// at random, or an array of which only the part in use is touched.
 template <typename T>
 class ZeroedArray {
  public:
-  explicit ZeroedArray(std::size_t count) : count_(count) {
-    constexpr std::size_t kLargePage = 2 << 20;
-    bytes_ = (count * sizeof(T) + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory =
-        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-      throw Error(ErrorKind::MemoryLimit, "Not enough memory to count the n-grams.");
-    madvise(memory, bytes_, MADV_HUGEPAGE);
-    data_ = static_cast<T*>(memory);
-  }
+  explicit ZeroedArray(std::size_t count)
+      : data_(static_cast<T*>(mapLargePages(inLargePages(count * sizeof(T))))),
+        count_(count),
+        bytes_(inLargePages(count * sizeof(T))) {}
   ~ZeroedArray() {
     if (data_) munmap(data_, bytes_);
   }
@@ -82,6 +93,22 @@ class ZeroedArray {
   std::size_t count_ = 0;
   std::size_t bytes_ = 0;
 };
+
+// For vectors of hundreds of megabytes: their memory on large pages (mapLargePages).
+template <typename T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <typename U>
+  explicit LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    return static_cast<T*>(mapLargePages(inLargePages(count * sizeof(T))));
+  }
+  void deallocate(T* data, std::size_t count) { munmap(data, inLargePages(count * sizeof(T))); }
+  bool operator==(const LargePageAllocator&) const = default;
+};
+
+using KeptList = std::vector<Kept, LargePageAllocator<Kept>>;
 
 constexpr std::uint32_t kDead = UINT32_MAX;  // the id of an n-gram that cannot reach the minimums
 
@@ -169,7 +196,7 @@ class Counts {
     const Count& c = counts_[id];
     return c.frequency > 0 && c.frequency >= options.minFrequency && c.range >= options.minRange;
   }
-  void keep(std::uint32_t size, const NgramOptions& options, std::vector<Kept>& kept) const {
+  void keep(std::uint32_t size, const NgramOptions& options, KeptList& kept) const {
     std::size_t reaching = 0;
     for (std::uint32_t id = 0; id < size_; ++id) reaching += reaches(id, options);
     kept.reserve(kept.size() + reaching);
@@ -240,8 +267,8 @@ void checkOptions(const NgramOptions& options) {
 
 // By frequency or range as asked, then by form in code-point order, compared as ranks: first
 // those of the first two tokens, kept beside the counts, then the rest in the token sequence.
-void sortByCounts(std::vector<Kept>& kept, const std::uint32_t* sequence,
-                  const FormClasses& classes, NgramOrder order) {
+void sortByCounts(KeptList& kept, const std::uint32_t* sequence, const FormClasses& classes,
+                  NgramOrder order) {
   const CodePointRanks ranks(classes.forms);
   for (Kept& k : kept) {
     k.firstRanks =
@@ -330,7 +357,7 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
     }
   } resetOnExit{progress};
 
-  std::vector<Kept> kept;
+  KeptList kept;
   std::size_t candidates = tokens.size();  // at most as many distinct n-grams of the next size
   for (int size = 2; size <= options.maxSize; ++size) {
     // Half the candidates: prose repeats most of its short n-grams and few of its long ones, and
