@@ -6,8 +6,10 @@
 //   analysis_bench CORPUS [--benchmark_filter=...]
 //
 // Every case opens CORPUS anew and reports its wall time (manual time: preparation such as
-// filling the word counts before a "further" list is left out) and peak_MiB, the peak resident
-// memory of the process so far; run one case per process (--benchmark_filter) for its own peak.
+// filling the word counts before a "further" list is left out), process_cpu_ms, the user and
+// system time of all its threads in the timed part (the time a loaded machine does not inflate
+// as much), and peak_MiB, the peak resident memory of the process so far; run one case per process
+// (--benchmark_filter) for its own peak.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -40,9 +42,18 @@ double peakMiB() {
   return usage.ru_maxrss / 1024.0;
 }
 
+// User and system time of every thread of the process so far, in milliseconds.
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Times body once per iteration, after prepare (not timed).
 template <typename Prepare, typename Body>
 void timed(benchmark::State& state, Prepare prepare, Body body) {
+  double cpuMs = 0;
   for (auto _ : state) {
     Korpus korpus;
     korpus.db_open(corpusPath);
@@ -51,11 +62,14 @@ void timed(benchmark::State& state, Prepare prepare, Body body) {
       return;
     }
     prepare(korpus);
+    const double cpuBefore = processCpuMs();
     const auto start = Clock::now();
     body(korpus);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    cpuMs += processCpuMs() - cpuBefore;
   }
   state.counters["peak_MiB"] = peakMiB();
+  state.counters["process_cpu_ms"] = cpuMs;
 }
 
 void nothing(Korpus&) {}

@@ -44,22 +44,33 @@ class CodePointRanks {
   std::vector<std::uint32_t> ranks_;
 };
 
-// Zeroed memory for `count` trivial objects of T, taken from the system in one piece and
-// backed by large pages where the system allows: a table of hundreds of megabytes touched at
-// random then costs far fewer page faults.
+constexpr std::size_t kLargePage = 2 << 20;
+
+// At least one large page.
+std::size_t inLargePages(std::size_t bytes) {
+  return std::max<std::size_t>((bytes + kLargePage - 1) / kLargePage, 1) * kLargePage;
+}
+
+// Zeroed memory of `bytes` (a multiple of kLargePage) taken from the system in one piece and
+// backed by large pages where the system allows: hundreds of megabytes then cost far fewer page
+// faults. Throws Error with ErrorKind::MemoryLimit when there is not enough memory.
+void* mapLargePages(std::size_t bytes) {
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED)
+    throw Error(ErrorKind::MemoryLimit, "Not enough memory to count the n-grams.");
+  madvise(memory, bytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+// Zeroed memory for `count` trivial objects of T, on large pages (mapLargePages); a table touched
+// at random, or an array of which only the part in use is touched.
 template <typename T>
 class ZeroedArray {
  public:
-  explicit ZeroedArray(std::size_t count) : count_(count) {
-    constexpr std::size_t kLargePage = 2 << 20;
-    bytes_ = (count * sizeof(T) + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory =
-        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-      throw Error(ErrorKind::MemoryLimit, "Not enough memory to count the n-grams.");
-    madvise(memory, bytes_, MADV_HUGEPAGE);
-    data_ = static_cast<T*>(memory);
-  }
+  explicit ZeroedArray(std::size_t count)
+      : data_(static_cast<T*>(mapLargePages(inLargePages(count * sizeof(T))))),
+        count_(count),
+        bytes_(inLargePages(count * sizeof(T))) {}
   ~ZeroedArray() {
     if (data_) munmap(data_, bytes_);
   }
@@ -83,96 +94,128 @@ class ZeroedArray {
   std::size_t bytes_ = 0;
 };
 
-// Counts the n-grams of one size: an open-addressing table whose slots name an n-gram by the
-// position of its first occurrence in the token sequence, so that a slot takes 20 bytes whatever
-// the size. Sized at once for every position, it is filled to at most 3/4 only on a corpus of
-// hardly any repetition, and never has to move its slots on a large one.
-class NgramTable {
- public:
-  // Room for `positions` n-grams without growing: there are never more distinct ones.
-  NgramTable(const std::uint32_t* sequence, std::uint32_t size, std::size_t positions)
-      : sequence_(sequence),
-        size_(size),
-        slots_(std::bit_ceil(std::max<std::size_t>(positions, 1024))) {}
+// For vectors of hundreds of megabytes: their memory on large pages (mapLargePages).
+template <typename T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <typename U>
+  explicit LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    return static_cast<T*>(mapLargePages(inLargePages(count * sizeof(T))));
+  }
+  void deallocate(T* data, std::size_t count) { munmap(data, inLargePages(count * sizeof(T))); }
+  bool operator==(const LargePageAllocator&) const = default;
+};
 
-  std::uint64_t hashAt(std::uint32_t position) const {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
-    for (std::uint32_t k = 0; k < size_; ++k) {
-      hash = (hash ^ sequence_[position + k]) * 0xFF51AFD7ED558CCDULL;
-      hash ^= hash >> 32;
-    }
-    return hash;
+using KeptList = std::vector<Kept, LargePageAllocator<Kept>>;
+
+constexpr std::uint32_t kDead = UINT32_MAX;  // the id of an n-gram that cannot reach the minimums
+
+// Gives each distinct 64-bit key the next id from 0: an open-addressing table of keys and ids
+// that doubles when it is 3/4 full.
+class KeyIds {
+ public:
+  // Room for about `expected` keys before the table first doubles.
+  explicit KeyIds(std::size_t expected)
+      : slots_(std::bit_ceil(std::max<std::size_t>(expected + expected / 3, 1 << 16))) {}
+
+  static std::uint64_t hashOf(std::uint64_t key) {
+    const std::uint64_t hash = key * 0x9E3779B97F4A7C15ULL;
+    return hash ^ (hash >> 29);
   }
 
   void prefetch(std::uint64_t hash) const {
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
 
-  // Counts the n-gram at position, which lies in text number text (counted from 1).
-  void count(std::uint32_t position, std::uint64_t hash, std::uint32_t text) {
-    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  // The id of key, whose hash is hashOf(key); a new key gets id size() and sets added.
+  std::uint32_t idOf(std::uint64_t key, std::uint64_t hash, bool& added) {
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
     const std::size_t mask = slots_.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.frequency == 0) {
-        slot = {position, tag, 1, 1, text};
-        ++used_;
-        return;
+      if (slot.idPlusOne == 0) {
+        slot = {key, ++size_};
+        added = true;
+        return slot.idPlusOne - 1;
       }
-      if (slot.tag == tag && same(slot.position, position)) {
-        ++slot.frequency;
-        if (slot.lastText != text) {
-          ++slot.range;
-          slot.lastText = text;
-        }
-        return;
+      if (slot.key == key) {
+        added = false;
+        return slot.idPlusOne - 1;
       }
-    }
-  }
-
-  void keep(const NgramOptions& options, std::vector<Kept>& kept) const {
-    for (const Slot& slot : slots_) {
-      if (slot.frequency == 0 || slot.frequency < options.minFrequency ||
-          slot.range < options.minRange) {
-        continue;
-      }
-      kept.push_back({slot.position, size_, slot.frequency, slot.range});
     }
   }
 
  private:
   struct Slot {
-    std::uint32_t position = 0;
-    std::uint32_t tag = 0;
-    std::uint32_t frequency = 0;  // 0 for an empty slot
-    std::uint32_t range = 0;
-    std::uint32_t lastText = 0;
+    std::uint64_t key;
+    std::uint32_t idPlusOne;  // 0 for an empty slot
   };
-
-  bool same(std::uint32_t a, std::uint32_t b) const {
-    for (std::uint32_t k = 0; k < size_; ++k) {
-      if (sequence_[a + k] != sequence_[b + k]) return false;
-    }
-    return true;
-  }
 
   void grow() {
     ZeroedArray<Slot> old(slots_.size() * 2);
     std::swap(old, slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (slot.frequency == 0) continue;
-      std::size_t i = hashAt(slot.position) & mask;
-      while (slots_[i].frequency != 0) i = (i + 1) & mask;
+      if (slot.idPlusOne == 0) continue;
+      std::size_t i = hashOf(slot.key) & mask;
+      while (slots_[i].idPlusOne != 0) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
 
-  const std::uint32_t* sequence_;
-  std::uint32_t size_;
   ZeroedArray<Slot> slots_;
-  std::size_t used_ = 0;
+  std::uint32_t size_ = 0;
+};
+
+// Frequency and range of the n-grams of one size, by id, and where each one occurs first: room
+// for at most `most` ids, of which only those in use take memory.
+class Counts {
+ public:
+  explicit Counts(std::size_t most) : counts_(std::max<std::size_t>(most, 1)) {}
+
+  std::uint32_t size() const { return size_; }
+  // Makes room for id size(), all counts 0.
+  void add() { ++size_; }
+  // Sets every count back to 0, keeping the ids.
+  void clear() {
+    for (std::uint32_t id = 0; id < size_; ++id) counts_[id] = {};
+  }
+  void prefetch(std::uint32_t id) const { __builtin_prefetch(&counts_[id]); }
+  // Counts an occurrence of n-gram id at position, in text number text (counted from 1).
+  void count(std::uint32_t id, std::uint32_t position, std::uint32_t text) {
+    Count& c = counts_[id];
+    if (c.frequency++ == 0) c.position = position;
+    if (c.lastText != text) {
+      ++c.range;
+      c.lastText = text;
+    }
+  }
+  bool reaches(std::uint32_t id, const NgramOptions& options) const {
+    const Count& c = counts_[id];
+    return c.frequency > 0 && c.frequency >= options.minFrequency && c.range >= options.minRange;
+  }
+  void keep(std::uint32_t size, const NgramOptions& options, KeptList& kept) const {
+    std::size_t reaching = 0;
+    for (std::uint32_t id = 0; id < size_; ++id) reaching += reaches(id, options);
+    kept.reserve(kept.size() + reaching);
+    for (std::uint32_t id = 0; id < size_; ++id) {
+      if (!reaches(id, options)) continue;
+      const Count& c = counts_[id];
+      kept.push_back({c.position, size, c.frequency, c.range});
+    }
+  }
+
+ private:
+  struct Count {
+    std::uint32_t frequency = 0;
+    std::uint32_t range = 0;
+    std::uint32_t lastText = 0;  // counted from 1; 0 before any
+    std::uint32_t position = 0;
+  };
+  ZeroedArray<Count> counts_;
+  std::uint32_t size_ = 0;
 };
 
 // Whether the n-gram of `size` tokens at position has its anchor token where asked.
@@ -194,6 +237,20 @@ bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t
   return false;
 }
 
+// Counts the n-grams of `size` whose ids the positions hold (kDead: none) where their anchor
+// token stands as asked.
+void countAnchored(const ZeroedArray<std::uint32_t>& ids, int size,
+                   const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
+                   const TokenIndex& index, const NgramOptions& options, Counts& counts) {
+  const std::vector<std::size_t>& starts = index.textStarts();
+  for (std::size_t text = 0; text < index.textCount(); ++text) {
+    for (std::size_t p = starts[text]; p < starts[text + 1]; ++p) {
+      if (ids[p] != kDead && anchored(isAnchor, tokens, p, size, options))
+        counts.count(ids[p], static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(text + 1));
+    }
+  }
+}
+
 void checkOptions(const NgramOptions& options) {
   if (options.minSize < kSmallestSize || options.maxSize > kLargestSize ||
       options.minSize > options.maxSize) {
@@ -210,8 +267,8 @@ void checkOptions(const NgramOptions& options) {
 
 // By frequency or range as asked, then by form in code-point order, compared as ranks: first
 // those of the first two tokens, kept beside the counts, then the rest in the token sequence.
-void sortByCounts(std::vector<Kept>& kept, const std::uint32_t* sequence,
-                  const FormClasses& classes, NgramOrder order) {
+void sortByCounts(KeptList& kept, const std::uint32_t* sequence, const FormClasses& classes,
+                  NgramOrder order) {
   const CodePointRanks ranks(classes.forms);
   for (Kept& k : kept) {
     k.firstRanks =
@@ -278,9 +335,21 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
   const std::uint32_t* sequence = options.fold ? foldedTokens.data() : tokens.data();
   const std::vector<std::size_t>& starts = index.textStarts();
 
-  const int sizes = options.maxSize - options.minSize + 1;
-  if (progress)
-    progress->setMaximum(sizes * static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
+  // An n-gram occurs no more often, and in no more texts, than the shorter one it starts with or
+  // any of its tokens. The sizes are counted one after the other from 2, each n-gram named by the
+  // id of its first n-1 tokens and its last token: ids[p] is the id of the n-gram of the size
+  // last counted at p, or kDead once it, and every longer one at p, cannot reach the minimums.
+  std::vector<std::uint8_t> tokenSurvives(classes.counts.size());
+  for (std::size_t c = 0; c < tokenSurvives.size(); ++c)
+    tokenSurvives[c] = classes.counts[c] >= options.minFrequency;
+  std::vector<std::uint8_t> survives = tokenSurvives;  // by id of the size last counted
+  ZeroedArray<std::uint32_t> ids(tokens.size());
+  std::copy(sequence, sequence + tokens.size(), &ids[0]);
+
+  if (progress) {
+    progress->setMaximum((options.maxSize - 1) *
+                         static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
+  }
   struct ResetOnExit {
     Progress* progress;
     ~ResetOnExit() {
@@ -288,29 +357,51 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
     }
   } resetOnExit{progress};
 
-  std::vector<Kept> kept;
-  for (int size = options.minSize; size <= options.maxSize; ++size) {
-    NgramTable table(sequence, static_cast<std::uint32_t>(size), tokens.size());
+  KeptList kept;
+  std::size_t candidates = tokens.size();  // at most as many distinct n-grams of the next size
+  for (int size = 2; size <= options.maxSize; ++size) {
+    // Half the candidates: prose repeats most of its short n-grams and few of its long ones, and
+    // the longer ones are counted only where the shorter ones reached the minimums.
+    KeyIds keyIds(candidates / 2);
+    Counts counts(candidates);
+    candidates = 0;
     std::size_t nextStep = kTokensPerStep;
     constexpr std::size_t kAhead = 16;
+    std::uint64_t keys[kAhead];
     std::uint64_t hashes[kAhead];
     std::uint32_t positions[kAhead];
     for (std::size_t text = 0; text < index.textCount(); ++text) {
       const std::size_t first = starts[text], end = starts[text + 1];
-      if (end - first < static_cast<std::size_t>(size)) continue;
-      const std::size_t last = end - static_cast<std::size_t>(size);  // the last start
-      // Hashes a few n-grams ahead and fetches their slots before counting them.
+      const auto textNumber = static_cast<std::uint32_t>(text + 1);
+      // Hashes a few n-grams ahead and fetches their slots before looking them up.
       std::size_t pending = 0;
       const auto flush = [&] {
-        for (std::size_t k = 0; k < pending; ++k)
-          table.count(positions[k], hashes[k], static_cast<std::uint32_t>(text + 1));
+        std::uint32_t found[kAhead];
+        for (std::size_t k = 0; k < pending; ++k) {
+          bool added = false;
+          found[k] = keyIds.idOf(keys[k], hashes[k], added);
+          if (added) counts.add();
+          counts.prefetch(found[k]);
+        }
+        for (std::size_t k = 0; k < pending; ++k) {
+          counts.count(found[k], positions[k], textNumber);
+          ids[positions[k]] = found[k];
+        }
         pending = 0;
       };
-      for (std::size_t p = first; p <= last; ++p) {
-        if (hasAnchor && !anchored(isAnchor, tokens, p, size, options)) continue;
+      for (std::size_t p = first; p < end; ++p) {
+        const std::uint32_t prefix = ids[p];
+        if (prefix == kDead) continue;
+        const std::size_t lastToken = p + static_cast<std::size_t>(size) - 1;
+        if (lastToken >= end || !survives[prefix] || !tokenSurvives[sequence[lastToken]]) {
+          ids[p] = kDead;
+          continue;
+        }
+        keys[pending] = (std::uint64_t{prefix} << 32) | sequence[lastToken];
+        hashes[pending] = KeyIds::hashOf(keys[pending]);
+        keyIds.prefetch(hashes[pending]);
         positions[pending] = static_cast<std::uint32_t>(p);
-        hashes[pending] = table.hashAt(static_cast<std::uint32_t>(p));
-        table.prefetch(hashes[pending]);
+        ++candidates;
         if (++pending == kAhead) flush();
       }
       flush();
@@ -319,15 +410,36 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
         for (; end >= nextStep; nextStep += kTokensPerStep) progress->step();
       }
     }
-    table.keep(options, kept);
+    survives.assign(counts.size(), 0);
+    for (std::uint32_t id = 0; id < survives.size(); ++id)
+      survives[id] = counts.reaches(id, options);
+    if (size < options.minSize) continue;
+    if (hasAnchor) {
+      counts.clear();
+      countAnchored(ids, size, isAnchor, tokens, index, options, counts);
+    }
+    counts.keep(static_cast<std::uint32_t>(size), options, kept);
   }
 
   if (options.order != NgramOrder::kAlphabetical)
     sortByCounts(kept, sequence, classes, options.order);
   std::vector<Ngram> ngrams;
   ngrams.reserve(kept.size());
-  for (const Kept& k : kept) {
+  // The tokens of the n-grams some steps ahead are fetched first, then their forms.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t n = 0; n < kept.size(); ++n) {
+    if (n + 2 * kAhead < kept.size()) __builtin_prefetch(&sequence[kept[n + 2 * kAhead].position]);
+    if (n + kAhead < kept.size()) {
+      const Kept& ahead = kept[n + kAhead];
+      for (std::uint32_t i = 0; i < ahead.size; ++i)
+        __builtin_prefetch(&classes.forms[sequence[ahead.position + i]]);
+    }
+    const Kept& k = kept[n];
+    std::size_t length = k.size - 1;
+    for (std::uint32_t i = 0; i < k.size; ++i)
+      length += classes.forms[sequence[k.position + i]].size();
     std::string form;
+    form.reserve(length);
     for (std::uint32_t i = 0; i < k.size; ++i) {
       if (i > 0) form += ' ';
       form += classes.forms[sequence[k.position + i]];

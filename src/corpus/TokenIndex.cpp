@@ -56,7 +56,9 @@ std::uint64_t hashOf(std::string_view text) {
 // (an open-addressing table of ids over the forms' bytes) and notes where each text starts.
 class TokenIndexBuilder {
  public:
-  explicit TokenIndexBuilder(TokenIndex& index) : index_(index) {
+  // rows: about as many token rows as are expected; more or fewer are no error.
+  TokenIndexBuilder(TokenIndex& index, std::int64_t rows) : index_(index) {
+    if (rows > 0 && rows < UINT32_MAX) index_.tokens_.reserve(static_cast<std::size_t>(rows));
     slots_.assign(1 << 16, 0);
     index_.formStarts_.assign(1, 0);
   }
@@ -211,10 +213,11 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
       if (progress) progress->reset();
     }
   } resetOnExit{progress};
-  if (progress) progress->setMaximum(largestRowId(korpus.db) / RowBatch::kRows + 1);
+  const std::int64_t rows = largestRowId(korpus.db);
+  if (progress) progress->setMaximum(rows / RowBatch::kRows + 1);
   auto index = std::make_unique<TokenIndex>();
   {
-    TokenIndexBuilder builder(*index);
+    TokenIndexBuilder builder(*index, rows);
     // The store writes the rows of a text together, so the plain scan (in id order) gives each
     // text's tokens as one run; a file written otherwise is read again ordered by text.
     if (!readRows(korpus.db, "SELECT wort, txt_id FROM wortliste", builder, progress)) {
@@ -223,7 +226,7 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
     }
   }
   index = std::make_unique<TokenIndex>();
-  TokenIndexBuilder builder(*index);
+  TokenIndexBuilder builder(*index, rows);
   readRows(korpus.db, "SELECT wort, txt_id FROM wortliste ORDER BY txt_id, id", builder, progress);
   builder.finish();
   return index;

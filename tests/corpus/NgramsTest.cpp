@@ -108,6 +108,38 @@ TEST_F(NgramsTest, AnchorsStandWhereAsked) {
       << "a bigram has no third token and is left out";
 }
 
+// The sizes are counted one after the other, each on the ones before: a longer n-gram must keep
+// what the minimums allow, whichever sizes are listed, with folding and with anchors.
+TEST_F(NgramsTest, MinimumsHoldForEverySizeCountedOnTheShorterOnes) {
+  korpus_.file_add("one", "a b c a b c a b d The cat");
+  korpus_.file_add("two", "x a b c y the cat");
+  const auto options = [](int minSize, int maxSize, std::int64_t minFrequency,
+                          std::int64_t minRange) {
+    NgramOptions o = sized(minSize, maxSize);
+    o.minFrequency = minFrequency;
+    o.minRange = minRange;
+    return o;
+  };
+  NgramOptions lastIsC = options(2, 3, 2, 1);
+  lastIsC.anchor = "c";
+  lastIsC.anchorAt = AnchorPosition::kLast;
+  NgramOptions folded = options(2, 2, 2, 1);
+  folded.fold = true;
+  const struct {
+    const char* what;
+    NgramOptions options;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"only size 4", options(4, 4, 2, 1), {"a b c a 2 1", "b c a b 2 1"}},
+      {"range 2 from size 2 on", options(2, 4, 1, 2), {"a b 4 2", "a b c 3 2", "b c 3 2"}},
+      {"\"a b\" never ends in the anchor, \"a b c\" does", lastIsC, {"a b c 3 2", "b c 3 2"}},
+      {"\"The\" and \"the\" together reach the minimum",
+       folded,
+       {"a b 4 2", "b c 3 2", "the cat 2 2", "c a 2 1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ngrams(c.options), c.expected) << c.what;
+}
+
 TEST_F(NgramsTest, RejectsBadSizesAndAnchors) {
   korpus_.file_add("one", "a b c");
   EXPECT_THROW(ngrams(sized(1, 2)), Error);
