@@ -22,6 +22,7 @@
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
+#include "app/NumberText.h"
 #include "app/ResultRowsModel.h"
 #include "app/Worker.h"
 #include "corpus/ConcordanceQueries.h"
@@ -101,6 +102,8 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
   list = newResultList(rows_, page);
   list->header()->setSectionsClickable(true);
   list->header()->setSortIndicatorShown(true);
+  sortColumn_ = kLogLikelihoodColumn;
+  list->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
   connect(list->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { sortByColumn(column); });
   connect(list, &QTreeView::doubleClicked, this,
@@ -204,8 +207,9 @@ void CollocatesTab::findCollocates() {
             gui_.status->set(gui_.text("StatusCollocNoNode"));
           else
             gui_.status->set(gui_.catalogue().format(
-                "StatusCollocTotals",
-                {shown_.nodeTokens, shown_.windowPositions, shown_.corpusTokens}));
+                "StatusCollocTotals", {groupedByThousands(shown_.nodeTokens).toStdString(),
+                                       groupedByThousands(shown_.windowPositions).toStdString(),
+                                       groupedByThousands(shown_.corpusTokens).toStdString()}));
         });
   });
 }

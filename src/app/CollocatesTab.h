@@ -74,7 +74,7 @@ class CollocatesTab : public QObject {
   ResultRowsModel* rows_;
   CollocateOptions shownOptions_;  // of the shown list
   CollocateResult shown_;
-  int sortColumn_ = 0;
+  int sortColumn_;  // the column of the shown order and its direction
   bool descending_ = true;
 };
 

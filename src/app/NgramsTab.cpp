@@ -17,6 +17,7 @@
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
+#include "app/NumberText.h"
 #include "app/ResultRowsModel.h"
 #include "app/Worker.h"
 #include "corpus/ConcordanceQueries.h"
@@ -151,7 +152,9 @@ void NgramsTab::countNgrams() {
                       [this](std::size_t row, int column) { return cell(shown_[row], column); });
           list->scrollToTop();
           gui_.showTab(Tab::Ngrams);
-          gui_.status->set(gui_.catalogue().format("StatusNgrams", {shown_.size()}));
+          gui_.status->set(gui_.catalogue().format(
+              "StatusNgrams",
+              {groupedByThousands(static_cast<std::int64_t>(shown_.size())).toStdString()}));
         });
   });
 }
