@@ -40,6 +40,13 @@ void GUI::saveExport(const char* suffix, const std::string& content, const char*
   dialogs_.information("Export", text(doneKey));
 }
 
+void GUI::exportLines(const char* suffix, const std::vector<std::string>& lines,
+                      const char* doneKey) {
+  std::string content;
+  for (const std::string& line : lines) content.append(line).append(kLineEnd);
+  saveExport(suffix, content, doneKey);
+}
+
 void GUI::exportConcordance(
     const char* suffix,
     const std::function<std::string(const std::string& markL, const std::string& markR)>& format) {

@@ -181,6 +181,16 @@ void ConcordanceTab::zeigKonkordanz() {
   });
 }
 
+void ConcordanceTab::searchQuery(const QString& expression, bool wholeWord, bool ignoreCase) {
+  gui_.runsExclusively([this, expression, wholeWord, ignoreCase] {
+    if (!haveCorpus()) return;
+    suchwort->setText(expression);
+    konkGanzewoerter->setChecked(wholeWord);
+    konkGrossklein->setChecked(ignoreCase);
+    searchConcordance(expression);
+  });
+}
+
 void ConcordanceTab::searchConcordance(const QString& term) {
   gui_.status->set(gui_.text("StatusSuchKonk"));
   const std::string such = term.toStdString();

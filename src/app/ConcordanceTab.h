@@ -58,6 +58,9 @@ class ConcordanceTab : public QObject {
   // The row of the list's focus line; -1 when none is focused.
   int focusedRow() const;
   void clear();
+  // Searches an expression with the given options (put into the search field and the check boxes)
+  // as zeigKonkordanz does; does nothing while a long operation runs, warns with no corpus.
+  void searchQuery(const QString& expression, bool wholeWord, bool ignoreCase);
   // Makes the tab current and puts the focus into the search field, its text selected.
   void focusSearchField();
 

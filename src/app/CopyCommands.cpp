@@ -4,10 +4,12 @@
 #include <QTabWidget>
 
 #include "app/CitationTab.h"
+#include "app/CollocatesTab.h"
 #include "app/ConcordanceTab.h"
 #include "app/CorpusTab.h"
 #include "app/FormsTab.h"
 #include "app/Gui.h"
+#include "app/NgramsTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -32,6 +34,12 @@ void GUI::copy2clipboard() {
         warnError(text("ErrSelect"));
         return;
       }
+      break;
+    case Tab::Collocates:
+      selection = collocatesTab_->copySelection();
+      break;
+    case Tab::Ngrams:
+      selection = ngramsTab_->copySelection();
   }
   clipboard->setText(selection);
   status->set(text("StatusClip"));

@@ -64,6 +64,7 @@ void GUI::showOpenedCorpus(const QString& path) {
 
 void GUI::dropCorpus() {
   korpus.reset();
+  tokenIndexes_.clear();
   root->setWindowTitle(text("Titel"));
   zeigDateiliste();  // cannot fail without a corpus
   statusAktualisieren();

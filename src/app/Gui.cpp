@@ -19,12 +19,14 @@
 
 #include "app/Choices.h"
 #include "app/CitationTab.h"
+#include "app/CollocatesTab.h"
 #include "app/ConcordanceTab.h"
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/FormsTab.h"
 #include "app/FrequencyBoundBox.h"
+#include "app/NgramsTab.h"
 #include "app/NumberStepBox.h"
 #include "app/TextDialog.h"
 #include "app/Worker.h"
@@ -142,6 +144,10 @@ void GUI::zitatDatei_oeffnen() { citationTab_->zitatDatei_oeffnen(); }
 QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
   return citationTab_->ZitatTabPopup(globalPos);
 }
+void GUI::findCollocates() { collocatesTab_->findCollocates(); }
+void GUI::countNgrams() { ngramsTab_->countNgrams(); }
+void GUI::exportCollocates() { collocatesTab_->exportList(); }
+void GUI::exportNgrams() { ngramsTab_->exportList(); }
 void GUI::TextEditDialog(const QString& text, const QString& titel) {
   corpusTab_->TextEditDialog(text, titel);
 }
@@ -198,6 +204,8 @@ void GUI::buildMenus() {
   addCommand(exports, "Ex2csv", [this] { exportFreq2csv(); });
   addCommand(exports, "ExConc2csv", [this] { exportConc2csv(); });
   addCommand(exports, "ExConc2txt", [this] { exportConc2txt(); });
+  addCommand(exports, "ExportColloc", [this] { exportCollocates(); });
+  addCommand(exports, "ExportNgrams", [this] { exportNgrams(); });
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -277,7 +285,8 @@ void GUI::buildToolBar() {
 }
 
 void GUI::buildTabs() {
-  for (const char* key : {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab"}) {
+  for (const char* key :
+       {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab", "CollocatesTab", "NgramsTab"}) {
     auto* page = new QWidget(nb);
     page->setContentsMargins(2, 2, 2, 2);
     nb->addTab(page, text(key));
@@ -297,6 +306,13 @@ void GUI::buildTabs() {
   connect(formsTab_, &FormsTab::concordanceCaseOptionChosen, this,
           [this](int grossklein) { concordanceTab_->konkGrossklein->setChecked(grossklein == 1); });
   connect(concordanceTab_, &ConcordanceTab::citationRequested, this, [this] { zeigZitat(); });
+  collocatesTab_ = new CollocatesTab(*this, nb->widget(static_cast<int>(Tab::Collocates)));
+  ngramsTab_ = new NgramsTab(*this, nb->widget(static_cast<int>(Tab::Ngrams)));
+  // A collocate or an n-gram leads to its concordance lines.
+  connect(collocatesTab_, &CollocatesTab::concordanceRequested, concordanceTab_,
+          &ConcordanceTab::searchQuery);
+  connect(ngramsTab_, &NgramsTab::concordanceRequested, concordanceTab_,
+          &ConcordanceTab::searchQuery);
 }
 
 void GUI::busyCursorOn() {
@@ -383,6 +399,8 @@ void GUI::statusAktualisieren() {
       status->set(catalogue_.format("StatusTreffer", {korpus->concListe.size()}));
       break;
     case Tab::Citation:
+    case Tab::Collocates:
+    case Tab::Ngrams:
       break;
   }
 }

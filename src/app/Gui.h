@@ -1,5 +1,5 @@
 // GUI: the main window controller. Built once at start-up on the main window, it owns the menus,
-// the tool bar, the status bar, the notebook with its four tabs and at most one open corpus, and
+// the tool bar, the status bar, the notebook with its tabs and at most one open corpus, and
 // carries the commands of the interface.
 //
 // Long operations (adding texts, merging, crawling, the analyses) run one at a time on the worker
@@ -22,12 +22,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
 #include "app/ProgramFiles.h"
 #include "app/Settings.h"
 #include "app/Tab.h"
+#include "corpus/TokenIndex.h"
 
 class QAction;
 class QActionGroup;
@@ -39,11 +41,13 @@ class QWidget;
 namespace quillory {
 
 class CitationTab;
+class CollocatesTab;
 class ConcordanceTab;
 class CorpusTab;
 class Dialogs;
 class FormsTab;
 class Korpus;
+class NgramsTab;
 class StatusBar;
 class ToolBar;
 class WebWindow;
@@ -76,6 +80,8 @@ class GUI : public QObject {
   FormsTab& formsTab() { return *formsTab_; }
   ConcordanceTab& concordanceTab() { return *concordanceTab_; }
   CitationTab& citationTab() { return *citationTab_; }
+  CollocatesTab& collocatesTab() { return *collocatesTab_; }
+  NgramsTab& ngramsTab() { return *ngramsTab_; }
 
   // What the tabs share.
   QString text(const char* key) const { return catalogue_.text(key); }
@@ -83,6 +89,9 @@ class GUI : public QObject {
   Dialogs& dialogs() { return dialogs_; }
   Settings& settings() { return settings_; }
   Launcher& launcher() { return *launcher_; }
+  // The token index of the open corpus for the analyses on the worker; only a long operation's
+  // job uses it, and closing the corpus empties it.
+  TokenIndexCache& tokenIndexes() { return tokenIndexes_; }
   void warnError(const QString& message);  // a warning box titled "Error"
   void showTab(Tab tab);
   Tab currentTab() const;
@@ -133,6 +142,11 @@ class GUI : public QObject {
   // when no corpus is open or the file cannot be written (an old file then stays as it was).
   void exportFreq2csv();
 
+  // Writes `lines`, each with the platform's line end, to a file the user names (suffix without the
+  // dot) through the atomic writer and says so in an information box with the text of doneKey;
+  // warns when the file cannot be written, and an old file then stays as it was.
+  void exportLines(const char* suffix, const std::vector<std::string>& lines, const char* doneKey);
+
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
   // no selected text warns and leaves the clipboard empty.
   void copy2clipboard();
@@ -171,6 +185,12 @@ class GUI : public QObject {
   void zeigZitat();
   void zitatDatei_oeffnen();
   QMenu* ZitatTabPopup(const QPoint& globalPos);
+
+  // The collocates and n-grams tabs' commands (CollocatesTab, NgramsTab) and their exports.
+  void findCollocates();
+  void countNgrams();
+  void exportCollocates();
+  void exportNgrams();
 
   // Runs `job` on the worker thread as a long operation: the guard is up, the busy cursor on, the
   // Stop button shown and Escape asks to stop, until `done` has run on the GUI thread with what
@@ -244,6 +264,9 @@ class GUI : public QObject {
   FormsTab* formsTab_ = nullptr;
   ConcordanceTab* concordanceTab_ = nullptr;
   CitationTab* citationTab_ = nullptr;
+  CollocatesTab* collocatesTab_ = nullptr;
+  NgramsTab* ngramsTab_ = nullptr;
+  TokenIndexCache tokenIndexes_;
   bool busy_ = false;
   bool ended_ = false;
 

@@ -1,6 +1,5 @@
 // quillory-cli colloc and ngrams: collocates of a node and recurring word sequences, printed as
 // tab-separated lines.
-#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -11,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Collocates.h"
+#include "corpus/ExportText.h"
 #include "corpus/Locale.h"
 #include "corpus/Ngrams.h"
 #include "corpus/TokenIndex.h"
@@ -42,12 +42,6 @@ Value choiceOption(const Arguments& args, const std::string& name, const std::st
   std::string known;
   for (const auto& [choice, ignored] : choices) known += (known.empty() ? "" : ", ") + choice;
   throw UsageError("unknown value \"" + text + "\" of --" + name + " (known: " + known + ")");
-}
-
-std::string fixed4(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
 }
 
 class Lines {
@@ -110,16 +104,11 @@ int runColloc(const std::vector<std::string>& raw) {
   }
   if (result.nodeTokens == 0) std::cerr << "The node matches no token of the corpus.\n";
   Lines out;
-  out.add("form\tO\tO_L\tO_R\tf_c\tE\tMI\tMI3\tT\tz\tlogDice\tLL");
+  out.add(collocateExportHeader());
   std::int64_t printed = 0;
   for (const Collocate& c : result.collocates) {
     if (printed++ >= top) break;
-    const CollocateMeasures& m = c.measures;
-    out.add(c.form + '\t' + std::to_string(c.observed) + '\t' + std::to_string(c.observedLeft) +
-            '\t' + std::to_string(c.observedRight) + '\t' + std::to_string(c.frequency) + '\t' +
-            fixed4(m.expected) + '\t' + fixed4(m.mi) + '\t' + fixed4(m.mi3) + '\t' + fixed4(m.t) +
-            '\t' + fixed4(m.z) + '\t' + fixed4(m.logDice) + '\t' +
-            (m.logLikelihood ? fixed4(*m.logLikelihood) : std::string("-")));
+    out.add(collocateExportLine(c));
   }
   return 0;
 }
@@ -189,8 +178,7 @@ int runNgrams(const std::vector<std::string>& raw) {
   std::int64_t printed = 0;
   for (const Ngram& ngram : ngrams) {
     if (printed++ >= top) break;
-    out.add(ngram.form + '\t' + std::to_string(ngram.frequency) + '\t' +
-            std::to_string(ngram.range));
+    out.add(ngramExportLine(ngram));
   }
   return 0;
 }

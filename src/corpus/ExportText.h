@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "corpus/Collocates.h"
 #include "corpus/Korpus.h"
+#include "corpus/Ngrams.h"
 
 namespace quillory {
 
@@ -18,5 +21,21 @@ std::string concExportText(const ConcLine& line, const std::string& markL,
 // The export text, a tab and the line's pfad, without a line end.
 std::string concExportLine(const ConcLine& line, const std::string& markL,
                            const std::string& markR);
+
+// The columns of a collocate list: "form", "O", "O_L", "O_R", "f_c", "E", "MI", "MI3", "T", "z",
+// "logDice", "LL".
+const std::vector<std::string>& collocateColumns();
+
+// The fields of one collocate in the order of collocateColumns(): counts as whole numbers, every
+// real number with exactly four decimals ("%.4f"), an undefined LL as "-".
+std::vector<std::string> collocateFields(const Collocate& collocate);
+
+// The fields of collocateFields joined by tabs, without a line end; collocateColumns() joined the
+// same way is the header line.
+std::string collocateExportLine(const Collocate& collocate);
+std::string collocateExportHeader();
+
+// "ngram<TAB>freq<TAB>range", without a line end.
+std::string ngramExportLine(const Ngram& ngram);
 
 }  // namespace quillory

@@ -1,0 +1,287 @@
+// The collocates tab of the GUI: its options, the command that finds the collocates, the list
+// sortable by each column, its export and its context menu.
+#include "app/CollocatesTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "app/Dialogs.h"
+#include "app/ErrorTexts.h"
+#include "app/Gui.h"
+#include "app/ListViewHooks.h"
+#include "app/NumberText.h"
+#include "app/ResultRowsModel.h"
+#include "app/Worker.h"
+#include "corpus/ConcordanceQueries.h"
+#include "corpus/ExportText.h"
+#include "corpus/Korpus.h"
+#include "corpus/TokenIndex.h"
+#include "widgets/StatusBar.h"
+
+namespace quillory {
+namespace {
+
+constexpr int kFormColumn = 0;
+constexpr int kObservedColumn = 1;
+constexpr int kLogLikelihoodColumn = 11;
+
+// The measures of the sort choice with the column that shows each.
+struct MeasureColumn {
+  const char* label;
+  CollocateMeasure measure;
+  int column;
+};
+constexpr MeasureColumn kMeasures[] = {
+    {"LL", CollocateMeasure::kLogLikelihood, kLogLikelihoodColumn},
+    {"MI", CollocateMeasure::kMI, 6},
+    {"MI3", CollocateMeasure::kMI3, 7},
+    {"T", CollocateMeasure::kT, 8},
+    {"z", CollocateMeasure::kZ, 9},
+    {"logDice", CollocateMeasure::kLogDice, 10},
+    {"O", CollocateMeasure::kObserved, kObservedColumn},
+};
+
+// The value a numeric column sorts by; none for an undefined LL.
+std::optional<double> sortKey(const Collocate& c, int column) {
+  const CollocateMeasures& m = c.measures;
+  switch (column) {
+    case 1:
+      return static_cast<double>(c.observed);
+    case 2:
+      return static_cast<double>(c.observedLeft);
+    case 3:
+      return static_cast<double>(c.observedRight);
+    case 4:
+      return static_cast<double>(c.frequency);
+    case 5:
+      return m.expected;
+    case 6:
+      return m.mi;
+    case 7:
+      return m.mi3;
+    case 8:
+      return m.t;
+    case 9:
+      return m.z;
+    case 10:
+      return m.logDice;
+    default:
+      return m.logLikelihood;
+  }
+}
+
+QSpinBox* spinBox(int lowest, int highest, int value, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(lowest, highest);
+  box->setValue(value);
+  return box;
+}
+
+}  // namespace
+
+CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+  page->setObjectName("collocatestab");
+
+  QStringList headings;
+  for (const std::string& column : collocateColumns()) headings << QString::fromStdString(column);
+  headings[kFormColumn] = gui_.text("CollocForm");
+  rows_ = new ResultRowsModel(headings, this);
+  list = newResultList(rows_, page);
+  list->header()->setSectionsClickable(true);
+  list->header()->setSortIndicatorShown(true);
+  sortColumn_ = kLogLikelihoodColumn;
+  list->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
+  connect(list->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { sortByColumn(column); });
+  connect(list, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex& index) { requestConcordanceOfRow(index.row()); });
+  new ListViewHooks(
+      list, this, [] {}, [this](const QPoint& where) { popupMenu(where); });
+
+  auto* options = new QGroupBox(gui_.text("CollocatesTab"), page);
+  auto* form = new QFormLayout(options);
+  node = new QLineEdit(options);
+  connect(node, &QLineEdit::returnPressed, this, [this] { findCollocates(); });
+  form->addRow(gui_.text("CollocNode"), node);
+  windowLeft = spinBox(0, 50, 5, options);
+  windowRight = spinBox(0, 50, 5, options);
+  form->addRow(gui_.text("CollocLeft"), windowLeft);
+  form->addRow(gui_.text("CollocRight"), windowRight);
+  fold = new QCheckBox(gui_.text("FTignGross"), options);
+  form->addRow(fold);
+
+  stopListPath = new QLineEdit(options);
+  stopListPath->setClearButtonEnabled(true);
+  auto* choose = new QPushButton(gui_.text("CollocChoose"), options);
+  connect(choose, &QPushButton::clicked, this, [this] { chooseStopList(); });
+  auto* stopRow = new QHBoxLayout;
+  stopRow->addWidget(stopListPath, 1);
+  stopRow->addWidget(choose);
+  form->addRow(gui_.text("CollocStopList"), stopRow);
+
+  minObserved = spinBox(1, 1'000'000'000, 2, options);
+  minFrequency = spinBox(1, 1'000'000'000, 2, options);
+  form->addRow(gui_.text("CollocMinObserved"), minObserved);
+  form->addRow(gui_.text("CollocMinFrequency"), minFrequency);
+  sortBy = new QComboBox(options);
+  for (const MeasureColumn& measure : kMeasures)
+    sortBy->addItem(measure.label, static_cast<int>(measure.measure));
+  form->addRow(gui_.text("CollocSortBy"), sortBy);
+
+  auto* run = new QPushButton(gui_.text("CollocRun"), options);
+  connect(run, &QPushButton::clicked, this, [this] { findCollocates(); });
+  form->addRow(run);
+
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(5, 5, 5, 5);
+  row->setSpacing(5);
+  row->addWidget(list, 1);
+  row->addWidget(options, 0, Qt::AlignTop);
+}
+
+void CollocatesTab::chooseStopList() {
+  const QString path =
+      gui_.dialogs().openFileName(gui_.text("CollocStopList"), QString(), QString());
+  if (!path.isEmpty()) stopListPath->setText(path);
+}
+
+void CollocatesTab::findCollocates() {
+  gui_.runsExclusively([this] {
+    if (!gui_.korpus) {
+      gui_.warnError(gui_.text("ErrNoKorp"));
+      return;
+    }
+    CollocateOptions options;
+    options.node = node->text().toStdString();
+    if (options.node.empty()) {
+      gui_.warnError(gui_.text("ErrCollocNode"));
+      return;
+    }
+    options.left = windowLeft->value();
+    options.right = windowRight->value();
+    if (options.left == 0 && options.right == 0) {
+      gui_.warnError(gui_.text("ErrCollocWindow"));
+      return;
+    }
+    options.fold = fold->isChecked();
+    options.minObserved = minObserved->value();
+    options.minFrequency = minFrequency->value();
+    options.sortBy = static_cast<CollocateMeasure>(sortBy->currentData().toInt());
+    const QString stopList = stopListPath->text().trimmed();
+    if (!stopList.isEmpty()) {
+      try {
+        options.stopForms = readStopList(QFile::encodeName(stopList).toStdString());
+      } catch (const std::exception&) {
+        gui_.warnError(gui_.catalogue().format("ErrStopList", {stopList.toStdString()}));
+        return;
+      }
+    }
+    auto result = std::make_shared<CollocateResult>();
+    Korpus& korpus = *gui_.korpus;
+    TokenIndexCache& indexes = gui_.tokenIndexes();
+    Worker& worker = gui_.worker();
+    gui_.runLongOperation(
+        [&korpus, &indexes, &worker, options, result] {
+          *result = quillory::findCollocates(indexes.of(korpus, &worker), options, &worker);
+        },
+        [this, options, result](std::exception_ptr failure) {
+          if (failure && !isStop(failure)) showCollocates(options, CollocateResult());
+          if (gui_.showsFailureOfAnalysis(failure)) return;
+          showCollocates(options, std::move(*result));
+          list->scrollToTop();
+          gui_.showTab(Tab::Collocates);
+          if (shown_.nodeTokens == 0)
+            gui_.status->set(gui_.text("StatusCollocNoNode"));
+          else
+            gui_.status->set(gui_.catalogue().format(
+                "StatusCollocTotals", {groupedByThousands(shown_.nodeTokens).toStdString(),
+                                       groupedByThousands(shown_.windowPositions).toStdString(),
+                                       groupedByThousands(shown_.corpusTokens).toStdString()}));
+        });
+  });
+}
+
+void CollocatesTab::showCollocates(CollocateOptions options, CollocateResult result) {
+  shownOptions_ = std::move(options);
+  shown_ = std::move(result);
+  sortColumn_ = kLogLikelihoodColumn;
+  for (const MeasureColumn& measure : kMeasures)
+    if (measure.measure == shownOptions_.sortBy) sortColumn_ = measure.column;
+  descending_ = true;
+  showRows();
+}
+
+void CollocatesTab::showRows() {
+  list->header()->setSortIndicator(sortColumn_,
+                                   descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  rows_->show(shown_.collocates.size(), [this](std::size_t row, int column) {
+    return QString::fromStdString(
+        collocateFields(shown_.collocates[row])[static_cast<std::size_t>(column)]);
+  });
+}
+
+void CollocatesTab::sortByColumn(int column) {
+  descending_ = column == sortColumn_ ? !descending_ : column != kFormColumn;
+  sortColumn_ = column;
+  const bool descending = descending_;
+  std::stable_sort(shown_.collocates.begin(), shown_.collocates.end(),
+                   [column, descending](const Collocate& a, const Collocate& b) {
+                     if (column == kFormColumn)
+                       return descending ? b.form < a.form : a.form < b.form;
+                     const std::optional<double> x = sortKey(a, column), y = sortKey(b, column);
+                     if (x.has_value() != y.has_value()) return x.has_value();
+                     if (x && *x != *y) return descending ? *x > *y : *x < *y;
+                     if (a.observed != b.observed) return a.observed > b.observed;
+                     return a.form < b.form;
+                   });
+  showRows();
+}
+
+void CollocatesTab::requestConcordanceOfRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= shown_.collocates.size()) return;
+  const ConcordanceQuery query = collocateConcordance(
+      shownOptions_.node, shown_.collocates[static_cast<std::size_t>(row)].form, shownOptions_.left,
+      shownOptions_.right, shownOptions_.fold);
+  emit concordanceRequested(QString::fromStdString(query.expression), query.wholeWord,
+                            query.ignoreCase);
+}
+
+QString CollocatesTab::copySelection() const {
+  QStringList lines;
+  for (std::size_t row : selectedRows(*list))
+    lines << QString::fromStdString(collocateExportLine(shown_.collocates[row]));
+  return lines.join('\n');
+}
+
+void CollocatesTab::exportList() {
+  gui_.runsExclusively([this] {
+    if (!gui_.korpus) {
+      gui_.warnError(gui_.text("ErrNoKorp"));
+      return;
+    }
+    std::vector<std::string> lines{collocateExportHeader()};
+    for (const Collocate& c : shown_.collocates) lines.push_back(collocateExportLine(c));
+    gui_.exportLines("csv", lines, "StatusExportColloc");
+  });
+}
+
+QMenu* CollocatesTab::popupMenu(const QPoint& globalPos) {
+  return gui_.popupMenu(
+      globalPos, {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
+                  {"FTsuchKonk", [this] { requestConcordanceOfRow(list->currentIndex().row()); }}});
+}
+
+}  // namespace quillory

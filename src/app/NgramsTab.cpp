@@ -1,0 +1,196 @@
+// The n-grams tab of the GUI: its options, the command that counts the n-grams, the list, its
+// export and its context menu.
+#include "app/NgramsTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeView>
+#include <memory>
+
+#include "app/ErrorTexts.h"
+#include "app/Gui.h"
+#include "app/ListViewHooks.h"
+#include "app/NumberText.h"
+#include "app/ResultRowsModel.h"
+#include "app/Worker.h"
+#include "corpus/ConcordanceQueries.h"
+#include "corpus/ExportText.h"
+#include "corpus/Korpus.h"
+#include "corpus/Locale.h"
+#include "corpus/TokenIndex.h"
+#include "widgets/StatusBar.h"
+
+namespace quillory {
+namespace {
+
+QSpinBox* spinBox(int lowest, int highest, int value, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(lowest, highest);
+  box->setValue(value);
+  return box;
+}
+
+QString cell(const Ngram& ngram, int column) {
+  if (column == 0) return QString::fromStdString(ngram.form);
+  return QString::number(column == 1 ? ngram.frequency : ngram.range);
+}
+
+}  // namespace
+
+NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+  page->setObjectName("ngramstab");
+
+  rows_ = new ResultRowsModel(
+      {gui_.text("NgramForm"), gui_.text("FTfrequenz"), gui_.text("NgramRange")}, this);
+  list = newResultList(rows_, page);
+  connect(list, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex& index) { requestConcordanceOfRow(index.row()); });
+  new ListViewHooks(
+      list, this, [] {}, [this](const QPoint& where) { popupMenu(where); });
+
+  auto* options = new QGroupBox(gui_.text("NgramsTab"), page);
+  auto* form = new QFormLayout(options);
+  sizeFrom = spinBox(2, 8, 3, options);
+  sizeTo = spinBox(2, 8, 3, options);
+  connect(sizeFrom, &QSpinBox::valueChanged, this, [this](int size) {
+    if (sizeTo->value() < size) sizeTo->setValue(size);
+  });
+  connect(sizeTo, &QSpinBox::valueChanged, this, [this](int size) {
+    if (sizeFrom->value() > size) sizeFrom->setValue(size);
+  });
+  auto* sizes = new QHBoxLayout;
+  sizes->addWidget(sizeFrom);
+  sizes->addWidget(new QLabel(gui_.text("NgramSizeTo"), options));
+  sizes->addWidget(sizeTo);
+  form->addRow(gui_.text("NgramSize"), sizes);
+
+  anchor = new QLineEdit(options);
+  connect(anchor, &QLineEdit::returnPressed, this, [this] { countNgrams(); });
+  form->addRow(gui_.text("NgramAnchor"), anchor);
+  anchorAt = new QComboBox(options);
+  for (const auto& [key, position] : {std::pair{"NgramAny", AnchorPosition::kAny},
+                                      std::pair{"NgramFirst", AnchorPosition::kFirst},
+                                      std::pair{"NgramLast", AnchorPosition::kLast},
+                                      std::pair{"NgramNumbered", AnchorPosition::kNumbered}})
+    anchorAt->addItem(gui_.text(key), static_cast<int>(position));
+  anchorNumber = spinBox(1, 8, 1, options);
+  anchorNumber->setEnabled(false);
+  connect(anchorAt, &QComboBox::currentIndexChanged, this, [this] {
+    anchorNumber->setEnabled(anchorAt->currentData().toInt() ==
+                             static_cast<int>(AnchorPosition::kNumbered));
+  });
+  auto* position = new QHBoxLayout;
+  position->addWidget(anchorAt, 1);
+  position->addWidget(anchorNumber);
+  form->addRow(gui_.text("NgramAnchorAt"), position);
+
+  fold = new QCheckBox(gui_.text("FTignGross"), options);
+  form->addRow(fold);
+  minFrequency = spinBox(1, 1'000'000'000, 2, options);
+  minRange = spinBox(1, 1'000'000'000, 1, options);
+  form->addRow(gui_.text("FTminFreq"), minFrequency);
+  form->addRow(gui_.text("NgramMinRange"), minRange);
+  order = new QComboBox(options);
+  for (const auto& [key, value] : {std::pair{"FTsortFreq", NgramOrder::kFrequency},
+                                   std::pair{"NgramSortRange", NgramOrder::kRange},
+                                   std::pair{"FTsortAlpha", NgramOrder::kAlphabetical}})
+    order->addItem(gui_.text(key), static_cast<int>(value));
+  form->addRow(gui_.text("CollocSortBy"), order);
+
+  auto* run = new QPushButton(gui_.text("NgramRun"), options);
+  connect(run, &QPushButton::clicked, this, [this] { countNgrams(); });
+  form->addRow(run);
+
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(5, 5, 5, 5);
+  row->setSpacing(5);
+  row->addWidget(list, 1);
+  row->addWidget(options, 0, Qt::AlignTop);
+}
+
+void NgramsTab::countNgrams() {
+  gui_.runsExclusively([this] {
+    if (!gui_.korpus) {
+      gui_.warnError(gui_.text("ErrNoKorp"));
+      return;
+    }
+    NgramOptions options;
+    options.minSize = sizeFrom->value();
+    options.maxSize = sizeTo->value();
+    options.anchor = anchor->text().toStdString();
+    options.anchorAt = static_cast<AnchorPosition>(anchorAt->currentData().toInt());
+    options.anchorNumber = anchorNumber->value();
+    options.fold = fold->isChecked();
+    options.minFrequency = minFrequency->value();
+    options.minRange = minRange->value();
+    options.order = static_cast<NgramOrder>(order->currentData().toInt());
+    auto result = std::make_shared<std::vector<Ngram>>();
+    Korpus& korpus = *gui_.korpus;
+    TokenIndexCache& indexes = gui_.tokenIndexes();
+    Worker& worker = gui_.worker();
+    gui_.runLongOperation(
+        [&korpus, &indexes, &worker, options, result] {
+          *result = quillory::countNgrams(indexes.of(korpus, &worker), options,
+                                          collationLocaleFromEnvironment(), &worker);
+        },
+        [this, fold = options.fold, result](std::exception_ptr failure) {
+          if (failure && !isStop(failure)) {
+            shown_.clear();
+            rows_->clear();
+          }
+          if (gui_.showsFailureOfAnalysis(failure)) return;
+          shown_ = std::move(*result);
+          shownFolded_ = fold;
+          rows_->show(shown_.size(),
+                      [this](std::size_t row, int column) { return cell(shown_[row], column); });
+          list->scrollToTop();
+          gui_.showTab(Tab::Ngrams);
+          gui_.status->set(gui_.catalogue().format(
+              "StatusNgrams",
+              {groupedByThousands(static_cast<std::int64_t>(shown_.size())).toStdString()}));
+        });
+  });
+}
+
+void NgramsTab::requestConcordanceOfRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return;
+  const ConcordanceQuery query =
+      ngramConcordance(shown_[static_cast<std::size_t>(row)].form, shownFolded_);
+  emit concordanceRequested(QString::fromStdString(query.expression), query.wholeWord,
+                            query.ignoreCase);
+}
+
+QString NgramsTab::copySelection() const {
+  QStringList lines;
+  for (std::size_t row : selectedRows(*list))
+    lines << QString::fromStdString(ngramExportLine(shown_[row]));
+  return lines.join('\n');
+}
+
+void NgramsTab::exportList() {
+  gui_.runsExclusively([this] {
+    if (!gui_.korpus) {
+      gui_.warnError(gui_.text("ErrNoKorp"));
+      return;
+    }
+    std::vector<std::string> lines;
+    lines.reserve(shown_.size());
+    for (const Ngram& ngram : shown_) lines.push_back(ngramExportLine(ngram));
+    gui_.exportLines("csv", lines, "StatusExportNgrams");
+  });
+}
+
+QMenu* NgramsTab::popupMenu(const QPoint& globalPos) {
+  return gui_.popupMenu(
+      globalPos, {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
+                  {"FTsuchKonk", [this] { requestConcordanceOfRow(list->currentIndex().row()); }}});
+}
+
+}  // namespace quillory

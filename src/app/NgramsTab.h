@@ -1,0 +1,71 @@
+// NgramsTab: the n-grams tab of the main window: the sizes, the anchor and its position, folding,
+// the minimums and the order, the command that counts the n-grams on the GUI's worker and the
+// list of them.
+//
+// It reaches the open corpus, the catalogue, the dialogs and the token index through the GUI that
+// made it; the GUI and the page must outlive it. Its commands report failures in warning boxes and
+// never throw.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "corpus/Ngrams.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QSpinBox;
+class QTreeView;
+class QWidget;
+
+namespace quillory {
+
+class GUI;
+class ResultRowsModel;
+
+class NgramsTab : public QObject {
+  Q_OBJECT
+
+ public:
+  NgramsTab(GUI& gui, QWidget* page);
+
+  QSpinBox* sizeFrom;  // 2 to 8, never above sizeTo
+  QSpinBox* sizeTo;
+  QLineEdit* anchor;       // empty: no anchor
+  QComboBox* anchorAt;     // its item data: an AnchorPosition
+  QSpinBox* anchorNumber;  // the position counted from 1, for AnchorPosition::kNumbered
+  QCheckBox* fold;
+  QSpinBox* minFrequency;
+  QSpinBox* minRange;
+  QComboBox* order;  // its item data: an NgramOrder
+  QTreeView* list;
+
+  // Counts the n-grams for the options above, as a long operation on the GUI's worker, and shows
+  // them with their number in the status bar. A stop keeps the list as it was; a failure empties
+  // it. Warns with no corpus and for an anchor that does not compile (naming the position).
+  void countNgrams();
+  // The n-grams of the selected rows, in list order, as "ngram<TAB>freq<TAB>range" lines.
+  QString copySelection() const;
+  // Writes the shown list to a file that the user names, one "ngram<TAB>freq<TAB>range" line per
+  // n-gram, as quillory-cli ngrams prints them. Warns with no corpus.
+  void exportList();
+  QMenu* popupMenu(const QPoint& globalPos);
+
+ signals:
+  // An n-gram asks for its concordance lines.
+  void concordanceRequested(const QString& expression, bool wholeWord, bool ignoreCase);
+
+ private:
+  void requestConcordanceOfRow(int row);
+
+  GUI& gui_;
+  ResultRowsModel* rows_;
+  bool shownFolded_ = false;  // the folding of the shown list
+  std::vector<Ngram> shown_;
+};
+
+}  // namespace quillory
