@@ -3,7 +3,7 @@
 #   tools/screenshots.sh [BUILD_FOLDER]        (default build/release, a Release build)
 # It builds a small corpus with quillory-cli from texts of this repository (README.md,
 # DEVELOPERS.md, doc/crp3-format.md, History.txt, LICENSE and documents among the test fixtures),
-# three web pages served by a local server on 127.0.0.1 and a second corpus merged into the first;
+# a small web site (an index and three pages) served by a local server on 127.0.0.1 and a second corpus merged into the first;
 # then it starts the desktop program on that corpus under Xvfb with openbox, HOME pointing to a
 # scratch folder, drives it with xdotool and saves one PNG per picture into doc/images/.
 # Needs: Xvfb, openbox, xdotool, ImageMagick (import, convert), python3 (the web server), curl.
@@ -12,10 +12,13 @@
 # and ends with `snap NAME` (which saves doc/images/NAME.png); the list PICTURES names them in
 # the order they are made, each starting from the window as the one before left it. To add a
 # picture, e.g. of a new tab: write
-#     shot_collocates() { click_tab 4; type_into 120 40 "corpus"; key Return; settle; snap collocates; }
-# (click_tab counts the tabs from 0; coordinates are inside the main window, which fills the
-# 1000x700 screen without a frame), add `collocates` to PICTURES, run the script and
-# look at the new picture before committing it.
+#     shot_collocates() { click_tab 4; click 130 102; xdotool type corpus; key Return; settle 2; snap collocates; }
+# (click_tab counts the tabs from 0 and assumes tab titles about as wide as today's; click takes
+# coordinates inside the main window, which fills the 1000x700 screen without a frame: take them
+# from a picture), add `collocates` to PICTURES, run the script and look at the new picture
+# before committing it. Running the script twice on the same tree gives the same pixels.
+# The scratch folder (QUILLORY_SHOTS_DIR, default /tmp/quillory-guide) is deleted first; the web
+# server listens on 127.0.0.1:QUILLORY_SHOTS_PORT (default 18631).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -30,7 +33,10 @@ PICTURES=(corpus corpus-menu web-window word-forms concordance query-editor cita
 for tool in Xvfb openbox xdotool import convert python3 curl; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing" >&2; exit 1; }
 done
-[ -x "$app" ] && [ -x "$cli" ] || { echo "screenshots.sh: build $app and $cli first" >&2; exit 1; }
+if [ ! -x "$app" ] || [ ! -x "$cli" ]; then
+  echo "screenshots.sh: build $app and $cli first" >&2
+  exit 1
+fi
 
 pids=()
 cleanup() {
