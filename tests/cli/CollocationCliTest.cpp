@@ -18,7 +18,7 @@ using quillory::test::writeFile;
 class CollocationCliTest : public quillory::test::ScratchFolderTest {
  protected:
   Result run(const std::vector<std::string>& args) const {
-    return quillory::test::runCli(args, dir_, {"", {{"LC_ALL", "C"}}, ""});
+    return quillory::test::runCli(args, dir_, {"", {{"LC_ALL", "C"}}, "", ""});
   }
   std::string corpusWith(const std::vector<std::pair<std::string, std::string>>& texts) {
     return quillory::test::corpusWith(dir_, texts, [this](const auto& args) { return run(args); });

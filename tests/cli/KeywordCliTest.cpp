@@ -23,7 +23,7 @@ using quillory::test::readFile;
 class KeywordCliTest : public quillory::test::ScratchFolderTest {
  protected:
   Result run(const std::vector<std::string>& args) const {
-    return quillory::test::runCli(args, dir_, {"", {{"LC_ALL", "C"}}, ""});
+    return quillory::test::runCli(args, dir_, {"", {{"LC_ALL", "C"}}, "", ""});
   }
 
   // The corpus folder/c.crp3 holding the texts, each written to a file in folder first.
