@@ -8,6 +8,7 @@
 #include "app/CorpusTab.h"
 #include "app/FormsTab.h"
 #include "app/Gui.h"
+#include "app/KeywordsTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -32,6 +33,13 @@ void GUI::copy2clipboard() {
         warnError(text("ErrSelect"));
         return;
       }
+      break;
+    case Tab::Keywords:
+      selection = keywordsTab_->copySelection();
+      break;
+    case Tab::Plot:
+      warnError(text("ErrSelect"));
+      return;
   }
   clipboard->setText(selection);
   status->set(text("StatusClip"));

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,10 +26,14 @@
 #include "app/ErrorTexts.h"
 #include "app/FormsTab.h"
 #include "app/FrequencyBoundBox.h"
+#include "app/KeywordListModel.h"
+#include "app/KeywordsTab.h"
 #include "app/NumberStepBox.h"
+#include "app/PlotTab.h"
 #include "app/TextDialog.h"
 #include "app/Worker.h"
 #include "base/Error.h"
+#include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
 #include "corpus/WordCounts.h"
 #include "widgets/StatusBar.h"
@@ -137,6 +142,12 @@ void GUI::query_machen() { concordanceTab_->query_machen(); }
 QMenu* GUI::KonkTabPopup(const QPoint& globalPos) {
   return concordanceTab_->KonkTabPopup(globalPos);
 }
+void GUI::makeKeywords() { keywordsTab_->makeKeywords(); }
+void GUI::exportKeywords() { keywordsTab_->exportKeywords(); }
+void GUI::makePlot() { plotTab_->makePlot(); }
+void GUI::exportPlotPng() { plotTab_->exportPng(); }
+void GUI::exportPlotSvg() { plotTab_->exportSvg(); }
+void GUI::exportPlotFigures() { plotTab_->exportFigures(); }
 void GUI::zeigZitat() { citationTab_->zeigZitat(concordanceTab_->focusedRow()); }
 void GUI::zitatDatei_oeffnen() { citationTab_->zitatDatei_oeffnen(); }
 QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
@@ -196,6 +207,10 @@ void GUI::buildMenus() {
   addCommand(exports, "Ex2csv", [this] { exportFreq2csv(); });
   addCommand(exports, "ExConc2csv", [this] { exportConc2csv(); });
   addCommand(exports, "ExConc2txt", [this] { exportConc2txt(); });
+  addCommand(exports, "KWexport", [this] { exportKeywords(); });
+  addCommand(exports, "PLexportPng", [this] { exportPlotPng(); });
+  addCommand(exports, "PLexportSvg", [this] { exportPlotSvg(); });
+  addCommand(exports, "PLexportFigures", [this] { exportPlotFigures(); });
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -275,7 +290,8 @@ void GUI::buildToolBar() {
 }
 
 void GUI::buildTabs() {
-  for (const char* key : {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab"}) {
+  for (const char* key :
+       {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab", "KeywordsTab", "PlotTab"}) {
     auto* page = new QWidget(nb);
     page->setContentsMargins(2, 2, 2, 2);
     nb->addTab(page, text(key));
@@ -295,6 +311,17 @@ void GUI::buildTabs() {
   connect(formsTab_, &FormsTab::concordanceCaseOptionChosen, this,
           [this](int grossklein) { concordanceTab_->konkGrossklein->setChecked(grossklein == 1); });
   connect(concordanceTab_, &ConcordanceTab::citationRequested, this, [this] { zeigZitat(); });
+  keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
+  plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
+  // A keyword leads to its concordance: the form as it stands, whole words, with its case option.
+  connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
+          [this](const QString& form, bool folded) {
+            concordanceTab_->suchwort->setText(
+                QString::fromStdString(literalPattern(form.toStdString())));
+            concordanceTab_->konkGanzewoerter->setChecked(true);
+            concordanceTab_->konkGrossklein->setChecked(folded);
+            zeigKonkordanz();
+          });
 }
 
 void GUI::busyCursorOn() {
@@ -381,6 +408,10 @@ void GUI::statusAktualisieren() {
       status->set(catalogue_.format("StatusTreffer", {korpus->concListe.size()}));
       break;
     case Tab::Citation:
+    case Tab::Plot:
+      break;
+    case Tab::Keywords:
+      status->set(catalogue_.format("StatusTreffer", {keywordsTab_->rows->rows().size()}));
       break;
   }
 }

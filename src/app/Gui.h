@@ -1,5 +1,5 @@
 // GUI: the main window controller. Built once at start-up on the main window, it owns the menus,
-// the tool bar, the status bar, the notebook with its four tabs and at most one open corpus, and
+// the tool bar, the status bar, the notebook with its tabs and at most one open corpus, and
 // carries the commands of the interface.
 //
 // Long operations (adding texts, merging, crawling, the analyses) run one at a time on the worker
@@ -43,6 +43,8 @@ class ConcordanceTab;
 class CorpusTab;
 class Dialogs;
 class FormsTab;
+class KeywordsTab;
+class PlotTab;
 class Korpus;
 class StatusBar;
 class ToolBar;
@@ -76,6 +78,8 @@ class GUI : public QObject {
   FormsTab& formsTab() { return *formsTab_; }
   ConcordanceTab& concordanceTab() { return *concordanceTab_; }
   CitationTab& citationTab() { return *citationTab_; }
+  KeywordsTab& keywordsTab() { return *keywordsTab_; }
+  PlotTab& plotTab() { return *plotTab_; }
 
   // What the tabs share.
   QString text(const char* key) const { return catalogue_.text(key); }
@@ -136,6 +140,19 @@ class GUI : public QObject {
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
   // no selected text warns and leaves the clipboard empty.
   void copy2clipboard();
+
+  // Writes content atomically to a file the user names (suffix: its default extension), then
+  // tells that it is done with the catalogue text doneKey; warns when it cannot be written (an old
+  // file then stays as it was). Does nothing when the user cancels.
+  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
+
+  // The keywords tab (KeywordsTab) and the dispersion plot tab (PlotTab).
+  void makeKeywords();
+  void exportKeywords();
+  void makePlot();
+  void exportPlotPng();
+  void exportPlotSvg();
+  void exportPlotFigures();
 
   // Replaces what hands files to their default application; not owned, must outlive the GUI.
   void setLauncher(Launcher& launcher) { launcher_ = &launcher; }
@@ -239,11 +256,12 @@ class GUI : public QObject {
   FormsTab* formsTab_ = nullptr;
   ConcordanceTab* concordanceTab_ = nullptr;
   CitationTab* citationTab_ = nullptr;
+  KeywordsTab* keywordsTab_ = nullptr;
+  PlotTab* plotTab_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
 
   // The exports.
-  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
   // Warns with no corpus; else saves what `format` makes of concListe and the marks of the
   // settings konkMarkL and konkMarkR through saveExport.
   void exportConcordance(

@@ -4,6 +4,6 @@
 
 namespace quillory {
 
-enum class Tab { Corpus, WordForms, Concordance, Citation };
+enum class Tab { Corpus, WordForms, Concordance, Citation, Keywords, Plot };
 
 }  // namespace quillory
