@@ -129,20 +129,17 @@ class PlotTabTest : public QObject, AppFixture<> {
   void withoutACorpusOrAnExpressionItWarns() {
     start("{}");
     plot("the");
-    newCorpus("k.crp3");
-    dialogs_.clear();
-    plot("");
     QCOMPARE(warnings(), QStringList({"You have to create a corpus first (or to open an existing "
-                                      "corpus).",
-                                      "Type a search expression first."}));
+                                      "corpus)."}));
+    freshCorpus("k.crp3");
+    plot("");
+    QCOMPARE(warnings(), QStringList({"Type a search expression first."}));
   }
 
   void theExportsWriteThePictureAndTheFigures() {
     start("{}");
     corpus();
     plot("the");
-    const auto tokens = gui().korpus->getFileInfo("/p/a");
-    QVERIFY(tokens);
     const QString png = filePath("plot.png"), svg = filePath("plot.svg"),
                   figures = filePath("plot.tsv");
     dialogs_.saveFileNameAnswers = {png, svg, figures};
@@ -156,10 +153,9 @@ class PlotTabTest : public QObject, AppFixture<> {
     QVERIFY(picture.height() >= 2 * 14);
     const QByteArray vector = readFile(svg);
     QVERIFY2(vector.contains("<svg") && vector.contains("/p/c"), vector.constData());
+    // Ten tokens in the first text: the emoji is none.
     QCOMPARE(QString::fromUtf8(readFile(figures)),
-             QString("/p/a\t%1\t3\t%2\t0,12,24\n/p/c\t3\t333.3333\t5\n")
-                 .arg(tokens->first)
-                 .arg(QString::asprintf("%.4f", 3000.0 / static_cast<double>(tokens->first))));
+             QString("/p/a\t10\t3\t300.0000\t0,12,24\n/p/c\t3\t1\t333.3333\t5\n"));
     QCOMPARE(dialogs_.shown.back().text, QString("The dispersion plot has been exported"));
     // A cancelled dialog writes nothing.
     QFile::remove(figures);
