@@ -110,7 +110,8 @@ class GuiTest : public QObject, AppFixture<> {
     QCOMPARE(app->window->size(), QSize(900, 650));
     QStringList tabs;
     for (int i = 0; i < app->gui->nb->count(); ++i) tabs << app->gui->nb->tabText(i);
-    QCOMPARE(tabs, QStringList({"Corpus", "Word forms", "Concordance", "Citation"}));
+    QCOMPARE(tabs, QStringList({"Corpus", "Word forms", "Concordance", "Citation", "Keywords",
+                                "Dispersion plot"}));
     QCOMPARE(app->gui->status->status1->text(), QString(" Welcome to Quillory"));
     QCOMPARE(app->gui->status->status2->text(), QString(" no corpus "));
   }

@@ -121,10 +121,10 @@ TEST(LangOptLanguages, ThirteenInMenuOrderEachWithItsOwnTable) {
 }
 
 TEST(LangOptLanguages, EnglishHasTheCatalogueSize) {
-  EXPECT_EQ(english().entries().size(), 134u);
+  EXPECT_EQ(english().entries().size(), 188u);
   std::set<std::string> distinct;
   for (const auto& [key, text] : english().entries()) distinct.insert(key);
-  EXPECT_EQ(distinct.size(), 134u);
+  EXPECT_EQ(distinct.size(), 188u);
 }
 
 TEST(LangOptFallback, PoIsPolishAndEveryUnknownCodeIsGerman) {
