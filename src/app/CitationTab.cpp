@@ -87,22 +87,27 @@ void CitationTab::zeigZitat(int row) {
       const Citation citation = gui_.korpus->getContext(
           static_cast<std::size_t>(row), citationWidth(gui_.settings().get("zitContextL")),
           citationWidth(gui_.settings().get("zitContextR")));
-      QTextCharFormat pathFormat = coloured(Qt::blue);
-      pathFormat.setProperty(kOpensSource, true);
-      const QTextCharFormat plain;
-      QTextCursor cursor(zitat->document());
-      cursor.insertText("\n", plain);
-      cursor.insertText(QString::fromStdString(gui_.korpus->zitatDateiPfad), pathFormat);
-      cursor.insertText(gui_.text("ZToeffnen2"), plain);
-      cursor.insertText("\n- - - - -\n\n", plain);
-      cursor.insertText(QString::fromStdString(citation.before), plain);
-      cursor.insertText(QString::fromStdString(citation.passage), coloured(Qt::red));
-      cursor.insertText(QString::fromStdString(citation.after), plain);
-      gui_.showTab(Tab::Citation);
+      showCitation(QString::fromStdString(gui_.korpus->zitatDateiPfad), citation);
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
     }
   });
+}
+
+void CitationTab::showCitation(const QString& path, const Citation& citation) {
+  zitat->clear();
+  QTextCharFormat pathFormat = coloured(Qt::blue);
+  pathFormat.setProperty(kOpensSource, true);
+  const QTextCharFormat plain;
+  QTextCursor cursor(zitat->document());
+  cursor.insertText("\n", plain);
+  cursor.insertText(path, pathFormat);
+  cursor.insertText(gui_.text("ZToeffnen2"), plain);
+  cursor.insertText("\n- - - - -\n\n", plain);
+  cursor.insertText(QString::fromStdString(citation.before), plain);
+  cursor.insertText(QString::fromStdString(citation.passage), coloured(Qt::red));
+  cursor.insertText(QString::fromStdString(citation.after), plain);
+  gui_.showTab(Tab::Citation);
 }
 
 void CitationTab::zitatDatei_oeffnen() {

@@ -16,6 +16,7 @@ class QWidget;
 namespace quillory {
 
 class GUI;
+struct Citation;
 
 class CitationTab : public QObject {
   Q_OBJECT
@@ -28,6 +29,8 @@ class CitationTab : public QObject {
   // Shows the citation of line `row` of the store's concordance and makes this tab current; with
   // no corpus or a row below 0, only empties the view. Does nothing while a long operation runs.
   void zeigZitat(int row);
+  // Shows a citation of the text at path (which the click on it opens) and makes this tab current.
+  void showCitation(const QString& path, const Citation& citation);
   // Hands the path of the last citation to the default application.
   void zitatDatei_oeffnen();
   QMenu* ZitatTabPopup(const QPoint& globalPos);

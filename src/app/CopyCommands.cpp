@@ -9,6 +9,7 @@
 #include "app/CorpusTab.h"
 #include "app/FormsTab.h"
 #include "app/Gui.h"
+#include "app/KeywordsTab.h"
 #include "app/NgramsTab.h"
 #include "widgets/StatusBar.h"
 
@@ -40,6 +41,12 @@ void GUI::copy2clipboard() {
       break;
     case Tab::Ngrams:
       selection = ngramsTab_->copySelection();
+    case Tab::Keywords:
+      selection = keywordsTab_->copySelection();
+      break;
+    case Tab::Plot:
+      warnError(text("ErrSelect"));
+      return;
   }
   clipboard->setText(selection);
   status->set(text("StatusClip"));

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,11 +27,15 @@
 #include "app/ErrorTexts.h"
 #include "app/FormsTab.h"
 #include "app/FrequencyBoundBox.h"
+#include "app/KeywordListModel.h"
+#include "app/KeywordsTab.h"
 #include "app/NgramsTab.h"
 #include "app/NumberStepBox.h"
+#include "app/PlotTab.h"
 #include "app/TextDialog.h"
 #include "app/Worker.h"
 #include "base/Error.h"
+#include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
 #include "corpus/WordCounts.h"
 #include "widgets/StatusBar.h"
@@ -139,6 +144,12 @@ void GUI::query_machen() { concordanceTab_->query_machen(); }
 QMenu* GUI::KonkTabPopup(const QPoint& globalPos) {
   return concordanceTab_->KonkTabPopup(globalPos);
 }
+void GUI::makeKeywords() { keywordsTab_->makeKeywords(); }
+void GUI::exportKeywords() { keywordsTab_->exportKeywords(); }
+void GUI::makePlot() { plotTab_->makePlot(); }
+void GUI::exportPlotPng() { plotTab_->exportPng(); }
+void GUI::exportPlotSvg() { plotTab_->exportSvg(); }
+void GUI::exportPlotFigures() { plotTab_->exportFigures(); }
 void GUI::zeigZitat() { citationTab_->zeigZitat(concordanceTab_->focusedRow()); }
 void GUI::zitatDatei_oeffnen() { citationTab_->zitatDatei_oeffnen(); }
 QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
@@ -206,6 +217,10 @@ void GUI::buildMenus() {
   addCommand(exports, "ExConc2txt", [this] { exportConc2txt(); });
   addCommand(exports, "ExportColloc", [this] { exportCollocates(); });
   addCommand(exports, "ExportNgrams", [this] { exportNgrams(); });
+  addCommand(exports, "KWexport", [this] { exportKeywords(); });
+  addCommand(exports, "PLexportPng", [this] { exportPlotPng(); });
+  addCommand(exports, "PLexportSvg", [this] { exportPlotSvg(); });
+  addCommand(exports, "PLexportFigures", [this] { exportPlotFigures(); });
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -285,8 +300,8 @@ void GUI::buildToolBar() {
 }
 
 void GUI::buildTabs() {
-  for (const char* key :
-       {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab", "CollocatesTab", "NgramsTab"}) {
+  for (const char* key : {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab", "CollocatesTab",
+                          "NgramsTab", "KeywordsTab", "PlotTab"}) {
     auto* page = new QWidget(nb);
     page->setContentsMargins(2, 2, 2, 2);
     nb->addTab(page, text(key));
@@ -313,6 +328,17 @@ void GUI::buildTabs() {
           &ConcordanceTab::searchQuery);
   connect(ngramsTab_, &NgramsTab::concordanceRequested, concordanceTab_,
           &ConcordanceTab::searchQuery);
+  keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
+  plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
+  // A keyword leads to its concordance: the form as it stands, whole words, with its case option.
+  connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
+          [this](const QString& form, bool folded) {
+            concordanceTab_->suchwort->setText(
+                QString::fromStdString(literalPattern(form.toStdString())));
+            concordanceTab_->konkGanzewoerter->setChecked(true);
+            concordanceTab_->konkGrossklein->setChecked(folded);
+            zeigKonkordanz();
+          });
 }
 
 void GUI::busyCursorOn() {
@@ -401,6 +427,10 @@ void GUI::statusAktualisieren() {
     case Tab::Citation:
     case Tab::Collocates:
     case Tab::Ngrams:
+    case Tab::Plot:
+      break;
+    case Tab::Keywords:
+      status->set(catalogue_.format("StatusTreffer", {keywordsTab_->rows->rows().size()}));
       break;
   }
 }

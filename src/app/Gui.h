@@ -46,6 +46,8 @@ class ConcordanceTab;
 class CorpusTab;
 class Dialogs;
 class FormsTab;
+class KeywordsTab;
+class PlotTab;
 class Korpus;
 class NgramsTab;
 class StatusBar;
@@ -82,6 +84,8 @@ class GUI : public QObject {
   CitationTab& citationTab() { return *citationTab_; }
   CollocatesTab& collocatesTab() { return *collocatesTab_; }
   NgramsTab& ngramsTab() { return *ngramsTab_; }
+  KeywordsTab& keywordsTab() { return *keywordsTab_; }
+  PlotTab& plotTab() { return *plotTab_; }
 
   // What the tabs share.
   QString text(const char* key) const { return catalogue_.text(key); }
@@ -150,6 +154,19 @@ class GUI : public QObject {
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
   // no selected text warns and leaves the clipboard empty.
   void copy2clipboard();
+
+  // Writes content atomically to a file the user names (suffix: its default extension), then
+  // tells that it is done with the catalogue text doneKey; warns when it cannot be written (an old
+  // file then stays as it was). Does nothing when the user cancels.
+  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
+
+  // The keywords tab (KeywordsTab) and the dispersion plot tab (PlotTab).
+  void makeKeywords();
+  void exportKeywords();
+  void makePlot();
+  void exportPlotPng();
+  void exportPlotSvg();
+  void exportPlotFigures();
 
   // Replaces what hands files to their default application; not owned, must outlive the GUI.
   void setLauncher(Launcher& launcher) { launcher_ = &launcher; }
@@ -267,11 +284,12 @@ class GUI : public QObject {
   CollocatesTab* collocatesTab_ = nullptr;
   NgramsTab* ngramsTab_ = nullptr;
   TokenIndexCache tokenIndexes_;
+  KeywordsTab* keywordsTab_ = nullptr;
+  PlotTab* plotTab_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
 
   // The exports.
-  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
   // Warns with no corpus; else saves what `format` makes of concListe and the marks of the
   // settings konkMarkL and konkMarkR through saveExport.
   void exportConcordance(

@@ -4,6 +4,6 @@
 
 namespace quillory {
 
-enum class Tab { Corpus, WordForms, Concordance, Citation, Collocates, Ngrams };
+enum class Tab { Corpus, WordForms, Concordance, Citation, Collocates, Ngrams, Keywords, Plot };
 
 }  // namespace quillory

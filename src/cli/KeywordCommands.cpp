@@ -117,15 +117,7 @@ int runPlot(const std::vector<std::string>& raw) {
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus, options, &progress);
   {
     Output out;
-    for (const PlotStrip& strip : strips) {
-      std::string positions;
-      for (const std::int64_t hit : strip.hits)
-        positions += (positions.empty() ? "" : ",") + std::to_string(hit);
-      const std::optional<double> rate = strip.hitsPerThousand();
-      out.line(strip.path + '\t' + std::to_string(strip.tokens) + '\t' +
-               std::to_string(strip.hits.size()) + '\t' + (rate ? fixed(*rate) : "-") + '\t' +
-               positions);
-    }
+    for (const PlotStrip& strip : strips) out.line(figureLine(strip));
   }
   std::vector<PictureFile> pictures;
   if (const auto svg = args.values.find("svg"); svg != args.values.end())

@@ -27,7 +27,11 @@ Citation widenPassage(std::string_view text, std::string_view passage, std::int6
   if (l == std::string_view::npos) {
     throw Error("The passage of the concordance line is no longer in its text.");
   }
-  const std::size_t r = l + passage.size();
+  return widenSpan(text, l, l + passage.size(), contextL, contextR);
+}
+
+Citation widenSpan(std::string_view text, std::size_t l, std::size_t r, std::int64_t contextL,
+                   std::int64_t contextR) {
   const std::size_t n = text.size();
 
   std::size_t a = l;

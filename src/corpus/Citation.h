@@ -21,4 +21,9 @@ struct Citation {
 Citation widenPassage(std::string_view text, std::string_view passage, std::int64_t contextL,
                       std::int64_t contextR);
 
+// The same widening of the passage text[begin, end) (byte offsets on character boundaries,
+// begin <= end <= text.size()).
+Citation widenSpan(std::string_view text, std::size_t begin, std::size_t end, std::int64_t contextL,
+                   std::int64_t contextR);
+
 }  // namespace quillory

@@ -1,6 +1,7 @@
 #include "corpus/DispersionPlot.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/Error.h"
 #include "corpus/Concordance.h"
@@ -36,6 +37,17 @@ std::optional<double> PlotStrip::hitsPerThousand() const {
 double PlotStrip::position(std::size_t i) const {
   if (codePoints <= 0) return 0;
   return static_cast<double>(hits[i]) / static_cast<double>(codePoints);
+}
+
+std::string figureLine(const PlotStrip& strip) {
+  std::string positions;
+  for (const std::int64_t hit : strip.hits)
+    positions += (positions.empty() ? "" : ",") + std::to_string(hit);
+  const std::optional<double> rate = strip.hitsPerThousand();
+  char perThousand[64] = "-";
+  if (rate) std::snprintf(perThousand, sizeof perThousand, "%.4f", *rate);
+  return strip.path + '\t' + std::to_string(strip.tokens) + '\t' +
+         std::to_string(strip.hits.size()) + '\t' + perThousand + '\t' + positions;
 }
 
 std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
@@ -83,6 +95,26 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
   std::sort(strips.begin(), strips.end(),
             [](const PlotStrip& x, const PlotStrip& y) { return x.path < y.path; });
   return strips;
+}
+
+HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,
+                    std::size_t hit, std::int64_t contextL, std::int64_t contextR) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  Statement query(korpus.db, "SELECT pfad, txt FROM texte WHERE id=?");
+  query.bind(1, strip.textId);
+  const std::string gone = "The text \"" + strip.path + "\" has changed since the plot was made.";
+  if (hit >= strip.hits.size() || !query.step() || query.isNull(1)) throw Error(gone);
+  const std::string_view text = query.columnText(1);
+  std::size_t begin = 0;
+  for (std::int64_t skipped = 0; begin < text.size() && skipped < strip.hits[hit]; ++skipped)
+    begin = nextCharacter(text, begin);
+  const CompiledPattern code =
+      compileConcordancePattern(options.expression, options.wholeWord, options.ignoreCase);
+  PatternSearcher searcher(code.get());
+  const auto match = searcher.find(text, begin, false);
+  if (!match || match->first != begin) throw Error(gone);
+  return {std::string(query.columnText(0)),
+          widenSpan(text, match->first, match->second, contextL, contextR)};
 }
 
 }  // namespace quillory

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus/Citation.h"
 #include "corpus/Progress.h"
 
 namespace quillory {
@@ -39,6 +40,11 @@ struct PlotStrip {
   double position(std::size_t i) const;
 };
 
+// The strip's figures as one tab-separated line without line end:
+// "path, tokens, hits, per_1000, positions" (per_1000 with four decimals, "-" for a text without
+// tokens; positions comma-separated, ascending).
+std::string figureLine(const PlotStrip& strip);
+
 // The strips of the open corpus, in the order of the corpus list (by path, in code-point order):
 // the texts with a hit, or every text with PlotTexts::kAll. Reports one step per text to progress
 // (which may be null) and honours its stopRequested (Error with ErrorKind::Stopped). Throws
@@ -46,5 +52,16 @@ struct PlotStrip {
 // corpus is open, and when the database or a search fails.
 std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
                                              Progress* progress = nullptr);
+
+// The citation of hit `hit` of strip (as computeDispersionPlot made it for options), widened as
+// Korpus::getContext widens a concordance line, with the text's path. Throws quillory::Error
+// when no corpus is open, the text is gone or has changed so that the hit is no longer there, and
+// for what compiling and searching the expression throw.
+struct HitCitation {
+  std::string path;
+  Citation citation;
+};
+HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,
+                    std::size_t hit, std::int64_t contextL, std::int64_t contextR);
 
 }  // namespace quillory

@@ -116,7 +116,7 @@ std::vector<Keyword> rankKeywords(const FormCounts& target, const FormCounts& re
   if (negative) {
     for (const auto& [form, b] : reference.forms) {
       const std::int64_t a = target.countOf(form);
-      if (b >= options.minFrequency && a < options.minFrequency) consider(form, a, b);
+      if (b >= options.minFrequency && a == 0) consider(form, a, b);
     }
   }
 

@@ -111,7 +111,7 @@ class GuiTest : public QObject, AppFixture<> {
     QStringList tabs;
     for (int i = 0; i < app->gui->nb->count(); ++i) tabs << app->gui->nb->tabText(i);
     QCOMPARE(tabs, QStringList({"Corpus", "Word forms", "Concordance", "Citation", "Collocates",
-                                "N-grams"}));
+                                "N-grams", "Keywords", "Dispersion plot"}));
     QCOMPARE(app->gui->status->status1->text(), QString(" Welcome to Quillory"));
     QCOMPARE(app->gui->status->status2->text(), QString(" no corpus "));
   }

@@ -107,6 +107,41 @@ TEST_F(DispersionPlotTest, StopsWhenAsked) {
   }
 }
 
+TEST_F(DispersionPlotTest, AHitIsCitedWhereItStands) {
+  korpus_.file_add("b", "one a two \U0001D518 a three a");
+  PlotOptions options;
+  options.expression = "a";
+  options.wholeWord = true;
+  const std::vector<PlotStrip> strips = computeDispersionPlot(korpus_, options);
+  ASSERT_THAT(strips[0].hits, ElementsAre(4, 12, 20));
+  const HitCitation second = citeHit(korpus_, options, strips[0], 1, 2, 2);
+  EXPECT_EQ(second.path, "b");
+  EXPECT_EQ(second.citation.before, " \U0001D518 ");
+  EXPECT_EQ(second.citation.passage, "a");
+  EXPECT_EQ(second.citation.after, " three");
+  EXPECT_EQ(citeHit(korpus_, options, strips[0], 2, 0, 0).citation.before, " ");
+
+  // A text changed since the plot was made: no hit stands at the old place any more.
+  korpus_.file_add("b", "a");
+  try {
+    citeHit(korpus_, options, strips[0], 1, 2, 2);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("has changed since the plot was made"));
+  }
+}
+
+TEST(PlotFigures, OneTabSeparatedLinePerStrip) {
+  PlotStrip strip;
+  strip.path = "dir/t";
+  strip.tokens = 3;
+  strip.hits = {0, 7};
+  EXPECT_EQ(figureLine(strip), "dir/t\t3\t2\t666.6667\t0,7");
+  strip.tokens = 0;
+  strip.hits.clear();
+  EXPECT_EQ(figureLine(strip), "dir/t\t0\t0\t-\t");
+}
+
 TEST(PlotLayout, PlacesMarksOnWholePixelsInsideTheBarAndFindsThem) {
   PlotStrip strip;
   strip.path = "t";

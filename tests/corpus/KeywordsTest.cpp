@@ -110,6 +110,16 @@ TEST(RankKeywords, MinimumFrequencyChoosesTheCandidates) {
   EXPECT_THAT(formsOf(rankKeywords(target, reference, options)), ElementsAre("three", "two"));
 }
 
+TEST(RankKeywords, AFormBelowTheMinimumInTheTargetButNotInTheReferenceIsOneCandidate) {
+  const FormCounts target = counts(1000, {{"key", 15}, {"rare", 1}});
+  const FormCounts reference = counts(1000, {{"key", 5}, {"rare", 10}, {"gone", 4}});
+  KeywordOptions options;
+  options.direction = KeywordDirection::kPositiveAndNegative;
+  options.significance = 1;
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)),
+              ElementsAre("key", "gone", "rare"));
+}
+
 TEST(RankKeywords, BonferroniDividesByTheNumberOfCandidates) {
   // "key": LL 5.2325, between the critical values for 0.05/2 (5.0239) and 0.05/3 (5.7311).
   // "rare" is below the minimum and no candidate.

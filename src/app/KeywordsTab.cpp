@@ -1,0 +1,258 @@
+// The keywords tab of the GUI: the reference corpus, the options, the keyword list with its export,
+// clipboard text and context menu.
+#include "app/KeywordsTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/Dialogs.h"
+#include "app/ErrorTexts.h"
+#include "app/Gui.h"
+#include "app/KeywordListModel.h"
+#include "app/ListViewHooks.h"
+#include "app/Worker.h"
+#include "base/Error.h"
+#include "corpus/Dispersion.h"
+#include "corpus/Keywords.h"
+#include "corpus/Korpus.h"
+#include "corpus/LegacyCorpus.h"
+#include "widgets/StatusBar.h"
+
+namespace quillory {
+namespace {
+
+constexpr const char* kReferenceSetting = "KeywordReference";
+
+// The remembered reference: a setting the defaults do not hold, so read without Settings::get.
+QString rememberedReference(const Settings& settings) {
+  const auto found = settings.json().find(kReferenceSetting);
+  return found != settings.json().end() && found->is_string()
+             ? QString::fromStdString(found->get<std::string>())
+             : QString();
+}
+
+bool isNotACorpus(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Error& error) {
+    return error.kind() == ErrorKind::NotACorpus;
+  } catch (...) {
+  }
+  return false;
+}
+
+bool isLegacyCorpus(const std::string& path) {
+  try {
+    LegacyCorpus::fromFile(path);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
+    : QObject(&gui), gui_(gui), analysis_(std::make_unique<KeywordAnalysis>()) {
+  page->setObjectName("keywordtab");
+
+  QStringList headers;
+  for (const char* key : {"KWform", "KWtarget", "KWtargetPM", "KWreference", "KWreferencePM",
+                          "KWll", "KWlogRatio", "KWrange", "KWdp"})
+    headers << gui_.text(key);
+  rows = new KeywordListModel(headers, this);
+  list = new QTreeView(page);
+  list->setModel(rows);
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setSortingEnabled(true);
+  list->header()->setSortIndicator(-1, Qt::DescendingOrder);  // the list's own order
+  list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list->header()->setStretchLastSection(false);
+  connect(list, &QTreeView::doubleClicked, this, [this] { requestConcordanceOfFocus(); });
+  auto* returnKey =
+      new QShortcut(QKeySequence(Qt::Key_Return), list, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(returnKey, &QShortcut::activated, this, [this] { requestConcordanceOfFocus(); });
+  new ListViewHooks(
+      list, this, [] {}, [this](const QPoint& where) { popup(where); });
+
+  auto* options = new QGroupBox(gui_.text("KWoptions"), page);
+  auto* column = new QVBoxLayout(options);
+  column->addWidget(new QLabel(gui_.text("KWreferenceCorpus"), options));
+  reference = new QLineEdit(rememberedReference(gui_.settings()), options);
+  reference->setReadOnly(true);
+  column->addWidget(reference);
+  auto* choose = new QPushButton(gui_.text("KWchoose"), options);
+  connect(choose, &QPushButton::clicked, this, [this] { chooseReference(); });
+  column->addWidget(choose);
+
+  fold = new QCheckBox(gui_.text("KWfold"), options);
+  column->addWidget(fold);
+  auto* minimumRow = new QHBoxLayout;
+  minimum = new QSpinBox(options);
+  minimum->setRange(1, 1000000);
+  minimum->setValue(3);
+  minimumRow->addWidget(minimum);
+  minimumRow->addWidget(new QLabel(gui_.text("KWmin"), options), 1);
+  column->addLayout(minimumRow);
+  auto* significanceRow = new QHBoxLayout;
+  significance = new QComboBox(options);
+  for (const char* p : {"0.05", "0.01", "0.001", "0.0001"}) significance->addItem(p, p);
+  significance->addItem(gui_.text("KWnoFilter"), "1");
+  significanceRow->addWidget(new QLabel("p", options));
+  significanceRow->addWidget(significance, 1);
+  column->addLayout(significanceRow);
+  bonferroni = new QCheckBox(gui_.text("KWbonferroni"), options);
+  column->addWidget(bonferroni);
+  negative = new QCheckBox(gui_.text("KWnegative"), options);
+  column->addWidget(negative);
+  column->addWidget(new QLabel(gui_.text("KWsort"), options));
+  order = new QComboBox(options);
+  order->addItem(gui_.text("KWll"));
+  order->addItem(gui_.text("KWlogRatio"));
+  column->addWidget(order);
+
+  auto* make = new QPushButton(gui_.text("KWmake"), options);
+  connect(make, &QPushButton::clicked, this, [this] { makeKeywords(); });
+  column->addWidget(make);
+  auto* legend = new QLabel(gui_.text("KWlegend"), options);
+  legend->setWordWrap(true);
+  column->addWidget(legend);
+
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(5, 5, 5, 5);
+  row->setSpacing(5);
+  row->addWidget(list, 1);
+  row->addWidget(options, 0, Qt::AlignTop);
+}
+
+KeywordsTab::~KeywordsTab() = default;
+
+void KeywordsTab::chooseReference() {
+  const QString folder = reference->text().isEmpty()
+                             ? QString::fromStdString(gui_.settings().get("KorpDir"))
+                             : QFileInfo(reference->text()).absolutePath();
+  const QString chosen =
+      gui_.dialogs().openFileName(gui_.text("KWreferenceCorpus"), folder, QString());
+  if (chosen.isEmpty()) return;
+  reference->setText(chosen);
+  gui_.settings().set(kReferenceSetting, chosen.toStdString());
+}
+
+void KeywordsTab::makeKeywords() {
+  gui_.runsExclusively([this] {
+    if (!gui_.korpus) {
+      gui_.warnError(gui_.text("ErrNoKorp"));
+      return;
+    }
+    const QString referencePath = reference->text();
+    if (referencePath.isEmpty()) {
+      gui_.warnError(gui_.text("KWnoReference"));
+      return;
+    }
+    KeywordOptions options;
+    options.formCase = fold->isChecked() ? FormCase::kFolded : FormCase::kExact;
+    options.minFrequency = minimum->value();
+    options.significance = significance->currentData().toString().toDouble();
+    options.bonferroni = bonferroni->isChecked();
+    options.direction = negative->isChecked() ? KeywordDirection::kPositiveAndNegative
+                                              : KeywordDirection::kPositiveOnly;
+    options.order =
+        order->currentIndex() == 1 ? KeywordOrder::kLogRatio : KeywordOrder::kLogLikelihood;
+    auto result = std::make_shared<std::vector<KeywordRow>>();
+    Korpus& korpus = *gui_.korpus;
+    KeywordAnalysis& analysis = *analysis_;
+    Progress* progress = &gui_.worker();
+    gui_.status->set(gui_.text("KWworking"));
+    gui_.runLongOperation(
+        [&korpus, &analysis, progress, options, result, path = referencePath.toStdString()] {
+          const std::vector<Keyword> keywords = analysis.run(korpus, path, options, progress);
+          const DispersionTable dispersion =
+              computeDispersion(korpus, {options.formCase}, progress);
+          result->reserve(keywords.size());
+          for (const Keyword& keyword : keywords) {
+            const DispersionMeasures* measures = dispersion.find(keyword.form);
+            result->push_back({keyword, measures ? *measures : DispersionMeasures{}});
+          }
+        },
+        [this, result, referencePath,
+         folded = options.formCase == FormCase::kFolded](std::exception_ptr failure) {
+          if (failure && !isStop(failure)) {
+            rows->clear();
+            gui_.status->set();
+            warnReferenceFailure(referencePath, failure);
+            return;
+          }
+          if (gui_.showsFailureOfAnalysis(failure)) return;
+          shownFolded_ = folded;
+          list->header()->setSortIndicator(-1, Qt::DescendingOrder);
+          rows->show(std::move(*result));
+          list->scrollToTop();
+          gui_.showTab(Tab::Keywords);
+          gui_.status->set(gui_.catalogue().format("StatusTreffer", {rows->rows().size()}));
+        });
+  });
+}
+
+void KeywordsTab::warnReferenceFailure(const QString& path, std::exception_ptr failure) {
+  const QString what = gui_.catalogue().format("KWfailed", {path.toStdString()});
+  // A corpus file of version 2.x is no corpus of this version either; say what to do with it.
+  if (isNotACorpus(failure) && isLegacyCorpus(path.toStdString())) {
+    gui_.warnError(what + "\n\n" + gui_.text("ErrLegacyCorpus"));
+    return;
+  }
+  gui_.warnError(gui_.failureMessage(what, failure));
+}
+
+void KeywordsTab::requestConcordanceOfFocus() {
+  const QModelIndex focus = list->currentIndex();
+  if (!focus.isValid()) return;
+  emit concordanceRequested(QString::fromStdString(rows->row(focus.row()).keyword.form),
+                            shownFolded_);
+}
+
+QString KeywordsTab::copySelection() const {
+  QModelIndexList selected = list->selectionModel()->selectedRows();
+  std::sort(selected.begin(), selected.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QStringList lines;
+  for (const QModelIndex& index : selected) lines << KeywordListModel::line(rows->row(index.row()));
+  return lines.join('\n');
+}
+
+void KeywordsTab::exportKeywords() {
+  gui_.runsExclusively([this] {
+    QStringList headers;
+    for (int column = 0; column < KeywordListModel::kColumns; ++column)
+      headers << rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    std::string content = headers.join('\t').toStdString() + '\n';
+    for (const KeywordRow& row : rows->rows())
+      content += KeywordListModel::line(row).toStdString() + '\n';
+    gui_.saveExport("tsv", content, "KWexported");
+  });
+}
+
+QMenu* KeywordsTab::popup(const QPoint& globalPos) {
+  return gui_.popupMenu(globalPos, {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
+                                    {"FTsuchKonk", [this] { requestConcordanceOfFocus(); }},
+                                    {"KWexport", [this] { exportKeywords(); }}});
+}
+
+}  // namespace quillory

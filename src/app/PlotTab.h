@@ -1,0 +1,61 @@
+// PlotTab: the dispersion plot tab of the main window: the search expression with the
+// concordance's options, whether every text gets a strip, the plot in a scroll area and its
+// exports (the picture as PNG or SVG, the figures as tab-separated text).
+//
+// It reaches the open corpus, the catalogue and the dialogs through the GUI that made it; the GUI
+// and the page must outlive it. Its commands report failures in warning boxes and never throw.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+
+#include "corpus/DispersionPlot.h"
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QScrollArea;
+class QWidget;
+
+namespace quillory {
+
+class GUI;
+class PlotView;
+
+class PlotTab : public QObject {
+  Q_OBJECT
+
+ public:
+  PlotTab(GUI& gui, QWidget* page);
+
+  QLineEdit* expression;
+  QCheckBox* wholeWord;
+  QCheckBox* ignoreCase;
+  QCheckBox* allTexts;  // a strip for every text, not only for those with hits
+  QScrollArea* scroll;
+  PlotView* view;
+
+  // Draws the plot of the expression with the options above, computed as a long operation on the
+  // GUI's worker; a stop keeps the shown plot, a failure empties it. Warns when no corpus is open
+  // or the expression is empty; an expression that does not compile gives the concordance's
+  // message.
+  void makePlot();
+  // Shows the citation of a hit of the shown plot in the citation tab.
+  void showCitation(std::size_t strip, std::size_t hit);
+  // Write the shown plot to a file the user names, atomically: the picture as PNG or SVG, the
+  // figures as "path, tokens, hits, per_1000, positions" lines, tab-separated.
+  void exportPng();
+  void exportSvg();
+  void exportFigures();
+  QMenu* popup(const QPoint& globalPos);
+
+ private:
+  void exportPicture(const char* suffix);
+
+  GUI& gui_;
+  PlotOptions shownOptions_;  // of the plot shown
+};
+
+}  // namespace quillory

@@ -1,0 +1,346 @@
+// The keywords tab under the offscreen platform: the list for a tiny target and reference with its
+// options, sorting by a header, the way to the concordance, the errors of a reference that cannot
+// be used, the remembered reference, the export and the clipboard. Dialogs are answered by
+// RecordingDialogs; corpora and export files live in a temporary folder.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeView>
+#include <utility>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/KeywordListModel.h"
+#include "app/KeywordsTab.h"
+#include "corpus/Korpus.h"
+#include "widgets/StatusBar.h"
+
+namespace quillory {
+
+// Target: two texts of 8 tokens (alpha 8, gamma 6, beta 2; alpha 6 + 2, gamma 1 + 5, beta 1 + 1).
+// Reference: 20 tokens (beta 8, gamma 6, delta 5, alpha 1). By hand, with c = 16 and d = 20:
+//   alpha  a 8 b 1  LL  7.8715  Log Ratio  3.3219  range 2  DP 0.25
+//   gamma  a 6 b 6  LL  0.1491  Log Ratio  0.3219  range 2  DP 1/3
+//   beta   a 2 b 8  LL -2.6403  Log Ratio -1.6781  range 2  DP 0
+//   delta  a 0 b 5  LL -5.8779  Log Ratio -3.0000  (0.5 for a)  not in the target
+const char* const kAlpha = "alpha\t8\t500000.0000\t1\t50000.0000\t7.8715\t3.3219\t2\t0.2500";
+const char* const kGamma = "gamma\t6\t375000.0000\t6\t300000.0000\t0.1491\t0.3219\t2\t0.3333";
+const char* const kBeta = "beta\t2\t125000.0000\t8\t400000.0000\t-2.6403\t-1.6781\t2\t0.0000";
+const char* const kDelta = "delta\t0\t0.0000\t5\t250000.0000\t-5.8779\t-3.0000\t0\t0.0000";
+
+class KeywordsTabTest : public QObject, AppFixture<> {
+  Q_OBJECT
+
+ private:
+  KeywordsTab& tab() { return gui().keywordsTab(); }
+
+  // A corpus file of this program holding the texts, made without the program's window.
+  QString corpusFile(const QString& name,
+                     const std::vector<std::pair<const char*, const char*>>& texts) {
+    const QString path = filePath(name);
+    Korpus korpus;
+    korpus.db_new(path.toStdString());
+    for (const auto& [pfad, text] : texts) korpus.file_add(pfad, text);
+    korpus.db_save();
+    korpus.db_close();
+    return path;
+  }
+
+  QString reference() {
+    return corpusFile("ref.crp3",
+                      {{"/r/eins", "beta beta beta beta gamma gamma gamma alpha delta delta"},
+                       {"/r/zwei", "beta beta beta beta gamma gamma gamma delta delta delta"}});
+  }
+
+  // The open corpus is the target; the reference is chosen through the tab's chooser.
+  void targetAndReference() {
+    newCorpus("target.crp3");
+    QVERIFY(gui().korpus != nullptr);
+    gui().korpus->file_add("/t/a", "alpha alpha alpha alpha alpha alpha beta gamma");
+    gui().korpus->file_add("/t/b", "alpha alpha gamma gamma gamma gamma gamma beta");
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(reference());
+    tab().chooseReference();
+    dialogs_.clear();
+  }
+
+  // The rows as the model shows them, cells joined by tabs.
+  QStringList rows() {
+    const QAbstractItemModel& model = *tab().list->model();
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < model.columnCount(); ++column)
+        cells << model.index(row, column).data().toString();
+      shown << cells.join('\t');
+    }
+    return shown;
+  }
+
+  QStringList forms() {
+    QStringList shown;
+    for (const QString& row : rows()) shown << row.section('\t', 0, 0);
+    return shown;
+  }
+
+  void everyCandidate() {
+    tab().negative->setChecked(true);
+    tab().significance->setCurrentIndex(tab().significance->findData("1"));
+  }
+
+  void clickHeader(int column) {
+    QHeaderView* header = tab().list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+  }
+
+ private slots:
+  void init() { makeFolders(); }
+  void cleanup() { app_.reset(); }
+
+  void theListFollowsTheOptions_data() {
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<bool>("bonferroni");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("positive at 0.05") << false << "0.05" << false << 3 << QStringList{kAlpha};
+    QTest::newRow("both at 0.05") << true << "0.05" << false << 3 << QStringList{kAlpha, kDelta};
+    // Four candidates: p becomes 0.0125, the critical value 6.24, which delta no longer reaches.
+    QTest::newRow("both, Bonferroni") << true << "0.05" << true << 3 << QStringList{kAlpha};
+    QTest::newRow("every candidate")
+        << true << "1" << false << 3 << QStringList{kAlpha, kGamma, kBeta, kDelta};
+    QTest::newRow("minimum 6 keeps beta by its reference count")
+        << true << "1" << false << 6 << QStringList{kAlpha, kGamma, kBeta};
+  }
+
+  void theListFollowsTheOptions() {
+    QFETCH(bool, negative);
+    QFETCH(QString, p);
+    QFETCH(bool, bonferroni);
+    QFETCH(int, minimum);
+    QFETCH(QStringList, expected);
+    start("{}");
+    targetAndReference();
+    tab().negative->setChecked(negative);
+    tab().significance->setCurrentIndex(tab().significance->findData(p));
+    tab().bonferroni->setChecked(bonferroni);
+    tab().minimum->setValue(minimum);
+    gui().makeKeywords();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(rows().join('\n'), expected.join('\n'));
+    QCOMPARE(gui().currentTab(), Tab::Keywords);
+    QCOMPARE(message(), QString(" %1 hits ").arg(expected.size()));
+  }
+
+  void foldingComparesLowerCasedForms() {
+    start("{}");
+    newCorpus("target.crp3");
+    gui().korpus->file_add("/t/a", "Alpha ALPHA alpha alpha beta");
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(
+        corpusFile("ref.crp3", {{"/r/a", "beta beta beta beta beta beta alpha beta"}}));
+    tab().chooseReference();
+    tab().significance->setCurrentIndex(tab().significance->findData("1"));
+    tab().minimum->setValue(2);
+    gui().makeKeywords();
+    QCOMPARE(forms(), QStringList{"alpha"});  // exact: "alpha" 2 times only
+    tab().fold->setChecked(true);
+    gui().makeKeywords();
+    QCOMPARE(rows().value(0).section('\t', 0, 3), QString("alpha\t4\t800000.0000\t1"));
+  }
+
+  void positiveAndNegativeKeywordsLookDifferent() {
+    start("{}");
+    targetAndReference();
+    everyCandidate();
+    gui().makeKeywords();
+    QCOMPARE(forms().join(' '), QString("alpha gamma beta delta"));
+    const QAbstractItemModel& model = *tab().list->model();
+    for (int column = 0; column < model.columnCount(); ++column) {
+      QCOMPARE(model.index(0, column).data(Qt::ForegroundRole).value<QBrush>().color(),
+               KeywordListModel::kPositive);
+      QCOMPARE(model.index(3, column).data(Qt::ForegroundRole).value<QBrush>().color(),
+               KeywordListModel::kNegative);
+    }
+    QVERIFY(KeywordListModel::kPositive != KeywordListModel::kNegative);
+  }
+
+  void aHeaderClickSortsByItsColumn() {
+    start("{}");
+    targetAndReference();
+    everyCandidate();
+    gui().makeKeywords();
+    QCOMPARE(tab().list->header()->sortIndicatorSection(), -1);
+    clickHeader(KeywordListModel::kForm);
+    const bool firstUp = tab().list->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+    const QStringList byForm{"alpha", "beta", "delta", "gamma"};
+    QStringList reversed(byForm.rbegin(), byForm.rend());
+    QCOMPARE(forms(), firstUp ? byForm : reversed);
+    clickHeader(KeywordListModel::kForm);
+    QCOMPARE(forms(), firstUp ? reversed : byForm);
+    // Numbers compare as numbers: 1 < 5 < 6 < 8 in the reference column.
+    tab().list->sortByColumn(KeywordListModel::kB, Qt::AscendingOrder);
+    QCOMPARE(forms(), QStringList({"alpha", "delta", "gamma", "beta"}));
+    tab().list->sortByColumn(KeywordListModel::kDP, Qt::DescendingOrder);
+    QCOMPARE(forms(), QStringList({"gamma", "alpha", "delta", "beta"}));  // ties keep their order
+    // A new list comes in its own order again.
+    gui().makeKeywords();
+    QCOMPARE(forms(), QStringList({"alpha", "gamma", "beta", "delta"}));
+  }
+
+  void aDoubleClickShowsTheConcordanceOfTheKeyword() {
+    start("{}");
+    targetAndReference();
+    gui().korpus->file_add("/t/c", "alphabet alpha.");
+    gui().korpus->db_save();
+    dialogs_.clear();
+    tab().fold->setChecked(true);
+    gui().makeKeywords();
+    QCOMPARE(forms().value(0), QString("alpha"));
+    QTreeView* list = tab().list;
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(gui().currentTab(), Tab::Concordance);
+    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().konkGrossklein->isChecked());
+    // Whole words: "alphabet" is no hit.
+    QCOMPARE(gui().korpus->concListe.size(), std::size_t{9});
+  }
+
+  void returnShowsTheConcordanceOfAFormWithAJoiner() {
+    start("{}");
+    newCorpus("target.crp3");
+    gui().korpus->file_add("/t/a", "e-mail e-mail e-mail mail e mail");
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(corpusFile("ref.crp3", {{"/r/a", "x y z mail"}}));
+    tab().chooseReference();
+    tab().significance->setCurrentIndex(tab().significance->findData("1"));
+    gui().makeKeywords();
+    const int row = static_cast<int>(forms().indexOf("e-mail"));
+    QVERIFY2(row >= 0, qPrintable(forms().join(' ')));
+    tab().list->setCurrentIndex(tab().list->model()->index(row, 0));
+    tab().list->setFocus();
+    QTest::keyClick(tab().list, Qt::Key_Return);
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(gui().currentTab(), Tab::Concordance);
+    QCOMPARE(gui().korpus->concListe.size(), std::size_t{3});
+  }
+
+  void aReferenceThatCannotBeUsedIsNamed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("not a corpus") << "text"
+                                  << "is not a corpus file";
+    QTest::newRow("legacy") << "legacy"
+                            << "version 2.x";
+    QTest::newRow("the open corpus") << "self"
+                                     << "";
+  }
+
+  void aReferenceThatCannotBeUsedIsNamed() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    start("{}");
+    targetAndReference();
+    gui().makeKeywords();
+    QCOMPARE(forms(), QStringList{"alpha"});
+    QString path = filePath("nowhere.crp3");
+    if (kind == "text") {
+      path = filePath("plain.txt");
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("just some words\n");
+    } else if (kind == "legacy") {
+      path = QDir(QUILLORY_SOURCE_DIR).filePath("tests/corpus/legacy/three-texts-p4.pickle");
+    } else if (kind == "self") {
+      path = filePath("target.crp3");
+    }
+    const QByteArray before = readFile(path);
+    dialogs_.openFileNameAnswers.push_back(path);
+    tab().chooseReference();
+    gui().makeKeywords();
+    QCOMPARE(warnings().size(), 1);
+    const QString warning = warnings().front();
+    QVERIFY2(warning.startsWith("The keyword list against the reference corpus \"" + path + "\""),
+             qPrintable(warning));
+    QVERIFY2(warning.contains(reason), qPrintable(warning));
+    QCOMPARE(rows(), QStringList());
+    QCOMPARE(readFile(path), before);
+    QVERIFY(!gui().busy());
+  }
+
+  void withoutACorpusOrAReferenceItWarns() {
+    start("{}");
+    gui().makeKeywords();
+    QCOMPARE(warnings(), QStringList({"You have to create a corpus first (or to open an existing "
+                                      "corpus)."}));
+    freshCorpus("target.crp3");
+    gui().makeKeywords();
+    QCOMPARE(warnings(), QStringList({"Choose a reference corpus first."}));
+  }
+
+  void theReferenceIsRememberedUnderItsOwnKey() {
+    const QByteArray settings =
+        R"({"Benutzersprache": "en", "freqMin": "2", "LetzteKorpora": [], "mine": "kept"})";
+    start(settings);
+    QCOMPARE(tab().reference->text(), QString());
+    const QString chosen = reference();
+    dialogs_.openFileNameAnswers.push_back(chosen);
+    tab().chooseReference();
+    QCOMPARE(dialogs_.asked.front().folder,
+             QString::fromStdString(gui().settings().get("KorpDir")));
+    QCOMPARE(tab().reference->text(), chosen);
+    gui().optionen_speichern();
+    const QByteArray saved = readFile(settingsPath());
+    QVERIFY2(saved.contains("\"KeywordReference\": \"" + chosen.toUtf8() + "\""),
+             saved.constData());
+    QVERIFY2(saved.contains("\"freqMin\": \"2\""), saved.constData());
+    QVERIFY2(saved.contains("\"mine\": \"kept\""), saved.constData());
+    app_.reset();
+    app_ = launch();
+    QCOMPARE(tab().reference->text(), chosen);
+    // A cancelled chooser keeps the reference, and the next one opens in its folder.
+    tab().chooseReference();
+    QCOMPARE(tab().reference->text(), chosen);
+    QCOMPARE(dialogs_.asked.back().folder, files_->path());
+  }
+
+  void theExportAndTheClipboardWriteTheRows() {
+    start("{}");
+    targetAndReference();
+    everyCandidate();
+    gui().makeKeywords();
+    const QString target = filePath("keywords.tsv");
+    dialogs_.saveFileNameAnswers.push_back(target);
+    gui().exportKeywords();
+    QCOMPARE(QString::fromUtf8(readFile(target)),
+             QString("Form\tFrequency\tPer million\tReference\tReference per million\t"
+                     "Log-likelihood\tLog Ratio\tRange\tDP\n") +
+                 kAlpha + '\n' + kGamma + '\n' + kBeta + '\n' + kDelta + '\n');
+    QCOMPARE(dialogs_.shown.back().text, QString("The keyword list has been exported"));
+
+    QTreeView* list = tab().list;
+    list->selectionModel()->select(list->model()->index(3, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    gui().copy2clipboard();
+    QCOMPARE(QApplication::clipboard()->text(), QString(kAlpha) + '\n' + kDelta);
+  }
+};
+
+}  // namespace quillory
+
+QTEST_MAIN(quillory::KeywordsTabTest)
+#include "KeywordsTabTest.moc"
