@@ -41,6 +41,7 @@ void GUI::copy2clipboard() {
       break;
     case Tab::Ngrams:
       selection = ngramsTab_->copySelection();
+      break;
     case Tab::Keywords:
       selection = keywordsTab_->copySelection();
       break;
