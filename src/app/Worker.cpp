@@ -59,6 +59,7 @@ void Worker::step() {
   ++steps_;
   QMetaObject::invokeMethod(
       &bar_, [bar = &bar_] { bar->advance(); }, Qt::QueuedConnection);
+  if (stepHook_) stepHook_();
 }
 
 void Worker::reset() {

@@ -37,6 +37,9 @@ class Worker : public QObject, public Progress {
   // Starts `job` on the worker thread; a logic error while a job runs.
   void run(std::function<void()> job, std::function<void(std::exception_ptr)> done);
   bool running() const { return thread_.joinable(); }
+  // A seam for tests: runs on the worker thread after each step of a job, so that a test can hold
+  // a job at a known point (none by default). Set it only while no job runs.
+  void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
   void requestStop();
 
   // When set, run() returns only after `done` has run, processing the GUI thread's events
@@ -63,6 +66,7 @@ class Worker : public QObject, public Progress {
   std::atomic<std::int64_t> maximum_ = 0;
   std::atomic<std::int64_t> steps_ = 0;
   bool waitsForEachJob_ = false;
+  std::function<void()> stepHook_;
   std::uint64_t jobsStarted_ = 0;  // GUI thread only
   std::uint64_t jobsEnded_ = 0;
 };

@@ -88,6 +88,7 @@ int runFreq(const std::vector<std::string>& raw) {
   if (!args.flags.count("dispersion")) {
     for (const FreqEntry& entry : korpus.getWordFreq(sort, fold ? 1 : 0, min, max, filter))
       out.line(freqExportLine(entry));
+    out.flush();
     return 0;
   }
   // One read of the token rows gives both: the list is made from the counts of the dispersion

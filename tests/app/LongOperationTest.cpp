@@ -9,7 +9,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <semaphore>
 #include <thread>
+#include <utility>
 
 #include "AppTestSupport.h"
 #include "app/Gui.h"
@@ -133,24 +135,28 @@ class LongOperationTest : public QObject, AppFixture<> {
   }
 
   void stopEndsAnAddAfterTheTextBeingStoredAndCommitsIt() {
-#if defined(Q_OS_UNIX)
     const QString path = freshCorpus("k.crp3");
-    // The first file is a pipe: adding it waits until the test writes the text into it.
-    const QString eins = filePath("eins.txt");
-    QCOMPARE(::mkfifo(QFile::encodeName(eins).constData(), 0600), 0);
+    const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     const QString zwei = writeFile("zwei.txt", "Die Katze schläft.");
     const QString drei = writeFile("drei.txt", "Der Vogel singt.");
+    // The worker waits after the first text until the test has pressed Stop.
+    std::binary_semaphore firstStored{0};
+    std::binary_semaphore goOn{0};
+    bool first = true;  // worker thread only
+    gui().worker().setStepHook([&] {
+      if (!std::exchange(first, false)) return;
+      firstStored.release();
+      goOn.acquire();
+    });
     dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
     gui().datei_hinzu();
     QVERIFY(gui().busy());
 
-    // Opening the pipe waits for the worker to open it: the add is inside the first file then.
-    QFile pipe(eins);
-    QVERIFY(pipe.open(QIODevice::WriteOnly));
+    firstStored.acquire();
     QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
-    pipe.write("Der Hund bellt.");
-    pipe.close();
+    goOn.release();
     QTRY_VERIFY(!gui().busy());
+    gui().worker().setStepHook({});
 
     QVERIFY(warnings().isEmpty());
     QCOMPARE(listedTexts(), QStringList({eins}));
@@ -160,9 +166,6 @@ class LongOperationTest : public QObject, AppFixture<> {
     Korpus other;
     other.db_open(path.toStdString());
     QCOMPARE(other.getDbFileNames(), std::vector<std::string>({eins.toStdString()}));
-#else
-    QSKIP("needs a named pipe");
-#endif
   }
 
   void aReadOnlyCorpusSaysItCannotBeWritten() {
