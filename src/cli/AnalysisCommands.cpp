@@ -51,24 +51,6 @@ std::string json(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-// Prints text in pieces of about a megabyte, so that very long results need no second copy.
-// flush() must end the output; a failed write throws Error (CliSupport.h).
-class Output {
- public:
-  void line(const std::string& text) {
-    buffer_ += text;
-    buffer_ += '\n';
-    if (buffer_.size() > (1 << 20)) flush();
-  }
-  void flush() {
-    writeExactly(buffer_);
-    buffer_.clear();
-  }
-
- private:
-  std::string buffer_;
-};
-
 int runFreq(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"sort", true},
                                               {"fold", false},

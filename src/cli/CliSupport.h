@@ -34,6 +34,24 @@ void silenceStoreDiagnostics();
 // written (a full disk, a pipe whose reader has gone when SIGPIPE is ignored).
 void writeExactly(std::string_view text);
 
+// Result lines for standard output, written in pieces of about a megabyte so that very long
+// results need no second copy. flush() must end the output; a failed write throws Error.
+class Output {
+ public:
+  void line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() > (1 << 20)) flush();
+  }
+  void flush() {
+    writeExactly(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  std::string buffer_;
+};
+
 // Flushes standard output. Throws Error when that, or any earlier write to std::cout, failed: a
 // result that did not reach its reader is a failure of the command.
 void finishOutput();

@@ -44,22 +44,6 @@ Value choiceOption(const Arguments& args, const std::string& name, const std::st
   throw UsageError("unknown value \"" + text + "\" of --" + name + " (known: " + known + ")");
 }
 
-class Lines {
- public:
-  ~Lines() { writeExactly(buffer_); }
-  void add(const std::string& line) {
-    buffer_ += line;
-    buffer_ += '\n';
-    if (buffer_.size() > (1 << 20)) {
-      writeExactly(buffer_);
-      buffer_.clear();
-    }
-  }
-
- private:
-  std::string buffer_;
-};
-
 constexpr std::int64_t kNoLimit = INT64_MAX;
 
 int runColloc(const std::vector<std::string>& raw) {
@@ -103,13 +87,14 @@ int runColloc(const std::vector<std::string>& raw) {
               << result.corpusTokens << '\n';
   }
   if (result.nodeTokens == 0) std::cerr << "The node matches no token of the corpus.\n";
-  Lines out;
-  out.add(collocateExportHeader());
+  Output out;
+  out.line(collocateExportHeader());
   std::int64_t printed = 0;
   for (const Collocate& c : result.collocates) {
     if (printed++ >= top) break;
-    out.add(collocateExportLine(c));
+    out.line(collocateExportLine(c));
   }
+  out.flush();
   return 0;
 }
 
@@ -174,12 +159,13 @@ int runNgrams(const std::vector<std::string>& raw) {
   TokenIndexCache cache;
   const std::vector<Ngram> ngrams = countNgrams(cache.of(korpus, &progress), options,
                                                 collationLocaleFromEnvironment(), &progress);
-  Lines out;
+  Output out;
   std::int64_t printed = 0;
   for (const Ngram& ngram : ngrams) {
     if (printed++ >= top) break;
-    out.add(ngramExportLine(ngram));
+    out.line(ngramExportLine(ngram));
   }
+  out.flush();
   return 0;
 }
 

@@ -44,22 +44,6 @@ double significanceOption(const Arguments& args) {
   return p;
 }
 
-class Output {
- public:
-  ~Output() { writeExactly(buffer_); }
-  void line(const std::string& text) {
-    buffer_ += text;
-    buffer_ += '\n';
-    if (buffer_.size() > (1 << 20)) {
-      writeExactly(buffer_);
-      buffer_.clear();
-    }
-  }
-
- private:
-  std::string buffer_;
-};
-
 int runKeywords(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"fold", false},
                                               {"min", true},
@@ -96,6 +80,7 @@ int runKeywords(const std::vector<std::string>& raw) {
              '\t' + std::to_string(k.referenceFrequency) + '\t' + fixed(k.referencePerMillion) +
              '\t' + fixed(k.logLikelihood) + '\t' + fixed(k.logRatio));
   }
+  out.flush();
   return 0;
 }
 
@@ -118,6 +103,7 @@ int runPlot(const std::vector<std::string>& raw) {
   {
     Output out;
     for (const PlotStrip& strip : strips) out.line(figureLine(strip));
+    out.flush();
   }
   std::vector<PictureFile> pictures;
   if (const auto svg = args.values.find("svg"); svg != args.values.end())

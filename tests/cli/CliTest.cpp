@@ -202,15 +202,23 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
   const std::string corpus = corpusWith({{"a.txt", "Jonah went down to Joppa."}});
   const std::string a = path("a.txt").string();
-  const std::vector<std::vector<std::string>> commands = {{"freq", corpus},
-                                                          {"list", corpus},
-                                                          {"info", corpus},
-                                                          {"conc", corpus, "Jonah"},
-                                                          {"conc", corpus, "Jonah", "--json"},
-                                                          {"cite", corpus, "Jonah", "0"},
-                                                          {"show", corpus, a},
-                                                          {"convert", a},
-                                                          {"tokens"}};
+  const std::string reference = path("reference.crp3").string();
+  fs::copy_file(corpus, reference);
+  const std::vector<std::vector<std::string>> commands = {
+      {"freq", corpus},
+      {"list", corpus},
+      {"info", corpus},
+      {"conc", corpus, "Jonah"},
+      {"conc", corpus, "Jonah", "--json"},
+      {"cite", corpus, "Jonah", "0"},
+      {"show", corpus, a},
+      {"convert", a},
+      {"tokens"},
+      {"colloc", corpus, "Jonah", "--min-o", "1", "--min-f", "1"},
+      {"ngrams", corpus, "--min-freq", "1"},
+      {"keywords", corpus, reference},
+      {"plot", corpus, "Jonah"},
+      {"freq", corpus, "--dispersion"}};
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0]);
     const Result full = quillory::test::runCli(command, dir_, {"Jonah", {}, "", "/dev/full"});
