@@ -38,7 +38,8 @@ QSpinBox* spinBox(int lowest, int highest, int value, QWidget* parent) {
 }
 
 QString cell(const Ngram& ngram, int column) {
-  if (column == 0) return QString::fromStdString(ngram.form);
+  if (column == 0)
+    return QString::fromUtf8(ngram.form.data(), static_cast<qsizetype>(ngram.form.size()));
   return QString::number(column == 1 ? ngram.frequency : ngram.range);
 }
 
@@ -131,7 +132,7 @@ void NgramsTab::countNgrams() {
     options.minFrequency = minFrequency->value();
     options.minRange = minRange->value();
     options.order = static_cast<NgramOrder>(order->currentData().toInt());
-    auto result = std::make_shared<std::vector<Ngram>>();
+    auto result = std::make_shared<NgramList>();
     Korpus& korpus = *gui_.korpus;
     TokenIndexCache& indexes = gui_.tokenIndexes();
     Worker& worker = gui_.worker();

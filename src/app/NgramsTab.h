@@ -65,7 +65,7 @@ class NgramsTab : public QObject {
   GUI& gui_;
   ResultRowsModel* rows_;
   bool shownFolded_ = false;  // the folding of the shown list
-  std::vector<Ngram> shown_;
+  NgramList shown_;
 };
 
 }  // namespace quillory

@@ -157,8 +157,8 @@ int runNgrams(const std::vector<std::string>& raw) {
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0]);
   TokenIndexCache cache;
-  const std::vector<Ngram> ngrams = countNgrams(cache.of(korpus, &progress), options,
-                                                collationLocaleFromEnvironment(), &progress);
+  const NgramList ngrams = countNgrams(cache.of(korpus, &progress), options,
+                                       collationLocaleFromEnvironment(), &progress);
   Output out;
   std::int64_t printed = 0;
   for (const Ngram& ngram : ngrams) {

@@ -1,14 +1,14 @@
 #include "corpus/Ngrams.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 #include "base/Error.h"
 #include "corpus/Collation.h"
+#include "corpus/LargePages.h"
 
 namespace quillory {
 namespace {
@@ -17,13 +17,18 @@ constexpr int kSmallestSize = 2;
 constexpr int kLargestSize = 8;
 constexpr std::size_t kTokensPerStep = 1 << 20;
 
+// Tokens whose places in code-point order (CodePointRanks) are kept beside an n-gram's counts.
+constexpr std::uint32_t kRanksKept = 3;
+
 // One n-gram that passed the minimums: where it first occurs and its counts.
 struct Kept {
   std::uint32_t position;
   std::uint32_t size;
-  std::int64_t frequency;
-  std::int64_t range;
-  std::uint64_t firstRanks = 0;  // of its first two tokens (CodePointRanks), set before sorting
+  std::uint32_t frequency;
+  std::uint32_t range;
+  // Of its first tokens (CodePointRanks), set before sorting; 0 past the end of a shorter one.
+  std::uint32_t ranks[kRanksKept] = {};
+  std::uint32_t entry = 0;  // its place in the NgramList, which is written in the order found
 };
 
 // The place of each form in code-point order. Tokens hold no byte at or below the space, so
@@ -42,70 +47,6 @@ class CodePointRanks {
 
  private:
   std::vector<std::uint32_t> ranks_;
-};
-
-constexpr std::size_t kLargePage = 2 << 20;
-
-// At least one large page.
-std::size_t inLargePages(std::size_t bytes) {
-  return std::max<std::size_t>((bytes + kLargePage - 1) / kLargePage, 1) * kLargePage;
-}
-
-// Zeroed memory of `bytes` (a multiple of kLargePage) taken from the system in one piece and
-// backed by large pages where the system allows: hundreds of megabytes then cost far fewer page
-// faults. Throws Error with ErrorKind::MemoryLimit when there is not enough memory.
-void* mapLargePages(std::size_t bytes) {
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED)
-    throw Error(ErrorKind::MemoryLimit, "Not enough memory to count the n-grams.");
-  madvise(memory, bytes, MADV_HUGEPAGE);
-  return memory;
-}
-
-// Zeroed memory for `count` trivial objects of T, on large pages (mapLargePages); a table touched
-// at random, or an array of which only the part in use is touched.
-template <typename T>
-class ZeroedArray {
- public:
-  explicit ZeroedArray(std::size_t count)
-      : data_(static_cast<T*>(mapLargePages(inLargePages(count * sizeof(T))))),
-        count_(count),
-        bytes_(inLargePages(count * sizeof(T))) {}
-  ~ZeroedArray() {
-    if (data_) munmap(data_, bytes_);
-  }
-  ZeroedArray(ZeroedArray&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), count_(other.count_), bytes_(other.bytes_) {}
-  ZeroedArray& operator=(ZeroedArray&& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(count_, other.count_);
-    std::swap(bytes_, other.bytes_);
-    return *this;
-  }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
-  std::size_t size() const { return count_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + count_; }
-
- private:
-  T* data_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t bytes_ = 0;
-};
-
-// For vectors of hundreds of megabytes: their memory on large pages (mapLargePages).
-template <typename T>
-struct LargePageAllocator {
-  using value_type = T;
-  LargePageAllocator() = default;
-  template <typename U>
-  explicit LargePageAllocator(const LargePageAllocator<U>&) {}
-  T* allocate(std::size_t count) {
-    return static_cast<T*>(mapLargePages(inLargePages(count * sizeof(T))));
-  }
-  void deallocate(T* data, std::size_t count) { munmap(data, inLargePages(count * sizeof(T))); }
-  bool operator==(const LargePageAllocator&) const = default;
 };
 
 using KeptList = std::vector<Kept, LargePageAllocator<Kept>>;
@@ -266,60 +207,135 @@ void checkOptions(const NgramOptions& options) {
 }
 
 // By frequency or range as asked, then by form in code-point order, compared as ranks: first
-// those of the first two tokens, kept beside the counts, then the rest in the token sequence.
-void sortByCounts(KeptList& kept, const std::uint32_t* sequence, const FormClasses& classes,
-                  NgramOrder order) {
-  const CodePointRanks ranks(classes.forms);
-  for (Kept& k : kept) {
-    k.firstRanks =
-        (std::uint64_t{ranks[sequence[k.position]]} << 32) | ranks[sequence[k.position + 1]];
-  }
-  const bool byRange = order == NgramOrder::kRange;
-  std::sort(kept.begin(), kept.end(), [&](const Kept& a, const Kept& b) {
-    const std::int64_t a1 = byRange ? a.range : a.frequency, b1 = byRange ? b.range : b.frequency;
-    if (a1 != b1) return a1 > b1;
-    const std::int64_t a2 = byRange ? a.frequency : a.range, b2 = byRange ? b.frequency : b.range;
-    if (a2 != b2) return a2 > b2;
-    if (a.firstRanks != b.firstRanks) return a.firstRanks < b.firstRanks;
+// those of the first tokens, kept beside the counts, then the rest in the token sequence. A rank
+// of 0 past the end of a shorter n-gram sorts it before every longer one it begins.
+class CountOrder {
+ public:
+  CountOrder(const std::uint32_t* sequence, const CodePointRanks& ranks, NgramOrder order)
+      : sequence_(sequence), ranks_(ranks), byRange_(order == NgramOrder::kRange) {}
+
+  bool operator()(const Kept& a, const Kept& b) const {
+    if (const std::uint64_t x = counts(a), y = counts(b); x != y) return x > y;
+    for (std::uint32_t i = 0; i < kRanksKept; ++i) {
+      if (a.ranks[i] != b.ranks[i]) return a.ranks[i] < b.ranks[i];
+    }
     const std::uint32_t common = std::min(a.size, b.size);
-    for (std::uint32_t i = 2; i < common; ++i) {
-      const std::uint32_t x = ranks[sequence[a.position + i]], y = ranks[sequence[b.position + i]];
+    for (std::uint32_t i = kRanksKept; i < common; ++i) {
+      const std::uint32_t x = ranks_[sequence_[a.position + i]];
+      const std::uint32_t y = ranks_[sequence_[b.position + i]];
       if (x != y) return x < y;
     }
     return a.size < b.size;
-  });
-}
-
-// In the collation of locale, then in code-point order.
-void sortAlphabetically(std::vector<Ngram>& ngrams, const std::string& locale) {
-  TextCollator collator(locale);
-  std::string keys;
-  std::vector<std::size_t> offsets;
-  offsets.reserve(ngrams.size() + 1);
-  for (const Ngram& ngram : ngrams) {
-    offsets.push_back(keys.size());
-    collator.appendSortKey(ngram.form, false, keys);
   }
-  offsets.push_back(keys.size());
-  const auto key = [&](std::size_t i) {
-    return std::string_view(keys).substr(offsets[i], offsets[i + 1] - offsets[i]);
-  };
-  std::vector<std::size_t> byKey(ngrams.size());
-  std::iota(byKey.begin(), byKey.end(), 0);
-  std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) {
-    if (const int c = key(a).compare(key(b)); c != 0) return c < 0;
-    return ngrams[a].form < ngrams[b].form;
-  });
-  std::vector<Ngram> sorted;
-  sorted.reserve(ngrams.size());
-  for (const std::size_t i : byKey) sorted.push_back(std::move(ngrams[i]));
-  ngrams = std::move(sorted);
-}
+
+ private:
+  std::uint64_t counts(const Kept& k) const {
+    return byRange_ ? (std::uint64_t{k.range} << 32) | k.frequency
+                    : (std::uint64_t{k.frequency} << 32) | k.range;
+  }
+
+  const std::uint32_t* sequence_;
+  const CodePointRanks& ranks_;
+  bool byRange_;
+};
 
 }  // namespace
 
-std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& options,
-                               const std::string& collationLocale, Progress* progress) {
+// Writes the forms of kept n-grams into an NgramList.
+class NgramListBuilder {
+ public:
+  NgramListBuilder(const std::uint32_t* sequence, const FormClasses& classes)
+      : sequence_(sequence), classes_(classes) {}
+
+  // The n-grams in the order of kept, which is the order they were found in (near the order of
+  // the token sequence, which is read ahead). Notes in each Kept its place in the list and, with
+  // ranks, the ranks of its first tokens.
+  NgramList build(KeptList& kept, const CodePointRanks* ranks) {
+    NgramList list;
+    list.entries_.reserve(kept.size());
+    adviseLargePages(list.entries_.data(), kept.size() * sizeof(NgramList::Entry));
+    const std::size_t bytes = formBytes(kept);
+    list.forms_.reserve(bytes);
+    adviseLargePages(list.forms_.data(), bytes);
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+      Kept& k = kept[n];
+      const std::size_t start = list.forms_.size();
+      for (std::uint32_t i = 0; i < k.size; ++i) {
+        const std::uint32_t form = sequence_[k.position + i];
+        if (i > 0) list.forms_ += ' ';
+        list.forms_ += classes_.forms[form];
+        if (ranks && i < kRanksKept) k.ranks[i] = (*ranks)[form];
+      }
+      k.entry = static_cast<std::uint32_t>(n);
+      list.entries_.push_back(
+          {start, static_cast<std::uint32_t>(list.forms_.size() - start), k.frequency, k.range});
+    }
+    return list;
+  }
+
+  // Puts list, built from kept, into the order `before`: the halves of kept are sorted on two
+  // threads, then merged straight into the list's entries.
+  static void sort(NgramList& list, KeptList& kept, const CountOrder& before) {
+    const auto middle = kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2);
+    std::thread firstHalf([&] { std::sort(kept.begin(), middle, before); });
+    std::sort(middle, kept.end(), before);
+    firstHalf.join();
+    std::vector<NgramList::Entry> sorted;
+    sorted.reserve(kept.size());
+    adviseLargePages(sorted.data(), kept.size() * sizeof(NgramList::Entry));
+    for (auto a = kept.begin(), b = middle; a != middle || b != kept.end();) {
+      const bool fromSecond = a == middle || (b != kept.end() && before(*b, *a));
+      sorted.push_back(list.entries_[(fromSecond ? b++ : a++)->entry]);
+    }
+    list.entries_ = std::move(sorted);
+  }
+
+  // Puts list into the collation of locale, then code-point order.
+  static void sortAlphabetically(NgramList& list, const std::string& locale) {
+    TextCollator collator(locale);
+    std::string keys;
+    std::vector<std::size_t> offsets;
+    offsets.reserve(list.size() + 1);
+    for (const Ngram ngram : list) {
+      offsets.push_back(keys.size());
+      collator.appendSortKey(ngram.form, false, keys);
+    }
+    offsets.push_back(keys.size());
+    const auto key = [&](std::size_t i) {
+      return std::string_view(keys).substr(offsets[i], offsets[i + 1] - offsets[i]);
+    };
+    std::vector<std::size_t> byKey(list.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) {
+      if (const int c = key(a).compare(key(b)); c != 0) return c < 0;
+      return list[a].form < list[b].form;
+    });
+    std::vector<NgramList::Entry> sorted;
+    sorted.reserve(list.size());
+    for (const std::size_t i : byKey) sorted.push_back(list.entries_[i]);
+    list.entries_ = std::move(sorted);
+  }
+
+ private:
+  // The bytes of the forms of kept, joined by spaces.
+  std::size_t formBytes(const KeptList& kept) const {
+    std::vector<std::uint32_t> lengths(classes_.forms.size());
+    for (std::size_t c = 0; c < lengths.size(); ++c)
+      lengths[c] = static_cast<std::uint32_t>(classes_.forms[c].size());
+    std::size_t bytes = 0;
+    for (const Kept& k : kept) {
+      bytes += k.size - 1;
+      for (std::uint32_t i = 0; i < k.size; ++i) bytes += lengths[sequence_[k.position + i]];
+    }
+    return bytes;
+  }
+
+  const std::uint32_t* sequence_;
+  const FormClasses& classes_;
+};
+
+NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
+                      const std::string& collationLocale, Progress* progress) {
   checkOptions(options);
   const bool hasAnchor = !options.anchor.empty();
   const std::vector<bool> isAnchor =
@@ -329,6 +345,8 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
   // The n-grams compare the forms as grouped: the tokens' classes when folded.
   std::vector<std::uint32_t> foldedTokens;
   if (options.fold) {
+    foldedTokens.reserve(tokens.size());
+    adviseLargePages(foldedTokens.data(), tokens.size() * sizeof(std::uint32_t));
     foldedTokens.resize(tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) foldedTokens[i] = classes.classOf[tokens[i]];
   }
@@ -421,32 +439,15 @@ std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& opti
     counts.keep(static_cast<std::uint32_t>(size), options, kept);
   }
 
-  if (options.order != NgramOrder::kAlphabetical)
-    sortByCounts(kept, sequence, classes, options.order);
-  std::vector<Ngram> ngrams;
-  ngrams.reserve(kept.size());
-  // The tokens of the n-grams some steps ahead are fetched first, then their forms.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t n = 0; n < kept.size(); ++n) {
-    if (n + 2 * kAhead < kept.size()) __builtin_prefetch(&sequence[kept[n + 2 * kAhead].position]);
-    if (n + kAhead < kept.size()) {
-      const Kept& ahead = kept[n + kAhead];
-      for (std::uint32_t i = 0; i < ahead.size; ++i)
-        __builtin_prefetch(&classes.forms[sequence[ahead.position + i]]);
-    }
-    const Kept& k = kept[n];
-    std::size_t length = k.size - 1;
-    for (std::uint32_t i = 0; i < k.size; ++i)
-      length += classes.forms[sequence[k.position + i]].size();
-    std::string form;
-    form.reserve(length);
-    for (std::uint32_t i = 0; i < k.size; ++i) {
-      if (i > 0) form += ' ';
-      form += classes.forms[sequence[k.position + i]];
-    }
-    ngrams.push_back({std::move(form), k.frequency, k.range});
+  NgramListBuilder builder(sequence, classes);
+  if (options.order == NgramOrder::kAlphabetical) {
+    NgramList ngrams = builder.build(kept, nullptr);
+    NgramListBuilder::sortAlphabetically(ngrams, collationLocale);
+    return ngrams;
   }
-  if (options.order == NgramOrder::kAlphabetical) sortAlphabetically(ngrams, collationLocale);
+  const CodePointRanks ranks(classes.forms);
+  NgramList ngrams = builder.build(kept, &ranks);
+  NgramListBuilder::sort(ngrams, kept, CountOrder(sequence, ranks, options.order));
   return ngrams;
 }
 

@@ -5,8 +5,10 @@
 // which it occurs).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus/Progress.h"
@@ -34,10 +36,55 @@ struct NgramOptions {
   NgramOrder order = NgramOrder::kFrequency;
 };
 
+// One n-gram of an NgramList; form points into the list and is valid as long as the list is.
 struct Ngram {
-  std::string form;
+  std::string_view form;
   std::int64_t frequency = 0;
   std::int64_t range = 0;
+};
+
+// The n-grams found, in order: their forms back to back in one buffer, which spares a corpus of
+// millions of n-grams as many allocations.
+class NgramList {
+ public:
+  class Iterator {
+   public:
+    Iterator(const NgramList& list, std::size_t at) : list_(&list), at_(at) {}
+    Ngram operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const = default;
+
+   private:
+    const NgramList* list_;
+    std::size_t at_;
+  };
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  Ngram operator[](std::size_t i) const {
+    const Entry& e = entries_[i];
+    return {std::string_view(forms_).substr(e.start, e.length), e.frequency, e.range};
+  }
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, size()); }
+  void clear() {
+    forms_.clear();
+    entries_.clear();
+  }
+
+ private:
+  friend class NgramListBuilder;
+  struct Entry {
+    std::size_t start;
+    std::uint32_t length;
+    std::uint32_t frequency;
+    std::uint32_t range;
+  };
+  std::string forms_;
+  std::vector<Entry> entries_;
 };
 
 // The n-grams of every size from minSize to maxSize with frequency and range at their minimums,
@@ -45,7 +92,7 @@ struct Ngram {
 // quillory::Error for sizes or an anchor position out of range and, naming the position, for an
 // anchor that does not compile; throws Error with ErrorKind::Stopped when progress (which may be
 // null) asks to stop.
-std::vector<Ngram> countNgrams(const TokenIndex& index, const NgramOptions& options,
-                               const std::string& collationLocale, Progress* progress);
+NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
+                      const std::string& collationLocale, Progress* progress);
 
 }  // namespace quillory

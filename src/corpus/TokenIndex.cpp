@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
+#include "corpus/LargePages.h"
 #include "corpus/LowerCase.h"
 #include "corpus/SearchPattern.h"
 
@@ -58,7 +59,10 @@ class TokenIndexBuilder {
  public:
   // rows: about as many token rows as are expected; more or fewer are no error.
   TokenIndexBuilder(TokenIndex& index, std::int64_t rows) : index_(index) {
-    if (rows > 0 && rows < UINT32_MAX) index_.tokens_.reserve(static_cast<std::size_t>(rows));
+    if (rows > 0 && rows < UINT32_MAX) {
+      index_.tokens_.reserve(static_cast<std::size_t>(rows));
+      adviseLargePages(index_.tokens_.data(), index_.tokens_.capacity() * sizeof(std::uint32_t));
+    }
     slots_.assign(1 << 16, 0);
     index_.formStarts_.assign(1, 0);
   }

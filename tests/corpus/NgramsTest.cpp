@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -26,7 +31,8 @@ class NgramsTest : public ::testing::Test {
   std::vector<std::string> ngrams(NgramOptions options) {
     std::vector<std::string> lines;
     for (const Ngram& n : countNgrams(cache_.of(korpus_, nullptr), options, "", nullptr))
-      lines.push_back(n.form + " " + std::to_string(n.frequency) + " " + std::to_string(n.range));
+      lines.push_back(std::string(n.form) + " " + std::to_string(n.frequency) + " " +
+                      std::to_string(n.range));
     return lines;
   }
 
@@ -138,6 +144,63 @@ TEST_F(NgramsTest, MinimumsHoldForEverySizeCountedOnTheShorterOnes) {
        {"a b 4 2", "b c 3 2", "the cat 2 2", "c a 2 1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ngrams(c.options), c.expected) << c.what;
+}
+
+// Thousands of n-grams of sizes 2 to 5 with many ties against a plain count of every n-gram: the
+// sort compares the first tokens by their places and the rest token by token, sorts halves apart
+// and merges them, so ties between prefixes ("a b" before "a b a") and forms differing only late
+// are where it can go wrong.
+TEST_F(NgramsTest, MatchesAPlainCountOfEveryNgram) {
+  const std::vector<std::string> words = {"a", "aa", "ab", "b", "ba", "c", "\xC3\xA4", "z"};
+  std::vector<std::vector<std::string>> texts;
+  unsigned seed = 7;
+  for (int t = 0; t < 30; ++t) {
+    std::vector<std::string> text;
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1103515245 + 12345;
+      text.push_back(words[(seed >> 16) % words.size()]);
+    }
+    std::string joined;
+    for (const std::string& w : text) joined += w + " ";
+    korpus_.file_add("text" + std::to_string(t), joined);
+    texts.push_back(text);
+  }
+  struct Counted {
+    std::int64_t frequency = 0;
+    std::set<std::size_t> texts;
+  };
+  std::map<std::string, Counted> plain;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    for (std::size_t n = 2; n <= 5; ++n) {
+      for (std::size_t p = 0; p + n <= texts[t].size(); ++p) {
+        std::string form = texts[t][p];
+        for (std::size_t i = 1; i < n; ++i) form += " " + texts[t][p + i];
+        ++plain[form].frequency;
+        plain[form].texts.insert(t);
+      }
+    }
+  }
+  for (const NgramOrder order : {NgramOrder::kFrequency, NgramOrder::kRange}) {
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> sorted;
+    for (const auto& [form, counted] : plain) {
+      const auto range = static_cast<std::int64_t>(counted.texts.size());
+      if (order == NgramOrder::kFrequency)
+        sorted.emplace_back(-counted.frequency, -range, form);
+      else
+        sorted.emplace_back(-range, -counted.frequency, form);
+    }
+    std::sort(sorted.begin(), sorted.end());  // std::string compares bytes: code-point order
+    std::vector<std::string> expected;
+    for (const auto& [first, second, form] : sorted) {
+      const std::int64_t frequency = order == NgramOrder::kFrequency ? -first : -second;
+      const std::int64_t range = order == NgramOrder::kFrequency ? -second : -first;
+      expected.push_back(form + " " + std::to_string(frequency) + " " + std::to_string(range));
+    }
+    NgramOptions options = sized(2, 5);
+    options.order = order;
+    ASSERT_GT(expected.size(), 2000u);
+    EXPECT_EQ(ngrams(options), expected);
+  }
 }
 
 TEST_F(NgramsTest, RejectsBadSizesAndAnchors) {

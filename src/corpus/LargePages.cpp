@@ -1,0 +1,33 @@
+#include "corpus/LargePages.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/Error.h"
+
+namespace quillory {
+
+std::size_t inLargePages(std::size_t bytes) {
+  return std::max<std::size_t>((bytes + kLargePage - 1) / kLargePage, 1) * kLargePage;
+}
+
+void* mapLargePages(std::size_t bytes) {
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED)
+    throw Error(ErrorKind::MemoryLimit, "There is not enough memory for the analysis.");
+  madvise(memory, bytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+void unmapLargePages(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+
+void adviseLargePages(const void* data, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
+  const std::uintptr_t end = (start + bytes) / kLargePage * kLargePage;
+  if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace quillory
