@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -95,6 +99,36 @@ class TokenIndexBuilder {
   // Whether a text's rows came in more than one run (the reader must then order them by text).
   bool interleaved() const { return interleaved_; }
 
+  // Appends what `later` built from the rows that follow this builder's (by id) into its own
+  // index: its forms get this index's ids, and a text whose rows run on across the seam stays
+  // one text. Returns false, with nothing appended, when a text came in pieces; then finish()
+  // follows no more.
+  bool absorb(const TokenIndexBuilder& later) {
+    if (later.interleaved_) return false;
+    const bool runsOn = anyText_ && later.anyText_ && later.firstText_ == currentText_;
+    const auto seenHere = [this](std::int64_t text) {
+      return (anyText_ && text == currentText_) || seenTexts_.count(text) != 0;
+    };
+    for (const std::int64_t text : later.seenTexts_) {
+      if (seenHere(text) && !(runsOn && text == later.firstText_)) return false;
+    }
+    if (later.anyText_ && seenHere(later.currentText_) &&
+        !(runsOn && later.currentText_ == later.firstText_))
+      return false;
+    const TokenIndex& part = later.index_;
+    std::vector<std::uint32_t> idHere(part.formCount());
+    for (std::uint32_t id = 0; id < part.formCount(); ++id) {
+      if ((index_.formCount() + 1) * 2 > slots_.size()) grow();
+      idHere[id] = idOf(part.form(id), hashOf(part.form(id)));
+    }
+    const std::size_t offset = index_.tokens_.size();
+    for (std::size_t t = runsOn ? 1 : 0; t < part.textStarts_.size(); ++t)
+      index_.textStarts_.push_back(offset + part.textStarts_[t]);
+    if (offset + part.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
+    for (const std::uint32_t id : part.tokens_) index_.tokens_.push_back(idHere[id]);
+    return true;
+  }
+
   void finish() {
     index_.textStarts_.push_back(index_.tokens_.size());
     index_.formCounts_.assign(index_.formCount(), 0);
@@ -105,6 +139,7 @@ class TokenIndexBuilder {
   std::string_view formAt(std::uint32_t id) const { return index_.form(id); }
 
   void startText(std::int64_t text) {
+    if (!anyText_) firstText_ = text;
     if (anyText_) seenTexts_.insert(currentText_);
     if (seenTexts_.count(text) != 0) interleaved_ = true;
     currentText_ = text;
@@ -149,6 +184,7 @@ class TokenIndexBuilder {
   TokenIndex& index_;
   std::vector<std::uint64_t> slots_;
   std::unordered_set<std::int64_t> seenTexts_;
+  std::int64_t firstText_ = 0;
   std::int64_t currentText_ = 0;
   bool anyText_ = false;
   bool interleaved_ = false;
@@ -156,33 +192,68 @@ class TokenIndexBuilder {
 
 namespace {
 
-// Reads the rows that `sql` gives (wort, txt_id) into builder; returns whether a text came in
-// pieces.
-bool readRows(sqlite3* db, const char* sql, TokenIndexBuilder& builder, Progress* progress) {
+// Reports the batches of rows read on one or two threads to progress (which may be null): the
+// thread that reports steps for its own batches and those the other one counted; both learn
+// that they should stop.
+class ReadSteps {
+ public:
+  explicit ReadSteps(Progress* progress) : progress_(progress) {}
+
+  // A batch was read. Throws Error with ErrorKind::Stopped when progress asks to stop, or, on
+  // the thread that does not report, when the reading is given up.
+  void batchRead(bool reporting) {
+    if (!reporting && givenUp_.load(std::memory_order_relaxed)) throwStopped();
+    if (!progress_) return;
+    if (progress_->stopRequested()) throwStopped();
+    if (!reporting) {
+      counted_.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+    for (std::int64_t n = counted_.exchange(0, std::memory_order_relaxed) + 1; n > 0; --n)
+      progress_->step();
+  }
+  bool stopRequested() const { return progress_ && progress_->stopRequested(); }
+  void giveUp() { givenUp_.store(true, std::memory_order_relaxed); }
+
+ private:
+  Progress* progress_;
+  std::atomic<std::int64_t> counted_ = 0;
+  std::atomic<bool> givenUp_ = false;
+};
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+StatementPtr prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) throwLastError(db);
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    throwLastError(db);
+  }
+  return StatementPtr(raw, sqlite3_finalize);
+}
+
+// Reads the rows (wort, txt_id) that query gives into builder; returns whether a text came in
+// pieces.
+bool readRows(sqlite3* db, sqlite3_stmt* query, TokenIndexBuilder& builder, ReadSteps& steps,
+              bool reporting) {
   BatchPipeline<RowBatch> pipeline(kInFlight, [&](RowBatch& full) { builder.addBatch(full); });
   const auto takeEmpty = [&pipeline] {
     RowBatch empty = pipeline.take();
     empty.rows = 0;
     return empty;
   };
-  if (progress && progress->stopRequested()) throwStopped();
+  if (steps.stopRequested()) throwStopped();
   RowBatch batch = takeEmpty();
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-    const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)) : 0;
+  while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(query, 0)) : 0;
     if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
       pipeline.hand(std::move(batch));
-      if (progress) {
-        if (progress->stopRequested()) throwStopped();
-        progress->step();
-      }
+      steps.batchRead(reporting);
       batch = takeEmpty();
     }
-    batch.add(text, length, sqlite3_column_int64(raw, 1));
+    batch.add(text, length, sqlite3_column_int64(query, 1));
   }
   if (rc != SQLITE_DONE) throwLastError(db);
   pipeline.hand(std::move(batch));
@@ -191,15 +262,126 @@ bool readRows(sqlite3* db, const char* sql, TokenIndexBuilder& builder, Progress
 }
 
 std::int64_t largestRowId(sqlite3* db) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT max(id) FROM wortliste", -1, &raw, nullptr) != SQLITE_OK)
-    throwLastError(db);
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
-  if (sqlite3_step(raw) != SQLITE_ROW) throwLastError(db);
-  return sqlite3_column_int64(raw, 0);
+  const StatementPtr query = prepare(db, "SELECT max(id) FROM wortliste");
+  if (sqlite3_step(query.get()) != SQLITE_ROW) throwLastError(db);
+  return sqlite3_column_int64(query.get(), 0);
 }
 
+// Holds a read transaction on db while it lives, when db had none open: no other process can
+// then change the file, so that a second connection reads the same corpus as db.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db)
+      : db_(db),
+        held_(sqlite3_get_autocommit(db) != 0 &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {}
+  ~ReadTransaction() {
+    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  sqlite3* db_;
+  bool held_;
+};
+
+// A read-only connection of its own to the file of db, or null when db has no file or it
+// cannot be opened.
+std::unique_ptr<sqlite3, int (*)(sqlite3*)> secondConnection(sqlite3* db) {
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> second(nullptr, sqlite3_close);
+  const char* path = sqlite3_db_filename(db, "main");
+  if (!path || !*path) return second;
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  second.reset(raw);
+  if (rc != SQLITE_OK) second.reset();
+  return second;
+}
+
+// Below this many rows one thread reads them all.
+constexpr std::int64_t kRowsWorthTwoReaders = 1 << 16;
+
 }  // namespace
+
+// Reads the token rows into an index. In id order, the rows up to the middle id are read on the
+// corpus's own connection and the rest at the same time on a read-only one of their own, where
+// a read transaction on the first keeps the file unchanged meanwhile.
+class TokenRowReader {
+ public:
+  TokenRowReader(sqlite3* db, std::int64_t rows, ReadSteps& steps)
+      : db_(db), rows_(rows), steps_(steps) {}
+
+  // The index, or null when the rows of a text came in more than one run.
+  std::unique_ptr<TokenIndex> readInIdOrder(bool fileUnchanged) {
+    if (fileUnchanged && rows_ >= kRowsWorthTwoReaders) {
+      if (const auto second = secondConnection(db_)) {
+        if (auto index = readInHalves(second.get())) return std::move(*index);
+      }
+    }
+    auto index = std::make_unique<TokenIndex>();
+    TokenIndexBuilder builder(*index, rows_);
+    const StatementPtr all = prepare(db_, "SELECT wort, txt_id FROM wortliste");
+    if (readRows(db_, all.get(), builder, steps_, true)) return nullptr;
+    builder.finish();
+    return index;
+  }
+
+  // Every text's rows together, ordered by text and then id.
+  std::unique_ptr<TokenIndex> readOrderedByText() {
+    auto index = std::make_unique<TokenIndex>();
+    TokenIndexBuilder builder(*index, rows_);
+    const StatementPtr all = prepare(db_, "SELECT wort, txt_id FROM wortliste ORDER BY txt_id, id");
+    readRows(db_, all.get(), builder, steps_, true);
+    builder.finish();
+    return index;
+  }
+
+ private:
+  // As readInIdOrder, or nothing when the second connection failed (another process may hold the
+  // file's lock): then one connection reads all rows again.
+  std::optional<std::unique_ptr<TokenIndex>> readInHalves(sqlite3* second) {
+    const std::int64_t seam = rows_ / 2;
+    const StatementPtr first = prepare(db_, "SELECT wort, txt_id FROM wortliste WHERE id <= ?");
+    sqlite3_bind_int64(first.get(), 1, seam);
+    auto index = std::make_unique<TokenIndex>();
+    TokenIndexBuilder builder(*index, rows_);
+    TokenIndex restIndex;
+    TokenIndexBuilder restBuilder(restIndex, rows_ - seam);
+    std::exception_ptr restFailure;
+    std::thread restReader([&] {
+      try {
+        const StatementPtr rest =
+            prepare(second, "SELECT wort, txt_id FROM wortliste WHERE id > ?");
+        sqlite3_bind_int64(rest.get(), 1, seam);
+        readRows(second, rest.get(), restBuilder, steps_, false);
+      } catch (...) {
+        restFailure = std::current_exception();
+      }
+    });
+    bool inPieces = false;
+    try {
+      inPieces = readRows(db_, first.get(), builder, steps_, true);
+    } catch (...) {
+      steps_.giveUp();
+      restReader.join();
+      throw;
+    }
+    restReader.join();
+    if (restFailure) {
+      if (steps_.stopRequested()) throwStopped();
+      return std::nullopt;
+    }
+    if (inPieces || !builder.absorb(restBuilder)) return nullptr;
+    builder.finish();
+    return index;
+  }
+
+  sqlite3* db_;
+  std::int64_t rows_;
+  ReadSteps& steps_;
+};
 
 TokenIndex::TokenIndex() = default;
 TokenIndex::~TokenIndex() = default;
@@ -217,23 +399,15 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
       if (progress) progress->reset();
     }
   } resetOnExit{progress};
+  const ReadTransaction transaction(korpus.db);
   const std::int64_t rows = largestRowId(korpus.db);
   if (progress) progress->setMaximum(rows / RowBatch::kRows + 1);
-  auto index = std::make_unique<TokenIndex>();
-  {
-    TokenIndexBuilder builder(*index, rows);
-    // The store writes the rows of a text together, so the plain scan (in id order) gives each
-    // text's tokens as one run; a file written otherwise is read again ordered by text.
-    if (!readRows(korpus.db, "SELECT wort, txt_id FROM wortliste", builder, progress)) {
-      builder.finish();
-      return index;
-    }
-  }
-  index = std::make_unique<TokenIndex>();
-  TokenIndexBuilder builder(*index, rows);
-  readRows(korpus.db, "SELECT wort, txt_id FROM wortliste ORDER BY txt_id, id", builder, progress);
-  builder.finish();
-  return index;
+  ReadSteps steps(progress);
+  TokenRowReader reader(korpus.db, rows, steps);
+  // The store writes the rows of a text together, so the plain scan (in id order) gives each
+  // text's tokens as one run; a file written otherwise is read again ordered by text.
+  if (auto index = reader.readInIdOrder(transaction.held())) return index;
+  return reader.readOrderedByText();
 }
 
 const FormClasses& TokenIndex::classes(bool fold) const {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -102,7 +103,7 @@ class RecordingProgress : public Progress {
   // Asks to stop once this many steps were made; never when negative.
   bool stopRequested() const override { return stopAfterSteps >= 0 && steps >= stopAfterSteps; }
   std::vector<std::string> calls;
-  int steps = 0;
+  std::atomic<int> steps = 0;  // stopRequested may be asked from another thread of the operation
   int stopAfterSteps = -1;
 };
 

@@ -1,7 +1,11 @@
 // TokenIndex: the tokens of every text in order, as the tokeniser gives them from the stored
-// text; texts whose rows lie apart; the cache, dropped by every change of the corpus.
+// text; texts whose rows lie apart, also on both sides of the middle row where a large corpus is
+// read in two halves at once; the cache, dropped by every change of the corpus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
@@ -69,6 +73,77 @@ TEST_F(TokenIndexTest, ATextWhoseRowsLieApartIsStillOneText) {
                "INSERT INTO wortliste (wort, txt_id) VALUES ('a', 1), ('x', 2), ('b', 1)");
   const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
   EXPECT_THAT(texts(*index), ElementsAre("a b", "x"));
+}
+
+// A corpus of more rows than one reader takes alone is read in two halves at the same time, split
+// at the middle row id: a text may run on across that seam, forms of one half recur in the other
+// or appear only there, and a text may come in pieces that lie in different halves.
+TEST_F(TokenIndexTest, ALargeCorpusReadInTwoHalvesGivesEveryTextInOrder) {
+  constexpr std::int64_t kRows = 80000;  // the seam lies after row 40000
+  // Row i belongs to the text of the first run that ends at or after i; its form is a word of
+  // its text's own forms, some of which only the second half holds.
+  const auto formOf = [](std::int64_t row, std::int64_t text) {
+    return "t" + std::to_string(text) + "w" + std::to_string(row % (row > 40000 ? 17 : 11));
+  };
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;  // (last row, text)
+  } cases[] = {
+      {"the seam between two texts", {{40000, 1}, {kRows, 2}}},
+      {"a text running on across the seam", {{50000, 1}, {kRows, 2}}},
+      {"three texts, the middle one across the seam", {{100, 1}, {70000, 2}, {kRows, 3}}},
+      {"a text in two pieces, one in each half", {{30000, 1}, {50000, 2}, {kRows, 1}}},
+      {"a text in two pieces, the seam inside the text between",
+       {{30000, 1}, {60000, 2}, {kRows, 1}}},
+      {"a text in two pieces in the second half", {{45000, 1}, {50000, 2}, {kRows, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::column(korpus_.db, "DELETE FROM wortliste");
+    test::column(korpus_.db, "DELETE FROM texte");
+    std::map<std::int64_t, std::string> expected;  // by text id: read in this order either way
+    std::string sql = "INSERT INTO wortliste (id, wort, txt_id) VALUES ";
+    std::size_t run = 0;
+    for (std::int64_t row = 1; row <= kRows; ++row) {
+      if (row > c.runs[run].first) ++run;
+      const std::int64_t text = c.runs[run].second;
+      const std::string form = formOf(row, text);
+      std::string& joined = expected[text];
+      joined += (joined.empty() ? "" : " ") + form;
+      sql += (row > 1 ? ",(" : "(") + std::to_string(row) + ",'" + form + "'," +
+             std::to_string(text) + ")";
+    }
+    test::column(korpus_.db, sql);
+    std::vector<std::string> expectedTexts;
+    for (const auto& [text, joined] : expected) expectedTexts.push_back(joined);
+    const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
+    EXPECT_EQ(texts(*index), expectedTexts);
+    std::int64_t total = 0;
+    for (const std::int64_t count : index->classes(false).counts) total += count;
+    EXPECT_EQ(total, kRows);
+    EXPECT_EQ(index->formCount(), std::set<std::string>(index->classes(false).forms.begin(),
+                                                        index->classes(false).forms.end())
+                                      .size())
+        << "every form once";
+  }
+}
+
+// A stop asked for while both halves are being read ends both readers.
+TEST_F(TokenIndexTest, AStopDuringATwoHalfReadEndsIt) {
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += "w" + std::to_string(i % 50) + " ";
+  korpus_.file_add("one", text);
+  test::RecordingProgress progress;
+  progress.stopAfterSteps = 2;
+  try {
+    TokenIndex::read(korpus_, &progress);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::Stopped);
+  }
+  EXPECT_EQ(progress.steps, 2);
+  EXPECT_EQ(TokenIndex::read(korpus_, nullptr)->tokens().size(), 70000u)
+      << "the store can be read again afterwards";
 }
 
 TEST_F(TokenIndexTest, FoldingGroupsByTheFullLowerCaseForm) {
