@@ -112,14 +112,6 @@ struct AnalysisRun {
   QString statusOfSecond;              // the status bar after a run with the second options
 };
 
-// The first column of a list, top to bottom.
-QStringList firstColumn(const QTreeView& list) {
-  QStringList cells;
-  for (int row = 0; row < list.model()->rowCount(); ++row)
-    cells << list.model()->index(row, 0).data().toString();
-  return cells;
-}
-
 class PaintCounter : public QObject {
  public:
   int paints = 0;
@@ -137,12 +129,6 @@ class LongOperationTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    return file.fileName();
-  }
-
   // Runs a command and returns when its long operation has ended.
   void runToEnd(const std::function<void()>& command) {
     gui().worker().setWaitsForEachJob(true);
@@ -166,7 +152,7 @@ class LongOperationTest : public QObject, AppFixture<> {
                 [&collocates] { collocates.node->setText("w1"); },
                 [&collocates] { collocates.node->setText("w2"); },
                 [&collocates] { collocates.findCollocates(); },
-                [&collocates] { return firstColumn(*collocates.list); },
+                [&collocates] { return listRows(*collocates.list); },
                 " Node tokens (f_n): 700; window positions (S): 6,997; corpus tokens (N): "
                 "1,050,001 "};
       }
@@ -179,7 +165,7 @@ class LongOperationTest : public QObject, AppFixture<> {
                 },
                 [&ngrams] { ngrams.sizeFrom->setValue(3); },
                 [&ngrams] { ngrams.countNgrams(); },
-                [&ngrams] { return firstColumn(*ngrams.list); },
+                [&ngrams] { return listRows(*ngrams.list); },
                 " 1,500 n-grams "};
       }
       case Tab::Keywords: {
@@ -205,7 +191,7 @@ class LongOperationTest : public QObject, AppFixture<> {
                   keywords.significance->setCurrentIndex(keywords.significance->findData("1"));
                 },
                 [&keywords] { keywords.makeKeywords(); },
-                [&keywords] { return firstColumn(*keywords.list); },
+                [&keywords] { return listRows(*keywords.list); },
                 " 3 hits "};
       }
       default: {
