@@ -41,7 +41,7 @@ QMenu* resultListMenu(GUI& gui, const QPoint& globalPos,
 // and may touch nothing but what it captured. When the operation has ended, on the GUI thread:
 // after a result, show runs, list scrolls to its top and tab becomes current; after a stop, the
 // status bar says so and the list stays as it was; after any other failure, clear runs and a
-// warning box names the failure.
+// warning box names the failure. Does nothing while another long operation runs.
 void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
                        std::function<void()> clear, std::function<void()> show);
@@ -50,8 +50,9 @@ void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
 QString selectedLines(const QTreeView& list,
                       const std::function<std::string(std::size_t row)>& line);
 
-// Writes lines (each ended) to a file that the user names, as tab-separated text, and says so with
-// the catalogue text doneKey. Warns with no corpus; does nothing while a long operation runs.
+// Writes the lines that `lines` gives, each ended by a line end, to a .csv file that the user
+// names, and says so with the catalogue text doneKey. Warns with no corpus; does nothing while a
+// long operation runs.
 void exportResultLines(GUI& gui, const std::function<std::vector<std::string>()>& lines,
                        const char* doneKey);
 
