@@ -13,21 +13,18 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeView>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "app/Dialogs.h"
-#include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
+#include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
-#include "app/Worker.h"
 #include "corpus/ConcordanceQueries.h"
 #include "corpus/ExportText.h"
-#include "corpus/Korpus.h"
 #include "corpus/TokenIndex.h"
 #include "widgets/StatusBar.h"
 
@@ -83,13 +80,6 @@ std::optional<double> sortKey(const Collocate& c, int column) {
   }
 }
 
-QSpinBox* spinBox(int lowest, int highest, int value, QWidget* parent) {
-  auto* box = new QSpinBox(parent);
-  box->setRange(lowest, highest);
-  box->setValue(value);
-  return box;
-}
-
 }  // namespace
 
 CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
@@ -116,8 +106,8 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
   node = new QLineEdit(options);
   connect(node, &QLineEdit::returnPressed, this, [this] { findCollocates(); });
   form->addRow(gui_.text("CollocNode"), node);
-  windowLeft = spinBox(0, 50, 5, options);
-  windowRight = spinBox(0, 50, 5, options);
+  windowLeft = newSpinBox(0, 50, 5, options);
+  windowRight = newSpinBox(0, 50, 5, options);
   form->addRow(gui_.text("CollocLeft"), windowLeft);
   form->addRow(gui_.text("CollocRight"), windowRight);
   fold = new QCheckBox(gui_.text("FTignGross"), options);
@@ -132,8 +122,8 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
   stopRow->addWidget(choose);
   form->addRow(gui_.text("CollocStopList"), stopRow);
 
-  minObserved = spinBox(1, 1'000'000'000, 2, options);
-  minFrequency = spinBox(1, 1'000'000'000, 2, options);
+  minObserved = newSpinBox(1, 1'000'000'000, 2, options);
+  minFrequency = newSpinBox(1, 1'000'000'000, 2, options);
   form->addRow(gui_.text("CollocMinObserved"), minObserved);
   form->addRow(gui_.text("CollocMinFrequency"), minFrequency);
   sortBy = new QComboBox(options);
@@ -145,11 +135,7 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
   connect(run, &QPushButton::clicked, this, [this] { findCollocates(); });
   form->addRow(run);
 
-  auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(5, 5, 5, 5);
-  row->setSpacing(5);
-  row->addWidget(list, 1);
-  row->addWidget(options, 0, Qt::AlignTop);
+  layOutListBesideOptions(page, list, options);
 }
 
 void CollocatesTab::chooseStopList() {
@@ -190,19 +176,14 @@ void CollocatesTab::findCollocates() {
       }
     }
     auto result = std::make_shared<CollocateResult>();
-    Korpus& korpus = *gui_.korpus;
-    TokenIndexCache& indexes = gui_.tokenIndexes();
-    Worker& worker = gui_.worker();
-    gui_.runLongOperation(
-        [&korpus, &indexes, &worker, options, result] {
-          *result = quillory::findCollocates(indexes.of(korpus, &worker), options, &worker);
+    analyseTokenIndex(
+        gui_, *list, Tab::Collocates,
+        [options, result](const TokenIndex& index, Progress& progress) {
+          *result = quillory::findCollocates(index, options, &progress);
         },
-        [this, options, result](std::exception_ptr failure) {
-          if (failure && !isStop(failure)) showCollocates(options, CollocateResult());
-          if (gui_.showsFailureOfAnalysis(failure)) return;
+        [this, options] { showCollocates(options, CollocateResult()); },
+        [this, options, result] {
           showCollocates(options, std::move(*result));
-          list->scrollToTop();
-          gui_.showTab(Tab::Collocates);
           if (shown_.nodeTokens == 0)
             gui_.status->set(gui_.text("StatusCollocNoNode"));
           else
@@ -260,28 +241,24 @@ void CollocatesTab::requestConcordanceOfRow(int row) {
 }
 
 QString CollocatesTab::copySelection() const {
-  QStringList lines;
-  for (std::size_t row : selectedRows(*list))
-    lines << QString::fromStdString(collocateExportLine(shown_.collocates[row]));
-  return lines.join('\n');
+  return selectedLines(
+      *list, [this](std::size_t row) { return collocateExportLine(shown_.collocates[row]); });
 }
 
 void CollocatesTab::exportList() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
-      return;
-    }
-    std::vector<std::string> lines{collocateExportHeader()};
-    for (const Collocate& c : shown_.collocates) lines.push_back(collocateExportLine(c));
-    gui_.exportLines("csv", lines, "StatusExportColloc");
-  });
+  exportResultLines(
+      gui_,
+      [this] {
+        std::vector<std::string> lines{collocateExportHeader()};
+        for (const Collocate& c : shown_.collocates) lines.push_back(collocateExportLine(c));
+        return lines;
+      },
+      "StatusExportColloc");
 }
 
 QMenu* CollocatesTab::popupMenu(const QPoint& globalPos) {
-  return gui_.popupMenu(
-      globalPos, {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
-                  {"FTsuchKonk", [this] { requestConcordanceOfRow(list->currentIndex().row()); }}});
+  return resultListMenu(gui_, globalPos,
+                        [this] { requestConcordanceOfRow(list->currentIndex().row()); });
 }
 
 }  // namespace quillory

@@ -365,6 +365,7 @@ bool GUI::runLongOperation(std::function<void()> job,
   status->stopButton->show();
   worker_->run(std::move(job), [this, done = std::move(done)](std::exception_ptr failure) {
     status->stopButton->hide();
+    status->clearProgress();
     QApplication::restoreOverrideCursor();
     done(failure);
     busy_ = false;

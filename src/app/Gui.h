@@ -211,7 +211,8 @@ class GUI : public QObject {
 
   // Runs `job` on the worker thread as a long operation: the guard is up, the busy cursor on, the
   // Stop button shown and Escape asks to stop, until `done` has run on the GUI thread with what
-  // the job threw (null when nothing). `job` may use the open corpus; nothing else of the GUI.
+  // the job threw (null when nothing); the progress bar is empty when `done` starts, also after a
+  // job that stopped or failed part-way. `job` may use the open corpus; nothing else of the GUI.
   // `done` must not throw. Returns false, running nothing, while another long operation runs.
   bool runLongOperation(std::function<void()> job, std::function<void(std::exception_ptr)> done);
   // What long operations report their progress to, and learn through that they should stop; the

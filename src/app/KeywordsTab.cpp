@@ -22,6 +22,7 @@
 #include "app/Gui.h"
 #include "app/KeywordListModel.h"
 #include "app/ListViewHooks.h"
+#include "app/ResultListTabs.h"
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Dispersion.h"
@@ -136,11 +137,7 @@ KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
   legend->setWordWrap(true);
   column->addWidget(legend);
 
-  auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(5, 5, 5, 5);
-  row->setSpacing(5);
-  row->addWidget(list, 1);
-  row->addWidget(options, 0, Qt::AlignTop);
+  layOutListBesideOptions(page, list, options);
 }
 
 KeywordsTab::~KeywordsTab() = default;

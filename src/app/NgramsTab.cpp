@@ -14,28 +14,19 @@
 #include <QTreeView>
 #include <memory>
 
-#include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
+#include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
-#include "app/Worker.h"
 #include "corpus/ConcordanceQueries.h"
 #include "corpus/ExportText.h"
-#include "corpus/Korpus.h"
 #include "corpus/Locale.h"
 #include "corpus/TokenIndex.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
 namespace {
-
-QSpinBox* spinBox(int lowest, int highest, int value, QWidget* parent) {
-  auto* box = new QSpinBox(parent);
-  box->setRange(lowest, highest);
-  box->setValue(value);
-  return box;
-}
 
 QString cell(const Ngram& ngram, int column) {
   if (column == 0)
@@ -58,8 +49,8 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 
   auto* options = new QGroupBox(gui_.text("NgramsTab"), page);
   auto* form = new QFormLayout(options);
-  sizeFrom = spinBox(2, 8, 3, options);
-  sizeTo = spinBox(2, 8, 3, options);
+  sizeFrom = newSpinBox(2, 8, 3, options);
+  sizeTo = newSpinBox(2, 8, 3, options);
   connect(sizeFrom, &QSpinBox::valueChanged, this, [this](int size) {
     if (sizeTo->value() < size) sizeTo->setValue(size);
   });
@@ -81,7 +72,7 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
                                       std::pair{"NgramLast", AnchorPosition::kLast},
                                       std::pair{"NgramNumbered", AnchorPosition::kNumbered}})
     anchorAt->addItem(gui_.text(key), static_cast<int>(position));
-  anchorNumber = spinBox(1, 8, 1, options);
+  anchorNumber = newSpinBox(1, 8, 1, options);
   anchorNumber->setEnabled(false);
   connect(anchorAt, &QComboBox::currentIndexChanged, this, [this] {
     anchorNumber->setEnabled(anchorAt->currentData().toInt() ==
@@ -94,8 +85,8 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 
   fold = new QCheckBox(gui_.text("FTignGross"), options);
   form->addRow(fold);
-  minFrequency = spinBox(1, 1'000'000'000, 2, options);
-  minRange = spinBox(1, 1'000'000'000, 1, options);
+  minFrequency = newSpinBox(1, 1'000'000'000, 2, options);
+  minRange = newSpinBox(1, 1'000'000'000, 1, options);
   form->addRow(gui_.text("FTminFreq"), minFrequency);
   form->addRow(gui_.text("NgramMinRange"), minRange);
   order = new QComboBox(options);
@@ -109,11 +100,7 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   connect(run, &QPushButton::clicked, this, [this] { countNgrams(); });
   form->addRow(run);
 
-  auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(5, 5, 5, 5);
-  row->setSpacing(5);
-  row->addWidget(list, 1);
-  row->addWidget(options, 0, Qt::AlignTop);
+  layOutListBesideOptions(page, list, options);
 }
 
 void NgramsTab::countNgrams() {
@@ -133,26 +120,21 @@ void NgramsTab::countNgrams() {
     options.minRange = minRange->value();
     options.order = static_cast<NgramOrder>(order->currentData().toInt());
     auto result = std::make_shared<NgramList>();
-    Korpus& korpus = *gui_.korpus;
-    TokenIndexCache& indexes = gui_.tokenIndexes();
-    Worker& worker = gui_.worker();
-    gui_.runLongOperation(
-        [&korpus, &indexes, &worker, options, result] {
-          *result = quillory::countNgrams(indexes.of(korpus, &worker), options,
-                                          collationLocaleFromEnvironment(), &worker);
+    analyseTokenIndex(
+        gui_, *list, Tab::Ngrams,
+        [options, result](const TokenIndex& index, Progress& progress) {
+          *result =
+              quillory::countNgrams(index, options, collationLocaleFromEnvironment(), &progress);
         },
-        [this, fold = options.fold, result](std::exception_ptr failure) {
-          if (failure && !isStop(failure)) {
-            shown_.clear();
-            rows_->clear();
-          }
-          if (gui_.showsFailureOfAnalysis(failure)) return;
+        [this] {
+          shown_.clear();
+          rows_->clear();
+        },
+        [this, fold = options.fold, result] {
           shown_ = std::move(*result);
           shownFolded_ = fold;
           rows_->show(shown_.size(),
                       [this](std::size_t row, int column) { return cell(shown_[row], column); });
-          list->scrollToTop();
-          gui_.showTab(Tab::Ngrams);
           gui_.status->set(gui_.catalogue().format(
               "StatusNgrams",
               {groupedByThousands(static_cast<std::int64_t>(shown_.size())).toStdString()}));
@@ -169,29 +151,24 @@ void NgramsTab::requestConcordanceOfRow(int row) {
 }
 
 QString NgramsTab::copySelection() const {
-  QStringList lines;
-  for (std::size_t row : selectedRows(*list))
-    lines << QString::fromStdString(ngramExportLine(shown_[row]));
-  return lines.join('\n');
+  return selectedLines(*list, [this](std::size_t row) { return ngramExportLine(shown_[row]); });
 }
 
 void NgramsTab::exportList() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
-      return;
-    }
-    std::vector<std::string> lines;
-    lines.reserve(shown_.size());
-    for (const Ngram& ngram : shown_) lines.push_back(ngramExportLine(ngram));
-    gui_.exportLines("csv", lines, "StatusExportNgrams");
-  });
+  exportResultLines(
+      gui_,
+      [this] {
+        std::vector<std::string> lines;
+        lines.reserve(shown_.size());
+        for (const Ngram& ngram : shown_) lines.push_back(ngramExportLine(ngram));
+        return lines;
+      },
+      "StatusExportNgrams");
 }
 
 QMenu* NgramsTab::popupMenu(const QPoint& globalPos) {
-  return gui_.popupMenu(
-      globalPos, {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
-                  {"FTsuchKonk", [this] { requestConcordanceOfRow(list->currentIndex().row()); }}});
+  return resultListMenu(gui_, globalPos,
+                        [this] { requestConcordanceOfRow(list->currentIndex().row()); });
 }
 
 }  // namespace quillory

@@ -1,17 +1,23 @@
 // What the Qt tests of the desktop program share: dialogs answered from a script and recorded,
-// a launcher that records instead of starting programs, a program folder with the icons, and
-// AppFixture, the folders and the running program of one test case.
+// a launcher that records instead of starting programs, a program folder with the icons,
+// AppFixture, the folders and the running program of one test case, and the reading and clicking
+// of result lists.
 #pragma once
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,9 +27,11 @@
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
 #include "app/FormsTab.h"
+#include "app/Gui.h"
 #include "app/Launcher.h"
 #include "app/Startup.h"
 #include "app/Worker.h"
+#include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -111,6 +119,47 @@ inline bool copyProgramFiles(const QString& folder) {
   return QFile::copy(source.filePath("LICENSE"), QDir(folder).filePath("LICENSE"));
 }
 
+// The rows of a list, top to bottom, each as the texts of `columns` (every column when empty)
+// joined by `separator`.
+inline QStringList listRows(const QTreeView& list, const QList<int>& columns = {0},
+                            const QString& separator = "|") {
+  const QAbstractItemModel& model = *list.model();
+  QStringList shown;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList cells;
+    if (columns.isEmpty()) {
+      for (int column = 0; column < model.columnCount(); ++column)
+        cells << model.index(row, column).data().toString();
+    }
+    for (int column : columns) cells << model.index(row, column).data().toString();
+    shown << cells.join(separator);
+  }
+  return shown;
+}
+
+// Clicks the middle of a column's heading.
+inline void clickHeading(QTreeView& list, int column) {
+  QHeaderView* header = list.header();
+  QTest::mouseClick(
+      header->viewport(), Qt::LeftButton, {},
+      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+             header->height() / 2));
+}
+
+// What the window system sends for a double click on a row: a click, then the second press.
+inline void doubleClickRow(QTreeView& list, int row) {
+  const QPoint where = list.visualRect(list.model()->index(row, 0)).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, where);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, where);
+}
+
+// Makes the item with the text `label` current; fails the running test when there is none.
+inline void chooseItem(QComboBox& box, const QString& label) {
+  const int index = box.findText(label);
+  QVERIFY2(index >= 0, qPrintable(label));
+  box.setCurrentIndex(index);
+}
+
 // The folders and the program of one test case, for a test class to inherit beside QObject: a
 // home folder holding the settings file, a program folder with the icons and LICENSE, a folder
 // for corpora and other files, dialogs answered and recorded by `Recording` (RecordingDialogs or
@@ -167,6 +216,13 @@ class AppFixture {
   QString message() { return gui().status->status1->text(); }
   QString filePath(const QString& name) const { return files_->filePath(name); }
 
+  // Writes a file of the files folder; returns its path, empty when it cannot be written.
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+    return file.fileName();
+  }
+
   // The contents of a file; empty when it cannot be read.
   static QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -194,6 +250,15 @@ class AppFixture {
     const QString path = newCorpus(name);
     dialogs_.clear();
     return path;
+  }
+
+  // freshCorpus holding the texts (path and text each), saved.
+  void corpusOfTexts(const QString& name,
+                     std::initializer_list<std::pair<const char*, const char*>> texts) {
+    freshCorpus(name);
+    QVERIFY(gui().korpus != nullptr);
+    for (const auto& [path, text] : texts) gui().korpus->file_add(path, text);
+    gui().korpus->db_save();
   }
 
   // The paths in the corpus tab's list of texts, top to bottom.

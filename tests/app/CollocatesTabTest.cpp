@@ -1,6 +1,7 @@
 // The collocates tab under the offscreen platform: the list of a tiny corpus with its totals, the
 // order by a clicked column heading, the concordance of a double-clicked collocate, a node that
-// matches nothing or does not compile, the stop list and its errors, the export and the clipboard.
+// matches nothing or does not compile, the stop list and its errors, the export and the clipboard,
+// the totals grouped by thousands.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "app/CollocatesTab.h"
@@ -33,11 +35,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
   CollocatesTab& tab() { return gui().collocatesTab(); }
 
   void corpusWithTwoTexts() {
-    freshCorpus("k.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/t/eins", kFirstText);
-    gui().korpus->file_add("/t/zwei", kSecondText);
-    gui().korpus->db_save();
+    corpusOfTexts("k.crp3", {{"/t/eins", kFirstText}, {"/t/zwei", kSecondText}});
   }
 
   // Node "a", window 1/1, every minimum 1.
@@ -51,38 +49,10 @@ class CollocatesTabTest : public QObject, AppFixture<> {
   }
 
   // The rows as their cells joined by "|", for the columns asked.
-  QStringList rows(std::initializer_list<int> columns = {0}) {
-    const QAbstractItemModel& model = *tab().list->model();
-    QStringList shown;
-    for (int row = 0; row < model.rowCount(); ++row) {
-      QStringList cells;
-      for (int column : columns) cells << model.index(row, column).data().toString();
-      shown << cells.join('|');
-    }
-    return shown;
-  }
+  QStringList rows(const QList<int>& columns = {0}) { return listRows(*tab().list, columns); }
 
-  void clickHeading(int column) {
-    QHeaderView* header = tab().list->header();
-    QTest::mouseClick(
-        header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-               header->height() / 2));
-  }
-
-  // What the window system sends for a double click on a row: a click, then the second press.
-  void doubleClickRow(const QString& form) {
-    QTreeView* list = tab().list;
-    const QPoint where =
-        list->visualRect(list->model()->index(static_cast<int>(rows().indexOf(form)), 0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
-  }
-
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
-    return file.fileName();
+  void doubleClickCollocate(const QString& form) {
+    doubleClickRow(*tab().list, static_cast<int>(rows().indexOf(form)));
   }
 
  private slots:
@@ -113,6 +83,21 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     QCOMPARE(rows(), QStringList({"b"}));
   }
 
+  void theTotalsAreGroupedByThousands() {
+    start("{}");
+    // "a b" 1,100 times: 1,100 nodes, each with five tokens on either side but the first three
+    // (0, 2 and 4 on the left) and the last two (1 and 3 on the right): S = 11,000 - 15.
+    std::string text;
+    for (int i = 0; i < 1'100; ++i) text += "a b ";
+    corpusOfTexts("k.crp3", {{"/t/long", text.c_str()}});
+    tab().node->setText("a");
+    tab().findCollocates();
+    QCOMPARE(
+        message(),
+        QString(
+            " Node tokens (f_n): 1,100; window positions (S): 10,985; corpus tokens (N): 2,200 "));
+  }
+
   void aClickedHeadingOrdersTheListAndAnUndefinedLLStaysLast() {
     start("{}");
     corpusWithTwoTexts();
@@ -132,7 +117,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
         {1, {"b", "c", "x"}},  // O descending
     };
     for (const Click& click : clicks) {
-      clickHeading(click.column);
+      clickHeading(*tab().list, click.column);
       QCOMPARE(rows(), click.order);
       QCOMPARE(tab().list->header()->sortIndicatorSection(), click.column);
     }
@@ -142,7 +127,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     start("{}");
     corpusWithTwoTexts();
     findAWithWindowOne();
-    doubleClickRow("x");
+    doubleClickCollocate("x");
     QVERIFY(warnings().isEmpty());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
     ConcordanceRows& lines = *gui().concordanceTab().konkRows;
@@ -154,7 +139,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
 
     // b stands in a window of a twice: "a b" in the first text, "b a" in the second.
     gui().showTab(Tab::Collocates);
-    doubleClickRow("b");
+    doubleClickCollocate("b");
     QCOMPARE(lines.rowCount(), 2);
   }
 

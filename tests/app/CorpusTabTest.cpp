@@ -39,12 +39,6 @@ class CorpusTabTest : public QObject, AppFixture<> {
   QTreeWidget& list() { return *gui().corpusTab().datliste; }
   QString indicator() { return gui().status->status2->text(); }
 
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
-    return file.fileName();
-  }
-
   // Stores a text under a path (a file path or a web address) without reading any file.
   void store(const QString& pfad, const QString& text) {
     gui().korpus->file_add(pfad.toStdString(), text.toStdString());

@@ -71,17 +71,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   }
 
   // The rows as the model shows them, cells joined by tabs.
-  QStringList rows() {
-    const QAbstractItemModel& model = *tab().list->model();
-    QStringList shown;
-    for (int row = 0; row < model.rowCount(); ++row) {
-      QStringList cells;
-      for (int column = 0; column < model.columnCount(); ++column)
-        cells << model.index(row, column).data().toString();
-      shown << cells.join('\t');
-    }
-    return shown;
-  }
+  QStringList rows() { return listRows(*tab().list, {}, "\t"); }
 
   QStringList forms() {
     QStringList shown;
@@ -92,12 +82,6 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void everyCandidate() {
     tab().negative->setChecked(true);
     tab().significance->setCurrentIndex(tab().significance->findData("1"));
-  }
-
-  void clickHeader(int column) {
-    QHeaderView* header = tab().list->header();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
   }
 
  private slots:
@@ -178,12 +162,12 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     everyCandidate();
     gui().makeKeywords();
     QCOMPARE(tab().list->header()->sortIndicatorSection(), -1);
-    clickHeader(KeywordListModel::kForm);
+    clickHeading(*tab().list, KeywordListModel::kForm);
     const bool firstUp = tab().list->header()->sortIndicatorOrder() == Qt::AscendingOrder;
     const QStringList byForm{"alpha", "beta", "delta", "gamma"};
     QStringList reversed(byForm.rbegin(), byForm.rend());
     QCOMPARE(forms(), firstUp ? byForm : reversed);
-    clickHeader(KeywordListModel::kForm);
+    clickHeading(*tab().list, KeywordListModel::kForm);
     QCOMPARE(forms(), firstUp ? reversed : byForm);
     // Numbers compare as numbers: 1 < 5 < 6 < 8 in the reference column.
     tab().list->sortByColumn(KeywordListModel::kB, Qt::AscendingOrder);
@@ -204,10 +188,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     tab().fold->setChecked(true);
     gui().makeKeywords();
     QCOMPARE(forms().value(0), QString("alpha"));
-    QTreeView* list = tab().list;
-    const QRect first = list->visualRect(list->model()->index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    doubleClickRow(*tab().list, 0);
     QCOMPARE(warnings(), QStringList());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
     QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());

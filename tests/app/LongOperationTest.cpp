@@ -1,20 +1,34 @@
 // Long operations on the worker thread, run as the program runs them (the command returns at
 // once): the window stays free while one runs, the guard refuses other commands and the close
-// button, and Stop or Escape end an add after the text being stored, keeping what was stored.
+// button, Stop or Escape end an add after the text being stored, keeping what was stored, and end
+// each analysis tab's run, which keeps the list or plot shown before.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <semaphore>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "AppTestSupport.h"
+#include "app/CollocatesTab.h"
 #include "app/Gui.h"
+#include "app/KeywordsTab.h"
+#include "app/NgramsTab.h"
+#include "app/PlotTab.h"
+#include "app/PlotView.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 
@@ -47,6 +61,57 @@ class Gate {
   bool open_ = false;
 };
 
+// Holds the next job of a worker at its first progress step until release(), so that a test can
+// press Stop while the job is known to run. The hold outlives this object as long as the worker
+// keeps the hook; destroying it releases a job still held.
+class FirstStepHold {
+ public:
+  explicit FirstStepHold(Worker& worker) : state_(std::make_shared<State>()) {
+    worker.setStepHook([state = state_] {
+      if (state->passed.exchange(true)) return;
+      state->reached.release();
+      state->goOn.acquire();
+    });
+  }
+  FirstStepHold(const FirstStepHold&) = delete;
+  FirstStepHold& operator=(const FirstStepHold&) = delete;
+  ~FirstStepHold() { release(); }
+
+  // Whether the job came to its first step within a minute.
+  bool reached() { return state_->reached.try_acquire_for(std::chrono::minutes(1)); }
+  void release() {
+    if (!std::exchange(released_, true)) state_->goOn.release();
+  }
+
+ private:
+  struct State {
+    std::atomic<bool> passed = false;
+    std::binary_semaphore reached{0};
+    std::binary_semaphore goOn{0};
+  };
+  std::shared_ptr<State> state_;
+  bool released_ = false;
+};
+
+// A text of `tokens` tokens that cycles through the forms w0 to w1499: 1,500 distinct bigrams and
+// trigrams, each form 700 times in 1,050,000 tokens.
+std::string cyclingText(int tokens) {
+  std::string text;
+  for (int i = 0; i < tokens; ++i) text += "w" + std::to_string(i % 1500) + ' ';
+  return text;
+}
+
+// An analysis tab as the stop test drives it: its corpus, two sets of options that give two
+// different results, its command and what it shows.
+struct AnalysisRun {
+  std::function<void()> fillCorpus;
+  std::function<void()> firstOptions;
+  std::function<void()> secondOptions;
+  std::function<void()> run;
+  std::function<QStringList()> shown;  // the list's first column or the plot's strips
+  QString statusOfSecond;              // the status bar after a run with the second options
+};
+
 class PaintCounter : public QObject {
  public:
   int paints = 0;
@@ -64,10 +129,91 @@ class LongOperationTest : public QObject, AppFixture<> {
   Q_OBJECT
 
  private:
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    return file.fileName();
+  // Runs a command and returns when its long operation has ended.
+  void runToEnd(const std::function<void()>& command) {
+    gui().worker().setWaitsForEachJob(true);
+    command();
+    gui().worker().setWaitsForEachJob(false);
+  }
+
+  // Texts and options for each analysis tab. The collocates and n-grams take a step of progress
+  // after every 2^20 tokens and look at Stop after every text, so their corpus holds a text longer
+  // than that and one after it; the keywords' dispersion steps every 4,096 token rows of the
+  // target; the plot steps at every text.
+  AnalysisRun analysisRun(Tab tab) {
+    const auto longTextAndOneMore = [this] {
+      gui().korpus->file_add("/t/long", cyclingText(1'050'000));
+      gui().korpus->file_add("/t/end", "end");
+    };
+    switch (tab) {
+      case Tab::Collocates: {
+        CollocatesTab& collocates = gui().collocatesTab();
+        return {longTextAndOneMore,
+                [&collocates] { collocates.node->setText("w1"); },
+                [&collocates] { collocates.node->setText("w2"); },
+                [&collocates] { collocates.findCollocates(); },
+                [&collocates] { return listRows(*collocates.list); },
+                " Node tokens (f_n): 700; window positions (S): 6,997; corpus tokens (N): "
+                "1,050,001 "};
+      }
+      case Tab::Ngrams: {
+        NgramsTab& ngrams = gui().ngramsTab();
+        return {longTextAndOneMore,
+                [&ngrams] {
+                  ngrams.sizeFrom->setValue(2);
+                  ngrams.sizeTo->setValue(2);
+                },
+                [&ngrams] { ngrams.sizeFrom->setValue(3); },
+                [&ngrams] { ngrams.countNgrams(); },
+                [&ngrams] { return listRows(*ngrams.list); },
+                " 1,500 n-grams "};
+      }
+      case Tab::Keywords: {
+        KeywordsTab& keywords = gui().keywordsTab();
+        return {[this, &keywords] {
+                  std::string text;
+                  for (int i = 0; i < 3'000; ++i) text += "alpha beta gamma ";
+                  gui().korpus->file_add("/t/long", text);
+                  gui().korpus->file_add("/t/end", "alpha");
+                  Korpus reference;
+                  reference.db_new(filePath("ref.crp3").toStdString());
+                  std::string referenceText;
+                  for (int i = 0; i < 20; ++i) referenceText += "beta gamma ";
+                  reference.file_add("/r/a", referenceText);
+                  reference.db_save();
+                  reference.db_close();
+                  dialogs_.openFileNameAnswers.push_back(filePath("ref.crp3"));
+                  keywords.chooseReference();
+                },
+                [] {},
+                [&keywords] {
+                  keywords.negative->setChecked(true);
+                  keywords.significance->setCurrentIndex(keywords.significance->findData("1"));
+                },
+                [&keywords] { keywords.makeKeywords(); },
+                [&keywords] { return listRows(*keywords.list); },
+                " 3 hits "};
+      }
+      default: {
+        PlotTab& plot = gui().plotTab();
+        return {[this] {
+                  gui().korpus->file_add("/p/1", "alpha beta");
+                  gui().korpus->file_add("/p/2", "beta gamma");
+                  gui().korpus->file_add("/p/3", "alpha end");
+                },
+                [&plot] { plot.expression->setText("alpha"); },
+                [&plot] { plot.expression->setText("beta"); },
+                [&plot] { plot.makePlot(); },
+                [&plot] {
+                  QStringList strips;
+                  for (const PlotStrip& strip : plot.view->strips())
+                    strips << QString::fromStdString(strip.path) + ":" +
+                                  QString::number(strip.hits.size());
+                  return strips;
+                },
+                " 2 hits "};
+      }
+    }
   }
 
  private slots:
@@ -139,24 +285,18 @@ class LongOperationTest : public QObject, AppFixture<> {
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     const QString zwei = writeFile("zwei.txt", "Die Katze schläft.");
     const QString drei = writeFile("drei.txt", "Der Vogel singt.");
-    // The worker waits after the first text until the test has pressed Stop.
-    std::binary_semaphore firstStored{0};
-    std::binary_semaphore goOn{0};
-    bool first = true;  // worker thread only
-    gui().worker().setStepHook([&] {
-      if (!std::exchange(first, false)) return;
-      firstStored.release();
-      goOn.acquire();
-    });
-    dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
-    gui().datei_hinzu();
-    QVERIFY(gui().busy());
-
-    firstStored.acquire();
-    QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
-    goOn.release();
-    QTRY_VERIFY(!gui().busy());
-    gui().worker().setStepHook({});
+    {
+      // The worker waits after the first text until the test has pressed Stop.
+      FirstStepHold hold(gui().worker());
+      dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
+      gui().datei_hinzu();
+      QVERIFY(gui().busy());
+      QVERIFY(hold.reached());
+      QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      hold.release();
+      QTRY_VERIFY(!gui().busy());
+      gui().worker().setStepHook({});
+    }
 
     QVERIFY(warnings().isEmpty());
     QCOMPARE(listedTexts(), QStringList({eins}));
@@ -166,6 +306,61 @@ class LongOperationTest : public QObject, AppFixture<> {
     Korpus other;
     other.db_open(path.toStdString());
     QCOMPARE(other.getDbFileNames(), std::vector<std::string>({eins.toStdString()}));
+  }
+
+  void stopEndsAnAnalysisAndItsTabKeepsThePreviousResult_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("escape");
+    for (const auto& [name, tab] :
+         {std::pair{"collocates", Tab::Collocates}, std::pair{"n-grams", Tab::Ngrams},
+          std::pair{"keywords", Tab::Keywords}, std::pair{"plot", Tab::Plot}}) {
+      QTest::addRow("%s, Stop button", name) << static_cast<int>(tab) << false;
+      QTest::addRow("%s, Escape", name) << static_cast<int>(tab) << true;
+    }
+  }
+
+  void stopEndsAnAnalysisAndItsTabKeepsThePreviousResult() {
+    QFETCH(int, tab);
+    QFETCH(bool, escape);
+    freshCorpus("k.crp3");
+    const AnalysisRun analysis = analysisRun(static_cast<Tab>(tab));
+    analysis.fillCorpus();
+    gui().korpus->db_save();
+    analysis.firstOptions();
+    runToEnd(analysis.run);
+    const QStringList previous = analysis.shown();
+    QVERIFY(!previous.isEmpty());
+    QCOMPARE(gui().currentTab(), static_cast<Tab>(tab));
+
+    analysis.secondOptions();
+    {
+      FirstStepHold hold(gui().worker());
+      analysis.run();
+      QVERIFY(gui().busy());
+      QVERIFY2(hold.reached(), "the analysis took no step of progress");
+      if (escape) {
+        app_->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
+        QTest::keyClick(app_->window.get(), Qt::Key_Escape);
+      } else {
+        QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      }
+      QVERIFY(gui().worker().stopRequested());
+      hold.release();
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
+      gui().worker().setStepHook({});
+    }
+    QVERIFY(warnings().isEmpty());
+    QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
+    QCOMPARE(analysis.shown(), previous);
+    QCOMPARE(gui().status->progress->value(), 0);
+    QVERIFY(!gui().status->stopButton->isVisible());
+
+    // The same options run to their end.
+    runToEnd(analysis.run);
+    QVERIFY(warnings().isEmpty());
+    QCOMPARE(message(), analysis.statusOfSecond);
+    QVERIFY(analysis.shown() != previous);
   }
 
   void aReadOnlyCorpusSaysItCannotBeWritten() {

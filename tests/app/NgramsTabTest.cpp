@@ -1,6 +1,6 @@
 // The n-grams tab under the offscreen platform: the list of a tiny corpus for sizes, anchors,
 // folding, minimums and orders, the concordance of a double-clicked n-gram, an anchor that does
-// not compile, the export and the clipboard.
+// not compile, the export and the clipboard, the count grouped by thousands.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "app/ConcordanceRows.h"
@@ -31,28 +32,11 @@ class NgramsTabTest : public QObject, AppFixture<> {
   NgramsTab& tab() { return gui().ngramsTab(); }
 
   void corpusWithTwoTexts() {
-    freshCorpus("k.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/t/eins", kFirstText);
-    gui().korpus->file_add("/t/zwei", kSecondText);
-    gui().korpus->db_save();
+    corpusOfTexts("k.crp3", {{"/t/eins", kFirstText}, {"/t/zwei", kSecondText}});
   }
 
   // The rows as "ngram|freq|range".
-  QStringList rows() {
-    const QAbstractItemModel& model = *tab().list->model();
-    QStringList shown;
-    for (int row = 0; row < model.rowCount(); ++row)
-      shown << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString() +
-                   "|" + model.index(row, 2).data().toString();
-    return shown;
-  }
-
-  static void choose(QComboBox* box, const QString& label) {
-    const int index = box->findText(label);
-    QVERIFY2(index >= 0, qPrintable(label));
-    box->setCurrentIndex(index);
-  }
+  QStringList rows() { return listRows(*tab().list, {0, 1, 2}); }
 
  private slots:
   void init() { makeFolders(); }
@@ -122,18 +106,31 @@ class NgramsTabTest : public QObject, AppFixture<> {
     tab().sizeTo->setValue(to);
     tab().sizeFrom->setValue(from);
     tab().anchor->setText(anchor);
-    choose(tab().anchorAt, position);
+    chooseItem(*tab().anchorAt, position);
     QCOMPARE(tab().anchorNumber->isEnabled(), position == "number");
     tab().anchorNumber->setValue(number);
     tab().fold->setChecked(fold);
     tab().minFrequency->setValue(minFrequency);
     tab().minRange->setValue(minRange);
-    choose(tab().order, order);
+    chooseItem(*tab().order, order);
     tab().countNgrams();
     QVERIFY(warnings().isEmpty());
     QCOMPARE(rows(), shown);
     QCOMPARE(gui().currentTab(), Tab::Ngrams);
     QCOMPARE(message(), QString(" %1 n-grams ").arg(shown.size()));
+  }
+
+  void theCountIsGroupedByThousands() {
+    start("{}");
+    std::string text;  // 1,235 different tokens: 1,234 bigrams
+    for (int i = 0; i < 1'235; ++i) text += "w" + std::to_string(i) + ' ';
+    corpusOfTexts("k.crp3", {{"/t/long", text.c_str()}});
+    tab().sizeFrom->setValue(2);
+    tab().sizeTo->setValue(2);
+    tab().minFrequency->setValue(1);
+    tab().countNgrams();
+    QCOMPARE(listRows(*tab().list).size(), 1'234);
+    QCOMPARE(message(), QString(" 1,234 n-grams "));
   }
 
   void theSizesNeverCross() {
@@ -161,13 +158,9 @@ class NgramsTabTest : public QObject, AppFixture<> {
     tab().sizeTo->setValue(2);
     tab().fold->setChecked(fold);
     tab().countNgrams();
-    QTreeView* list = tab().list;
     const int row = static_cast<int>(rows().indexOf(QRegularExpression("^a b\\|.*")));
     QVERIFY(row >= 0);
-    // What the window system sends for a double click: a click, then the second press.
-    const QPoint where = list->visualRect(list->model()->index(row, 0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+    doubleClickRow(*tab().list, row);
     QVERIFY(warnings().isEmpty());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
     QCOMPARE(gui().concordanceTab().konkRows->rowCount(), lines);

@@ -29,13 +29,8 @@ class PlotTabTest : public QObject, AppFixture<> {
   PlotTab& tab() { return gui().plotTab(); }
 
   void corpus() {
-    newCorpus("k.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/p/a", kFirst);
-    gui().korpus->file_add("/p/b", "nothing to see");
-    gui().korpus->file_add("/p/c", "then the end");
-    gui().korpus->db_save();
-    dialogs_.clear();
+    corpusOfTexts("k.crp3",
+                  {{"/p/a", kFirst}, {"/p/b", "nothing to see"}, {"/p/c", "then the end"}});
   }
 
   void plot(const QString& expression, bool ignoreCase = false, bool all = false) {
