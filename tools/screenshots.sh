@@ -2,20 +2,20 @@
 # Makes the pictures of the user guide (doc/guide.md) from the real program:
 #   tools/screenshots.sh [BUILD_FOLDER]        (default build/release, a Release build)
 # It builds a small corpus with quillory-cli from texts of this repository (README.md,
-# DEVELOPERS.md, doc/crp3-format.md, History.txt, LICENSE and documents among the test fixtures),
-# a small web site (an index and three pages) served by a local server on 127.0.0.1 and a second corpus merged into the first;
-# then it starts the desktop program on that corpus under Xvfb with openbox, HOME pointing to a
-# scratch folder, drives it with xdotool and saves one PNG per picture into doc/images/.
+# DEVELOPERS.md, doc/crp3-format.md, History.txt and documents among the test fixtures), a small
+# web site (an index and three pages) served by a local server on 127.0.0.1 and a second corpus
+# merged into the first, and a reference corpus for the keywords (LICENSE alone); then it starts
+# the desktop program on that corpus under Xvfb with openbox, HOME pointing to a scratch folder,
+# drives it with xdotool and saves one PNG per picture into doc/images/.
 # Needs: Xvfb, openbox, xdotool, ImageMagick (import, convert), python3 (the web server), curl.
 #
 # Every picture is one function shot_NAME below that brings the window into the state to show
 # and ends with `snap NAME` (which saves doc/images/NAME.png); the list PICTURES names them in
 # the order they are made, each starting from the window as the one before left it. To add a
-# picture, e.g. of a new tab: write
-#     shot_collocates() { click_tab 4; click 130 102; xdotool type corpus; key Return; settle 2; snap collocates; }
-# (click_tab counts the tabs from 0 and assumes tab titles about as wide as today's; click takes
-# coordinates inside the main window, which fills the 1000x700 screen without a frame: take them
-# from a picture), add `collocates` to PICTURES, run the script and look at the new picture
+# picture, write a function such as shot_ngrams below (click_tab counts the tabs from 0 and finds
+# them in tab_x, the middle of each tab's title in English, where a new tab adds its place; click
+# takes coordinates inside the main window, which fills the 1280x720 screen without a frame: take
+# them from a picture), add its NAME to PICTURES, run the script and look at the new picture
 # before committing it. Running the script twice on the same tree gives the same pixels.
 # The scratch folder (QUILLORY_SHOTS_DIR, default /tmp/quillory-guide) is deleted first; the web
 # server listens on 127.0.0.1:QUILLORY_SHOTS_PORT (default 18631).
@@ -28,7 +28,8 @@ images=$root/doc/images
 scratch=${QUILLORY_SHOTS_DIR:-/tmp/quillory-guide}
 port=${QUILLORY_SHOTS_PORT:-18631}
 site=http://127.0.0.1:$port
-PICTURES=(corpus corpus-menu web-window word-forms concordance query-editor citation export-menu)
+PICTURES=(corpus corpus-menu web-window word-forms concordance query-editor citation export-menu
+  collocates ngrams keywords dispersion-plot)
 
 for tool in Xvfb openbox xdotool import convert python3 curl; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing" >&2; exit 1; }
@@ -111,7 +112,7 @@ make_corpora() {
 start_display() {
   local fifo=$scratch/display
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1000x700x24 -nolisten tcp 3>"$fifo" >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >"$scratch/xvfb.log" 2>&1 &
   pids+=($!)
   read -r display <"$fifo"
   export DISPLAY=:$display
@@ -143,7 +144,8 @@ write_openbox_config() {
 EOF
 }
 
-# Settings of a user who has run the program before: English, the window filling the screen.
+# Settings of a user who has run the program before: English, the window filling the screen, the
+# licence corpus chosen as the keywords' reference corpus.
 write_settings() {
   cat >"$scratch/home/.Quillory.ini" <<EOF
 {
@@ -151,7 +153,8 @@ write_settings() {
   "KorpDir": "$scratch",
   "FileDir": "$scratch/texts",
   "LetzteKorpora": [],
-  "fenster": "1000x700+0+0"
+  "fenster": "1280x720+0+0",
+  "KeywordReference": "$scratch/licence.crp3"
 }
 EOF
 }
@@ -170,8 +173,9 @@ key() { xdotool key --clearmodifiers "$@"; settle 0.3; }
 # click X Y: a click of the first button at X,Y of the main window.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; settle 0.5; }
 double_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat 2 1; settle 1.5; }
-# click_tab N: makes tab N (from 0) current.
-click_tab() { click $((33 + 90 * $1)) 72; }
+# click_tab N: makes tab N (from 0) current; tab_x holds the middle of each tab's title.
+tab_x=(33 113 212 299 377 458 537 635)
+click_tab() { click "${tab_x[$1]}" 72; }
 # find_window TITLE X Y: waits for a window whose title matches TITLE, moves it to X,Y of the
 # screen and prints its id.
 find_window() {
@@ -183,7 +187,7 @@ find_window() {
 }
 # Moves the pointer out of the way (no tooltips), then saves the screen as doc/images/NAME.png.
 snap() {
-  xdotool mousemove 999 699
+  xdotool mousemove 1279 719
   settle 1
   import -window root "$scratch/screen.png"
   convert "$scratch/screen.png" -strip -colors 128 -define png:compression-level=9 "PNG8:$images/$1.png"
@@ -211,9 +215,9 @@ shot_concordance() {
   key ctrl+f
   xdotool type --delay 20 "corpus"
   key Return
-  click 813 158 # search whole words only
-  click 813 318 # sort context right
-  click 892 371 # Refresh
+  click 1093 158 # search whole words only
+  click 1093 318 # sort context right
+  click 1172 371 # Refresh
   settle 2
   snap concordance
 }
@@ -235,6 +239,46 @@ shot_query-editor() {
 }
 shot_citation() { double_click 300 187; snap citation; }
 shot_export-menu() { click_tab 2; click 86 8; snap export-menu; key Escape; }
+# The options of the four analyses stand on the right of their tabs, the list on the left.
+shot_collocates() {
+  click_tab 4
+  click 1154 132 # Node
+  xdotool type corpus
+  click 1068 354 # Find collocates (the field's blinking cursor would make the pixels differ)
+  settle 2
+  snap collocates
+}
+shot_ngrams() {
+  click_tab 5
+  click 1135 132 # Size from
+  key ctrl+a
+  xdotool type 2
+  click 1131 326 # Find n-grams
+  settle 2
+  snap ngrams
+}
+# The reference corpus is the one of the settings.
+shot_keywords() {
+  click_tab 6
+  click 993 207 # ignore case
+  click 1123 263 # p
+  key Down Down Down Return # 0.0001
+  click 993 289 # Bonferroni correction
+  click 993 315 # negative keywords too
+  click 1122 390 # Keyword list
+  settle 2
+  snap keywords
+}
+shot_dispersion-plot() {
+  click_tab 7
+  click 270 103 # Search
+  xdotool type corpus
+  click 770 103 # search whole words only
+  click 949 103 # search case insensitive
+  click 1230 103 # Draw plot
+  settle 2
+  snap dispersion-plot
+}
 
 rm -rf "$scratch"
 mkdir -p "$scratch" "$images"
@@ -245,9 +289,3 @@ write_settings
 start_display
 start_program
 for picture in "${PICTURES[@]}"; do "shot_$picture"; done
-
-# The dispersion plot of the guide's example, drawn by quillory-cli.
-QT_QPA_PLATFORM=offscreen "$cli" plot "$scratch/guide.crp3" corpus --whole-word --ignore-case \
-  --png "$scratch/plot.png" >/dev/null
-convert "$scratch/plot.png" -strip -colors 64 "PNG8:$images/dispersion-plot.png"
-echo doc/images/dispersion-plot.png

@@ -85,7 +85,6 @@ KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
   list->setSortingEnabled(true);
   list->header()->setSortIndicator(-1, Qt::DescendingOrder);  // the list's own order
   list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   list->header()->setStretchLastSection(false);
   connect(list, &QTreeView::doubleClicked, this, [this] { requestConcordanceOfFocus(); });
   auto* returnKey =

@@ -50,7 +50,9 @@ PlotTab::PlotTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   searchRow->addWidget(draw);
 
   auto* exportRow = new QHBoxLayout;
-  exportRow->addWidget(new QLabel(gui_.text("PLhelp"), page), 1);
+  auto* help = new QLabel(gui_.text("PLhelp"), page);
+  help->setWordWrap(true);  // beside the export buttons it is wider than a small window
+  exportRow->addWidget(help, 1);
   for (const auto& [key, command] :
        {std::pair<const char*, void (PlotTab::*)()>{"PLexportPng", &PlotTab::exportPng},
         {"PLexportSvg", &PlotTab::exportSvg},

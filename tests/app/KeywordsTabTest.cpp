@@ -156,6 +156,29 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QVERIFY(KeywordListModel::kPositive != KeywordListModel::kNegative);
   }
 
+  // The figures' columns are wider than a narrow list; a long form then scrolls with them
+  // instead of being cut to "…".
+  void aLongFormIsShownWholeInANarrowList() {
+    start("{}");
+    newCorpus("target.crp3");
+    const QString form = "counterrevolutionaries";
+    gui().korpus->file_add("/t/a", (form + " ").repeated(5).toStdString());
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(
+        corpusFile("ref.crp3", {{"/r/a", "alpha beta gamma delta"}}));
+    tab().chooseReference();
+    gui().makeKeywords();
+    QCOMPARE(forms(), QStringList{form});
+    app_->window->resize(640, 480);
+    app_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    QTreeView* list = tab().list;
+    QHeaderView* header = list->header();
+    QVERIFY(header->length() > list->viewport()->width());
+    QVERIFY(header->sectionSize(KeywordListModel::kForm) >=
+            list->fontMetrics().horizontalAdvance(form));
+  }
+
   void aHeaderClickSortsByItsColumn() {
     start("{}");
     targetAndReference();
