@@ -1,7 +1,10 @@
 #include "corpus/Keywords.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <numbers>
 #include <system_error>
 
@@ -10,6 +13,37 @@
 
 namespace quillory {
 namespace {
+
+// The progress of the reference's read on a thread of its own, shown on the caller's sink by the
+// calling thread (relay), which the sink may require. A stop asked of the sink, or abandon(),
+// stops the read.
+class RelayedProgress : public Progress {
+ public:
+  explicit RelayedProgress(Progress* sink) : sink_(sink) {}
+  void setMaximum(std::int64_t units) override { maximum_ = units; }
+  void step() override { ++steps_; }
+  void reset() override {}
+  bool stopRequested() const override { return abandoned_ || (sink_ && sink_->stopRequested()); }
+  void abandon() { abandoned_ = true; }
+  // On the calling thread: the maximum once it is known, then the steps made since last time.
+  void relay() {
+    if (!sink_) return;
+    if (!shown_ && maximum_ >= 0) {
+      sink_->setMaximum(maximum_);
+      shown_ = true;
+    }
+    if (shown_) {
+      for (std::int64_t n = steps_.exchange(0); n > 0; --n) sink_->step();
+    }
+  }
+
+ private:
+  Progress* sink_;
+  std::atomic<std::int64_t> maximum_ = -1;
+  std::atomic<std::int64_t> steps_ = 0;
+  std::atomic<bool> abandoned_ = false;
+  bool shown_ = false;
+};
 
 // The standard normal quantile at probability q in (0, 1): a rational approximation (relative
 // error below 1.2e-9) refined by one step of Halley's method on erfc, which brings it to the
@@ -162,14 +196,33 @@ std::vector<Keyword> KeywordAnalysis::run(Korpus& target, const std::string& ref
       std::filesystem::last_write_time(reference, error);
   const bool fresh = reference_ && !error && reference_->file == file && reference_->size == size &&
                      reference_->changed == changed && reference_->formCase == options.formCase;
-  if (!fresh) {
-    reference_.reset();
-    FormCounts counts = countCorpusFile(reference, options.formCase, progress);
-    reference_ = Cached{file, size, changed, options.formCase, std::move(counts)};
+  if (fresh) {
+    if (reference_->counts.tokens == 0)
+      throw Error("The reference corpus \"" + reference + "\" holds no tokens.");
+    return rankKeywords(countOpenCorpus(target, options.formCase), reference_->counts, options);
   }
+  // The reference is read on a thread of its own while the open corpus is counted.
+  reference_.reset();
+  RelayedProgress relayed(progress);
+  std::future<FormCounts> reading = std::async(
+      std::launch::async, [&] { return countCorpusFile(reference, options.formCase, &relayed); });
+  FormCounts counted;
+  try {
+    counted = countOpenCorpus(target, options.formCase);
+  } catch (...) {
+    relayed.abandon();
+    reading.wait();
+    throw;
+  }
+  while (reading.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    relayed.relay();
+  relayed.relay();
+  FormCounts counts = reading.get();
+  if (progress) progress->reset();
+  reference_ = Cached{file, size, changed, options.formCase, std::move(counts)};
   if (reference_->counts.tokens == 0)
     throw Error("The reference corpus \"" + reference + "\" holds no tokens.");
-  return rankKeywords(countOpenCorpus(target, options.formCase), reference_->counts, options);
+  return rankKeywords(counted, reference_->counts, options);
 }
 
 }  // namespace quillory

@@ -255,6 +255,39 @@ TEST_F(KeywordAnalysisTest, ReadsTheReferenceAgainOnceItHasChanged) {
   ADD_FAILURE() << "x is no longer listed";
 }
 
+// The reference is read on a thread of its own while the open corpus is counted: its progress
+// still reaches the caller's sink on the calling thread, in order, and a stop asked for there
+// ends the read; the analysis works again afterwards.
+TEST_F(KeywordAnalysisTest, TheReferenceReadShowsItsProgressAndStopsWhenAsked) {
+  std::string many;
+  for (int i = 0; i < 70000; ++i) many += "w" + std::to_string(i % 40) + " ";
+  const std::string reference = corpusWith("ref.crp3", {{"r1", many}});
+  Korpus target;
+  target.db_new(dir_.file("target.crp3"));
+  target.file_add("t1", "w1 w1 w1 whale");
+  KeywordOptions options;
+  options.significance = 1;
+  options.minFrequency = 1;
+
+  test::RecordingProgress stopping;
+  stopping.stopAfterSteps = 0;
+  KeywordAnalysis analysis;
+  try {
+    analysis.run(target, reference, options, &stopping);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  }
+
+  test::RecordingProgress progress;
+  EXPECT_THAT(formsOf(analysis.run(target, reference, options, &progress)),
+              ElementsAre("whale", "w1"));
+  ASSERT_GE(progress.calls.size(), 3u);
+  EXPECT_EQ(progress.calls.front(), "max 1");
+  EXPECT_EQ(progress.calls[1], "step");
+  EXPECT_EQ(progress.calls.back(), "reset");
+}
+
 TEST_F(KeywordAnalysisTest, RefusesTheOpenCorpusItselfAndNamesABadReference) {
   const std::string own = dir_.file("target.crp3");
   Korpus target;
