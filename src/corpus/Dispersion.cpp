@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "base/Error.h"
@@ -15,6 +16,7 @@
 #include "corpus/Korpus.h"
 #include "corpus/Locale.h"
 #include "corpus/LowerCase.h"
+#include "corpus/TokenRowScan.h"
 
 namespace quillory {
 namespace {
@@ -52,6 +54,7 @@ struct Pair {
 // together has several.
 struct Segment {
   std::uint32_t text;  // position in the corpus list
+  std::int64_t textId;
   std::int64_t rows = 0;
   std::size_t pairsBegin = 0;
   std::size_t pairsEnd = 0;
@@ -60,8 +63,10 @@ struct Segment {
 // What the counting thread builds: every form once, and per segment the count of each form in it.
 class SegmentCounter {
  public:
-  explicit SegmentCounter(std::unordered_map<std::int64_t, std::uint32_t>& positions)
-      : positions_(positions) {}
+  // positions: the place of each text in the corpus list, by id; a text not in it gets the next
+  // place when its first row comes.
+  explicit SegmentCounter(std::unordered_map<std::int64_t, std::uint32_t> positions)
+      : positions_(std::move(positions)) {}
 
   void count(const Batch& batch) {
     std::size_t start = 0;
@@ -79,7 +84,27 @@ class SegmentCounter {
     if (open_) closeSegment();
   }
 
+  // Takes over what `later`, finished, counted of the rows after this counter's: its forms get
+  // this counter's ids, and a text that is not in the corpus list gets its place here, after those
+  // this counter placed. A text whose rows run on across the seam has a segment in each.
+  void absorb(const SegmentCounter& later) {
+    if (open_) closeSegment();
+    std::vector<std::uint32_t> idHere(later.ids_.size());
+    for (std::uint32_t id = 0; id < idHere.size(); ++id) idHere[id] = formId(later.ids_.form(id));
+    const std::size_t pairsBefore = pairs.size();
+    for (const Pair& pair : later.pairs) pairs.push_back({idHere[pair.form], pair.count});
+    for (Segment segment : later.segments) {
+      segment.text =
+          positions_.emplace(segment.textId, static_cast<std::uint32_t>(positions_.size()))
+              .first->second;
+      segment.pairsBegin += pairsBefore;
+      segment.pairsEnd += pairsBefore;
+      segments.push_back(segment);
+    }
+  }
+
   const FormTable& forms() const { return ids_; }
+  FormTable takeForms() { return std::move(ids_); }
   std::vector<Segment> segments;
   std::vector<Pair> pairs;
 
@@ -94,7 +119,7 @@ class SegmentCounter {
     if (open_) closeSegment();
     const auto [at, added] =
         positions_.emplace(textId, static_cast<std::uint32_t>(positions_.size()));
-    segments.push_back({at->second, 0, pairs.size(), pairs.size()});
+    segments.push_back({at->second, textId, 0, pairs.size(), pairs.size()});
     currentId_ = textId;
     open_ = true;
   }
@@ -108,7 +133,7 @@ class SegmentCounter {
     segments.back().pairsEnd = pairs.size();
   }
 
-  std::unordered_map<std::int64_t, std::uint32_t>& positions_;
+  std::unordered_map<std::int64_t, std::uint32_t> positions_;
   FormTable ids_;
   std::vector<std::uint32_t> inSegment_;
   std::vector<std::uint32_t> touched_;
@@ -140,79 +165,77 @@ std::unordered_map<std::int64_t, std::uint32_t> listPositions(sqlite3* db) {
   return positions;
 }
 
+// Counts the rows (wort, txt_id) of `rows`, a statement of db, in counter, finished then.
+void readRows(sqlite3* db, sqlite3_stmt* rows, SegmentCounter& counter, ReadSteps& steps,
+              bool reporting) {
+  BatchPipeline<Batch> pipeline(kInFlight, [&counter](const Batch& full) { counter.count(full); });
+  const auto takeEmpty = [&pipeline] {
+    Batch empty = pipeline.take();
+    empty.rows = 0;
+    return empty;
+  };
+  steps.stopIfAsked();
+  Batch batch = takeEmpty();
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(rows, 0));
+    if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
+      pipeline.hand(std::move(batch));
+      steps.batchRead(reporting);
+      batch = takeEmpty();
+    }
+    batch.add(text ? text : "", length, sqlite3_column_int64(rows, 1));
+  }
+  if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  pipeline.hand(std::move(batch));
+  pipeline.finish();
+  counter.finish();
+}
+
 }  // namespace
 
 const DispersionMeasures* DispersionTable::find(std::string_view form) const {
-  const auto found = measures_.find(form);
-  return found == measures_.end() ? nullptr : &found->second;
+  const std::optional<std::uint32_t> id = forms_.find(form);
+  return id ? &measures_[*id] : nullptr;
 }
 
 DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
                                   Progress* progress) {
   if (!korpus.db) throw Error("No corpus is open.");
   sqlite3* db = korpus.db;
+  TokenRowScan scan(db, "wort, txt_id", progress);
   std::unordered_map<std::int64_t, std::uint32_t> positions = listPositions(db);
-  SegmentCounter counter(positions);
-  {
-    const RawStatement highest = prepare(db, "SELECT max(id) FROM wortliste");
-    sqlite3_step(highest.get());
-    if (progress) progress->setMaximum(sqlite3_column_int64(highest.get(), 0) / Batch::kRows + 1);
-  }
-  {
-    const RawStatement rows = prepare(db, "SELECT wort, txt_id FROM wortliste");
-    BatchPipeline<Batch> pipeline(kInFlight,
-                                  [&counter](const Batch& full) { counter.count(full); });
-    const auto takeEmpty = [&pipeline] {
-      Batch empty = pipeline.take();
-      empty.rows = 0;
-      return empty;
+  if (progress) progress->setMaximum(scan.largestRowId() / Batch::kRows + 1);
+  const auto readInto = [&scan](SegmentCounter& counter) {
+    return [&scan, &counter](sqlite3* db, sqlite3_stmt* rows, bool reporting) {
+      readRows(db, rows, counter, scan.steps(), reporting);
     };
-    Batch batch = takeEmpty();
-    sqlite3_stmt* raw = rows.get();
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
-      if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
-        pipeline.hand(std::move(batch));
-        if (progress) {
-          if (progress->stopRequested())
-            throw Error(ErrorKind::Stopped, "The computation was stopped.");
-          progress->step();
-        }
-        batch = takeEmpty();
-      }
-      batch.add(text ? text : "", length, sqlite3_column_int64(raw, 1));
-    }
-    if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-    pipeline.hand(std::move(batch));
-    pipeline.finish();
-    counter.finish();
+  };
+  SegmentCounter counter(positions);
+  if (scan.splits()) {
+    SegmentCounter later(std::move(positions));
+    scan.readInHalves(readInto(counter), readInto(later));
+    counter.absorb(later);
+  } else {
+    scan.readAll(readInto(counter));
   }
 
   // Forms as measured: each stored form's folded form, or itself.
+  const bool folding = options.formCase == FormCase::kFolded;
   const FormTable& stored = counter.forms();
   std::vector<std::uint32_t> measuredAs(stored.size());
-  std::vector<std::string> measuredForms;
-  if (options.formCase == FormCase::kFolded) {
-    std::unordered_map<std::string, std::uint32_t, FormHash, std::equal_to<>> folded;
+  FormTable folded;
+  if (folding) {
     std::string lowered;
     for (std::uint32_t i = 0; i < stored.size(); ++i) {
       lowerCase(stored.form(i), lowered);
-      const auto [at, added] =
-          folded.emplace(lowered, static_cast<std::uint32_t>(measuredForms.size()));
-      if (added) measuredForms.push_back(lowered);
-      measuredAs[i] = at->second;
+      measuredAs[i] = folded.idOf(lowered);
     }
   } else {
-    measuredForms.reserve(stored.size());
-    for (std::uint32_t i = 0; i < stored.size(); ++i) {
-      measuredAs[i] = i;
-      measuredForms.emplace_back(stored.form(i));
-    }
+    std::iota(measuredAs.begin(), measuredAs.end(), 0u);
   }
-
-  const std::size_t formCount = measuredForms.size();
+  const std::size_t formCount = folding ? folded.size() : stored.size();
   std::vector<std::int64_t> frequency(formCount, 0);
   for (const Pair& pair : counter.pairs) frequency[measuredAs[pair.form]] += pair.count;
 
@@ -263,16 +286,16 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   }
 
   const double normaliser = 1 - static_cast<double>(smallestText) / n;
-  table.measures_.reserve(formCount);
+  table.measures_.resize(formCount);
   for (std::size_t id = 0; id < formCount; ++id) {
-    DispersionMeasures m;
+    DispersionMeasures& m = table.measures_[id];
     m.frequency = frequency[id];
     m.range = range[id];
     m.dp = 0.5 * (deviation[id] + static_cast<double>(table.tokens_ - covered[id]) / n);
     m.dpNorm = table.texts_ == 1 ? 0.0 : m.dp / normaliser;
     m.perMillion = static_cast<double>(m.frequency) * 1e6 / n;
-    table.measures_.emplace(std::move(measuredForms[id]), m);
   }
+  table.forms_ = folding ? std::move(folded) : counter.takeForms();
   if (progress) progress->reset();
   return table;
 }
@@ -281,7 +304,7 @@ std::vector<FreqEntry> frequencyListOf(const DispersionTable& table, FreqOrder o
                                        const std::string& filter, std::int64_t min,
                                        std::int64_t max) {
   WordCounts counts(collationLocaleFromEnvironment());
-  table.forEach([&counts](const std::string& form, const DispersionMeasures& measures) {
+  table.forEach([&counts](std::string_view form, const DispersionMeasures& measures) {
     counts.add(form, measures.frequency);
   });
   std::string foldedFilter = filter;

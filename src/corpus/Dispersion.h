@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "corpus/FormCounts.h"
+#include "corpus/FormTable.h"
 #include "corpus/Korpus.h"
 #include "corpus/Progress.h"
 #include "corpus/WordCounts.h"
@@ -45,7 +46,7 @@ class DispersionTable {
   // Calls visit(form, measures) for every form, in no particular order.
   template <typename Visit>
   void forEach(Visit visit) const {
-    for (const auto& [form, measures] : measures_) visit(form, measures);
+    for (std::uint32_t id = 0; id < measures_.size(); ++id) visit(forms_.form(id), measures_[id]);
   }
   std::int64_t tokens() const { return tokens_; }  // N
   std::int64_t texts() const { return texts_; }    // k
@@ -53,18 +54,19 @@ class DispersionTable {
 
  private:
   friend DispersionTable computeDispersion(Korpus&, const DispersionOptions&, Progress*);
-  std::unordered_map<std::string, DispersionMeasures, FormHash, std::equal_to<>> measures_;
+  FormTable forms_;                           // every form (folded, with folding), by id
+  std::vector<DispersionMeasures> measures_;  // by the id of the form
   std::int64_t tokens_ = 0;
   std::int64_t texts_ = 0;
   FormCase formCase_ = FormCase::kExact;
 };
 
-// The measures of every form of the open corpus, by one read of its token rows (the rows are read
-// on the calling thread and counted on a second one; the second thread has ended when this returns
-// or throws). Reports one step per block of rows to progress (which may be null) and honours its
-// stopRequested (Error with ErrorKind::Stopped). Throws quillory::Error when no corpus is open or
-// the read fails. A token row without a form counts as the empty form; a row whose text is not in
-// the text table still counts, as a text of its own after the listed ones.
+// The measures of every form of the open corpus, by one read of its token rows (TokenRowScan.h:
+// a large corpus in two halves at once; the rows are counted on threads of their own, which have
+// all ended when this returns or throws). Reports one step per block of rows to progress (which may
+// be null) and honours its stopRequested (Error with ErrorKind::Stopped). Throws quillory::Error
+// when no corpus is open or the read fails. A token row without a form counts as the empty form; a
+// row whose text is not in the text table still counts, as a text of its own after the listed ones.
 DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
                                   Progress* progress = nullptr);
 

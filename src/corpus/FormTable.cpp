@@ -33,6 +33,16 @@ std::uint32_t FormTable::idOf(std::string_view form) {
   }
 }
 
+std::optional<std::uint32_t> FormTable::find(std::string_view form) const {
+  const std::uint32_t hash = hashOf(form);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.id == UINT32_MAX) return std::nullopt;
+    if (slot.hash == hash && this->form(slot.id) == form) return slot.id;
+  }
+}
+
 void FormTable::grow() {
   std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ class FormTable {
   // The number of form, given it when it is new. Throws quillory::Error beyond 2^32 - 1 forms or
   // 2^32 - 1 bytes of forms.
   std::uint32_t idOf(std::string_view form);
+  // The number of form, or nothing when it is not in the table.
+  std::optional<std::uint32_t> find(std::string_view form) const;
 
   std::size_t size() const { return ends_.size(); }
   std::string_view form(std::uint32_t id) const {

@@ -3,11 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <optional>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,6 +13,7 @@
 #include "corpus/LargePages.h"
 #include "corpus/LowerCase.h"
 #include "corpus/SearchPattern.h"
+#include "corpus/TokenRowScan.h"
 
 namespace quillory {
 namespace {
@@ -52,8 +49,6 @@ std::uint64_t hashOf(std::string_view text) {
 [[noreturn]] void throwLastError(sqlite3* db) {
   throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
-
-[[noreturn]] void throwStopped() { throw Error(ErrorKind::Stopped, "The analysis was stopped."); }
 
 }  // namespace
 
@@ -192,46 +187,6 @@ class TokenIndexBuilder {
 
 namespace {
 
-// Reports the batches of rows read on one or two threads to progress (which may be null): the
-// thread that reports steps for its own batches and those the other one counted; both learn
-// that they should stop.
-class ReadSteps {
- public:
-  explicit ReadSteps(Progress* progress) : progress_(progress) {}
-
-  // A batch was read. Throws Error with ErrorKind::Stopped when progress asks to stop, or, on
-  // the thread that does not report, when the reading is given up.
-  void batchRead(bool reporting) {
-    if (!reporting && givenUp_.load(std::memory_order_relaxed)) throwStopped();
-    if (!progress_) return;
-    if (progress_->stopRequested()) throwStopped();
-    if (!reporting) {
-      counted_.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-    for (std::int64_t n = counted_.exchange(0, std::memory_order_relaxed) + 1; n > 0; --n)
-      progress_->step();
-  }
-  bool stopRequested() const { return progress_ && progress_->stopRequested(); }
-  void giveUp() { givenUp_.store(true, std::memory_order_relaxed); }
-
- private:
-  Progress* progress_;
-  std::atomic<std::int64_t> counted_ = 0;
-  std::atomic<bool> givenUp_ = false;
-};
-
-using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-StatementPtr prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(raw);
-    throwLastError(db);
-  }
-  return StatementPtr(raw, sqlite3_finalize);
-}
-
 // Reads the rows (wort, txt_id) that query gives into builder; returns whether a text came in
 // pieces.
 bool readRows(sqlite3* db, sqlite3_stmt* query, TokenIndexBuilder& builder, ReadSteps& steps,
@@ -242,7 +197,7 @@ bool readRows(sqlite3* db, sqlite3_stmt* query, TokenIndexBuilder& builder, Read
     empty.rows = 0;
     return empty;
   };
-  if (steps.stopRequested()) throwStopped();
+  steps.stopIfAsked();
   RowBatch batch = takeEmpty();
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
@@ -261,127 +216,7 @@ bool readRows(sqlite3* db, sqlite3_stmt* query, TokenIndexBuilder& builder, Read
   return builder.interleaved();
 }
 
-std::int64_t largestRowId(sqlite3* db) {
-  const StatementPtr query = prepare(db, "SELECT max(id) FROM wortliste");
-  if (sqlite3_step(query.get()) != SQLITE_ROW) throwLastError(db);
-  return sqlite3_column_int64(query.get(), 0);
-}
-
-// Holds a read transaction on db while it lives, when db had none open: no other process can
-// then change the file, so that a second connection reads the same corpus as db.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(sqlite3* db)
-      : db_(db),
-        held_(sqlite3_get_autocommit(db) != 0 &&
-              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {}
-  ~ReadTransaction() {
-    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-  bool held() const { return held_; }
-
- private:
-  sqlite3* db_;
-  bool held_;
-};
-
-// A read-only connection of its own to the file of db, or null when db has no file or it
-// cannot be opened.
-std::unique_ptr<sqlite3, int (*)(sqlite3*)> secondConnection(sqlite3* db) {
-  std::unique_ptr<sqlite3, int (*)(sqlite3*)> second(nullptr, sqlite3_close);
-  const char* path = sqlite3_db_filename(db, "main");
-  if (!path || !*path) return second;
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  second.reset(raw);
-  if (rc != SQLITE_OK) second.reset();
-  return second;
-}
-
-// Below this many rows one thread reads them all.
-constexpr std::int64_t kRowsWorthTwoReaders = 1 << 16;
-
 }  // namespace
-
-// Reads the token rows into an index. In id order, the rows up to the middle id are read on the
-// corpus's own connection and the rest at the same time on a read-only one of their own, where
-// a read transaction on the first keeps the file unchanged meanwhile.
-class TokenRowReader {
- public:
-  TokenRowReader(sqlite3* db, std::int64_t rows, ReadSteps& steps)
-      : db_(db), rows_(rows), steps_(steps) {}
-
-  // The index, or null when the rows of a text came in more than one run.
-  std::unique_ptr<TokenIndex> readInIdOrder(bool fileUnchanged) {
-    if (fileUnchanged && rows_ >= kRowsWorthTwoReaders) {
-      if (const auto second = secondConnection(db_)) {
-        if (auto index = readInHalves(second.get())) return std::move(*index);
-      }
-    }
-    auto index = std::make_unique<TokenIndex>();
-    TokenIndexBuilder builder(*index, rows_);
-    const StatementPtr all = prepare(db_, "SELECT wort, txt_id FROM wortliste");
-    if (readRows(db_, all.get(), builder, steps_, true)) return nullptr;
-    builder.finish();
-    return index;
-  }
-
-  // Every text's rows together, ordered by text and then id.
-  std::unique_ptr<TokenIndex> readOrderedByText() {
-    auto index = std::make_unique<TokenIndex>();
-    TokenIndexBuilder builder(*index, rows_);
-    const StatementPtr all = prepare(db_, "SELECT wort, txt_id FROM wortliste ORDER BY txt_id, id");
-    readRows(db_, all.get(), builder, steps_, true);
-    builder.finish();
-    return index;
-  }
-
- private:
-  // As readInIdOrder, or nothing when the second connection failed (another process may hold the
-  // file's lock): then one connection reads all rows again.
-  std::optional<std::unique_ptr<TokenIndex>> readInHalves(sqlite3* second) {
-    const std::int64_t seam = rows_ / 2;
-    const StatementPtr first = prepare(db_, "SELECT wort, txt_id FROM wortliste WHERE id <= ?");
-    sqlite3_bind_int64(first.get(), 1, seam);
-    auto index = std::make_unique<TokenIndex>();
-    TokenIndexBuilder builder(*index, rows_);
-    TokenIndex restIndex;
-    TokenIndexBuilder restBuilder(restIndex, rows_ - seam);
-    std::exception_ptr restFailure;
-    std::thread restReader([&] {
-      try {
-        const StatementPtr rest =
-            prepare(second, "SELECT wort, txt_id FROM wortliste WHERE id > ?");
-        sqlite3_bind_int64(rest.get(), 1, seam);
-        readRows(second, rest.get(), restBuilder, steps_, false);
-      } catch (...) {
-        restFailure = std::current_exception();
-      }
-    });
-    bool inPieces = false;
-    try {
-      inPieces = readRows(db_, first.get(), builder, steps_, true);
-    } catch (...) {
-      steps_.giveUp();
-      restReader.join();
-      throw;
-    }
-    restReader.join();
-    if (restFailure) {
-      if (steps_.stopRequested()) throwStopped();
-      return std::nullopt;
-    }
-    if (inPieces || !builder.absorb(restBuilder)) return nullptr;
-    builder.finish();
-    return index;
-  }
-
-  sqlite3* db_;
-  std::int64_t rows_;
-  ReadSteps& steps_;
-};
 
 TokenIndex::TokenIndex() = default;
 TokenIndex::~TokenIndex() = default;
@@ -399,15 +234,40 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
       if (progress) progress->reset();
     }
   } resetOnExit{progress};
-  const ReadTransaction transaction(korpus.db);
-  const std::int64_t rows = largestRowId(korpus.db);
+  TokenRowScan scan(korpus.db, "wort, txt_id", progress);
+  const std::int64_t rows = scan.largestRowId();
   if (progress) progress->setMaximum(rows / RowBatch::kRows + 1);
-  ReadSteps steps(progress);
-  TokenRowReader reader(korpus.db, rows, steps);
-  // The store writes the rows of a text together, so the plain scan (in id order) gives each
-  // text's tokens as one run; a file written otherwise is read again ordered by text.
-  if (auto index = reader.readInIdOrder(transaction.held())) return index;
-  return reader.readOrderedByText();
+  const auto readInto = [&scan](TokenIndexBuilder& builder, bool& inPieces) {
+    return [&scan, &builder, &inPieces](sqlite3* db, sqlite3_stmt* query, bool reporting) {
+      inPieces = readRows(db, query, builder, scan.steps(), reporting);
+    };
+  };
+  // The store writes the rows of a text together, so a scan in id order gives each text's tokens
+  // as one run; a file written otherwise is read again ordered by text.
+  auto index = std::make_unique<TokenIndex>();
+  {
+    TokenIndexBuilder builder(*index, rows);
+    bool inPieces = false;
+    if (scan.splits()) {
+      TokenIndex laterIndex;
+      TokenIndexBuilder later(laterIndex, rows - rows / 2);
+      bool laterInPieces = false;
+      scan.readInHalves(readInto(builder, inPieces), readInto(later, laterInPieces));
+      inPieces = inPieces || !builder.absorb(later);
+    } else {
+      scan.readAll(readInto(builder, inPieces));
+    }
+    if (!inPieces) {
+      builder.finish();
+      return index;
+    }
+  }
+  index = std::make_unique<TokenIndex>();
+  TokenIndexBuilder builder(*index, rows);
+  bool inPieces = false;
+  scan.readAll(readInto(builder, inPieces), true);
+  builder.finish();
+  return index;
 }
 
 const FormClasses& TokenIndex::classes(bool fold) const {

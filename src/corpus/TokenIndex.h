@@ -33,9 +33,10 @@ class TokenIndex {
   TokenIndex(const TokenIndex&) = delete;
   TokenIndex& operator=(const TokenIndex&) = delete;
 
-  // Reads every token row of korpus once. Reports the batches of rows read to progress (which may
-  // be null) and throws Error with ErrorKind::Stopped when it asks to stop; throws quillory::Error
-  // when the database fails or the corpus has 2^32 or more tokens or forms.
+  // Reads every token row of korpus once (TokenRowScan.h: a large corpus in two halves at once,
+  // on threads that have all ended when this returns or throws). Reports the batches of rows read
+  // to progress (which may be null) and throws Error with ErrorKind::Stopped when it asks to stop;
+  // throws quillory::Error when the database fails or the corpus has 2^32 or more tokens or forms.
   static std::unique_ptr<TokenIndex> read(Korpus& korpus, Progress* progress);
 
   // Form ids of every token, text after text.

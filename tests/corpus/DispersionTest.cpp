@@ -115,5 +115,52 @@ TEST_F(DispersionTest, StopsWhenAskedAndNeedsAnOpenCorpus) {
   EXPECT_THROW(computeDispersion(closed, {}), Error);
 }
 
+// A corpus of more rows than one reader takes alone is read in two halves at once, split at the
+// middle row id, each half counted apart and then joined: the measures must be exactly those of
+// one reader (which a transaction of the store's own makes it use), whether a text runs on across
+// the seam, lies in pieces in both halves, or is not in the corpus list at all.
+TEST_F(DispersionTest, TwoReadersMeasureAsOne) {
+  korpus_.db_new(dir_.file("c.crp3"));
+  // (last row, text id): texts 1 to 3 are listed, by path in the order 3, 1, 2; 7 and 8 are not.
+  const std::vector<std::pair<int, int>> runs = {{10000, 1}, {30000, 7}, {50000, 2}, {52000, 1},
+                                                 {60000, 8}, {70000, 3}, {80000, 2}};
+  test::column(korpus_.db,
+               "INSERT INTO texte (id, pfad, txt) VALUES (1, 'b', ''), (2, 'c', ''), (3, 'a', '')");
+  std::string sql = "INSERT INTO wortliste (id, wort, txt_id) VALUES ";
+  std::size_t run = 0;
+  for (int row = 1; row <= 80000; ++row) {
+    if (row > runs[run].first) ++run;
+    // Forms common to every text, forms of one text only, and forms only the second half holds.
+    const int text = runs[run].second;
+    const std::string form = row % 3 == 0 ? "common" + std::to_string(row % 5)
+                             : row % 3 == 1
+                                 ? "t" + std::to_string(text) + "x" + std::to_string(row % 7)
+                                 : (row > 40000 ? "Late" : "late") + std::to_string(row % 4);
+    sql += (row > 1 ? ",(" : "(") + std::to_string(row) + ",'" + form + "'," +
+           std::to_string(text) + ")";
+  }
+  test::column(korpus_.db, sql);
+  for (const FormCase formCase : {FormCase::kExact, FormCase::kFolded}) {
+    const DispersionTable twoReaders = computeDispersion(korpus_, {formCase});
+    test::column(korpus_.db, "BEGIN");
+    const DispersionTable oneReader = computeDispersion(korpus_, {formCase});
+    test::column(korpus_.db, "COMMIT");
+    EXPECT_EQ(twoReaders.tokens(), 80000);
+    EXPECT_EQ(twoReaders.texts(), 5);
+    EXPECT_EQ(twoReaders.size(), oneReader.size());
+    std::size_t compared = 0;
+    oneReader.forEach([&](std::string_view form, const DispersionMeasures& one) {
+      const DispersionMeasures* two = twoReaders.find(form);
+      ASSERT_NE(two, nullptr) << form;
+      EXPECT_EQ(two->frequency, one.frequency) << form;
+      EXPECT_EQ(two->range, one.range) << form;
+      EXPECT_DOUBLE_EQ(two->dp, one.dp) << form;
+      EXPECT_DOUBLE_EQ(two->dpNorm, one.dpNorm) << form;
+      ++compared;
+    });
+    EXPECT_GT(compared, 30u);
+  }
+}
+
 }  // namespace
 }  // namespace quillory

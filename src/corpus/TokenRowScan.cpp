@@ -1,0 +1,132 @@
+#include "corpus/TokenRowScan.h"
+
+#include <exception>
+#include <thread>
+
+#include "base/Error.h"
+#include "corpus/Database.h"
+
+namespace quillory {
+namespace {
+
+// Below this many rows one reader reads them all.
+constexpr std::int64_t kRowsWorthTwoReaders = 1 << 16;
+
+[[noreturn]] void throwLastError(sqlite3* db) {
+  throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
+[[noreturn]] void throwStopped() { throw Error(ErrorKind::Stopped, "The analysis was stopped."); }
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+// Null, with nothing thrown, when the statement cannot be prepared and throwing is false.
+StatementPtr prepare(sqlite3* db, const std::string& sql, bool throwing = true) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    if (throwing) throwLastError(db);
+    return StatementPtr(nullptr, sqlite3_finalize);
+  }
+  return StatementPtr(raw, sqlite3_finalize);
+}
+
+}  // namespace
+
+void ReadSteps::batchRead(bool reporting) {
+  if (!reporting && givenUp_.load(std::memory_order_relaxed)) throwStopped();
+  if (!progress_) return;
+  if (progress_->stopRequested()) throwStopped();
+  if (!reporting) {
+    counted_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  for (std::int64_t n = counted_.exchange(0, std::memory_order_relaxed) + 1; n > 0; --n)
+    progress_->step();
+}
+
+void ReadSteps::stopIfAsked() const {
+  if (progress_ && progress_->stopRequested()) throwStopped();
+}
+
+// A read-only connection of its own to the corpus file, in a read transaction.
+struct TokenRowScan::Connection {
+  sqlite3* db = nullptr;
+  ~Connection() {
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+};
+
+TokenRowScan::TokenRowScan(sqlite3* db, std::string columns, Progress* progress)
+    : db_(db), columns_(std::move(columns)), steps_(progress) {
+  transaction_ = sqlite3_get_autocommit(db) != 0 &&
+                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  try {
+    const StatementPtr highest = prepare(db, "SELECT max(id) FROM wortliste");
+    if (sqlite3_step(highest.get()) != SQLITE_ROW) throwLastError(db);
+    largestRowId_ = sqlite3_column_int64(highest.get(), 0);
+  } catch (...) {
+    if (transaction_) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+TokenRowScan::~TokenRowScan() {
+  second_.reset();
+  if (transaction_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool TokenRowScan::splits() {
+  if (second_) return true;
+  if (!transaction_ || largestRowId_ < kRowsWorthTwoReaders) return false;
+  const char* path = sqlite3_db_filename(db_, "main");
+  if (!path || !*path) return false;
+  auto second = std::make_unique<Connection>();
+  if (sqlite3_open_v2(path, &second->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_exec(second->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  // Takes the read lock now, before any row is read: it may be refused, then one reader reads all.
+  const StatementPtr highest = prepare(second->db, "SELECT max(id) FROM wortliste", false);
+  if (!highest || sqlite3_step(highest.get()) != SQLITE_ROW ||
+      sqlite3_column_int64(highest.get(), 0) != largestRowId_)
+    return false;
+  second_ = std::move(second);
+  return true;
+}
+
+void TokenRowScan::readInHalves(const Reader& first, const Reader& second) {
+  if (!second_) throw Error("The token rows cannot be read in two halves.");
+  const std::int64_t seam = largestRowId_ / 2;
+  const std::string select = "SELECT " + columns_ + " FROM wortliste WHERE id ";
+  const StatementPtr firstRows = prepare(db_, select + "<= ?");
+  const StatementPtr secondRows = prepare(second_->db, select + "> ?");
+  sqlite3_bind_int64(firstRows.get(), 1, seam);
+  sqlite3_bind_int64(secondRows.get(), 1, seam);
+  std::exception_ptr secondFailure;
+  std::thread secondReader([&] {
+    try {
+      second(second_->db, secondRows.get(), false);
+    } catch (...) {
+      secondFailure = std::current_exception();
+    }
+  });
+  try {
+    first(db_, firstRows.get(), true);
+  } catch (...) {
+    steps_.givenUp_.store(true, std::memory_order_relaxed);
+    secondReader.join();
+    throw;
+  }
+  secondReader.join();
+  if (secondFailure) std::rethrow_exception(secondFailure);
+}
+
+void TokenRowScan::readAll(const Reader& read, bool orderedByText) {
+  const StatementPtr rows = prepare(db_, "SELECT " + columns_ + " FROM wortliste" +
+                                             (orderedByText ? " ORDER BY txt_id, id" : ""));
+  read(db_, rows.get(), true);
+}
+
+}  // namespace quillory
