@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <future>
 #include <numeric>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "base/Error.h"
@@ -16,9 +18,7 @@ namespace {
 constexpr int kSmallestSize = 2;
 constexpr int kLargestSize = 8;
 constexpr std::size_t kTokensPerStep = 1 << 20;
-
-// Tokens whose places in code-point order (CodePointRanks) are kept beside an n-gram's counts.
-constexpr std::uint32_t kRanksKept = 3;
+constexpr int kBitsPerTripleToken = 21;  // three of them make the key of a trigram
 
 // One n-gram that passed the minimums: where it first occurs and its counts.
 struct Kept {
@@ -26,9 +26,6 @@ struct Kept {
   std::uint32_t size;
   std::uint32_t frequency;
   std::uint32_t range;
-  // Of its first tokens (CodePointRanks), set before sorting; 0 past the end of a shorter one.
-  std::uint32_t ranks[kRanksKept] = {};
-  std::uint32_t entry = 0;  // its place in the NgramList, which is written in the order found
 };
 
 // The place of each form in code-point order. Tokens hold no byte at or below the space, so
@@ -44,6 +41,7 @@ class CodePointRanks {
     for (std::uint32_t i = 0; i < order.size(); ++i) ranks_[order[i]] = i;
   }
   std::uint32_t operator[](std::uint32_t form) const { return ranks_[form]; }
+  std::size_t size() const { return ranks_.size(); }
 
  private:
   std::vector<std::uint32_t> ranks_;
@@ -77,11 +75,11 @@ class KeyIds {
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot.idPlusOne == 0) {
-        slot = {key, ++size_};
+        slot = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), ++size_};
         added = true;
         return slot.idPlusOne - 1;
       }
-      if (slot.key == key) {
+      if (slot.key() == key) {
         added = false;
         return slot.idPlusOne - 1;
       }
@@ -89,9 +87,13 @@ class KeyIds {
   }
 
  private:
+  // 12 bytes: the key in two halves, so that a table of millions of slots takes a quarter less
+  // memory (which the system must clear before it is used) than with a 64-bit member.
   struct Slot {
-    std::uint64_t key;
+    std::uint32_t keyLow;
+    std::uint32_t keyHigh;
     std::uint32_t idPlusOne;  // 0 for an empty slot
+    std::uint64_t key() const { return (std::uint64_t{keyHigh} << 32) | keyLow; }
   };
 
   void grow() {
@@ -100,7 +102,7 @@ class KeyIds {
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.idPlusOne == 0) continue;
-      std::size_t i = hashOf(slot.key) & mask;
+      std::size_t i = hashOf(slot.key()) & mask;
       while (slots_[i].idPlusOne != 0) i = (i + 1) & mask;
       slots_[i] = slot;
     }
@@ -206,21 +208,38 @@ void checkOptions(const NgramOptions& options) {
   }
 }
 
-// By frequency or range as asked, then by form in code-point order, compared as ranks: first
-// those of the first tokens, kept beside the counts, then the rest in the token sequence. A rank
-// of 0 past the end of a shorter n-gram sorts it before every longer one it begins.
+// By frequency or range as asked, then by form in code-point order, compared as the places of
+// the tokens in that order (CodePointRanks): those of the first tokens packed into one number,
+// three of 21 bits when there are fewer than 2^21 forms (else two of 32), 0 past the end of a
+// shorter n-gram, then the following tokens one by one; last, a shorter n-gram before every longer
+// one it begins.
 class CountOrder {
  public:
   CountOrder(const std::uint32_t* sequence, const CodePointRanks& ranks, NgramOrder order)
-      : sequence_(sequence), ranks_(ranks), byRange_(order == NgramOrder::kRange) {}
+      : sequence_(sequence),
+        ranks_(ranks),
+        byRange_(order == NgramOrder::kRange),
+        packed_(ranks.size() < (std::size_t{1} << 21) ? 3 : 2),
+        bits_(packed_ == 3 ? 21 : 32) {}
 
-  bool operator()(const Kept& a, const Kept& b) const {
-    if (const std::uint64_t x = counts(a), y = counts(b); x != y) return x > y;
-    for (std::uint32_t i = 0; i < kRanksKept; ++i) {
-      if (a.ranks[i] != b.ranks[i]) return a.ranks[i] < b.ranks[i];
-    }
+  // The counts as one number, greater for an n-gram that comes first.
+  std::uint64_t counts(const Kept& k) const {
+    return byRange_ ? (std::uint64_t{k.range} << 32) | k.frequency
+                    : (std::uint64_t{k.frequency} << 32) | k.range;
+  }
+
+  // The packed places of the first tokens of the n-gram of size tokens at tokens.
+  std::uint64_t firstRanks(const std::uint32_t* tokens, std::uint32_t size) const {
+    std::uint64_t key = 0;
+    for (std::uint32_t i = 0; i < packed_; ++i)
+      key = (key << bits_) | (i < size ? ranks_[tokens[i]] : 0);
+    return key;
+  }
+
+  // For two n-grams of equal counts and first ranks: whether a comes before b.
+  bool restBefore(const Kept& a, const Kept& b) const {
     const std::uint32_t common = std::min(a.size, b.size);
-    for (std::uint32_t i = kRanksKept; i < common; ++i) {
+    for (std::uint32_t i = packed_; i < common; ++i) {
       const std::uint32_t x = ranks_[sequence_[a.position + i]];
       const std::uint32_t y = ranks_[sequence_[b.position + i]];
       if (x != y) return x < y;
@@ -229,14 +248,11 @@ class CountOrder {
   }
 
  private:
-  std::uint64_t counts(const Kept& k) const {
-    return byRange_ ? (std::uint64_t{k.range} << 32) | k.frequency
-                    : (std::uint64_t{k.frequency} << 32) | k.range;
-  }
-
   const std::uint32_t* sequence_;
   const CodePointRanks& ranks_;
   bool byRange_;
+  std::uint32_t packed_;
+  std::uint32_t bits_;
 };
 
 }  // namespace
@@ -248,46 +264,77 @@ class NgramListBuilder {
       : sequence_(sequence), classes_(classes) {}
 
   // The n-grams in the order of kept, which is the order they were found in (near the order of
-  // the token sequence, which is read ahead). Notes in each Kept its place in the list and, with
-  // ranks, the ranks of its first tokens.
-  NgramList build(KeptList& kept, const CodePointRanks* ranks) {
+  // the token sequence, which is read ahead).
+  NgramList build(const KeptList& kept) const {
     NgramList list;
     list.entries_.reserve(kept.size());
     adviseLargePages(list.entries_.data(), kept.size() * sizeof(NgramList::Entry));
     const std::size_t bytes = formBytes(kept);
     list.forms_.reserve(bytes);
     adviseLargePages(list.forms_.data(), bytes);
-    for (std::size_t n = 0; n < kept.size(); ++n) {
-      Kept& k = kept[n];
+    for (const Kept& k : kept) {
       const std::size_t start = list.forms_.size();
       for (std::uint32_t i = 0; i < k.size; ++i) {
-        const std::uint32_t form = sequence_[k.position + i];
         if (i > 0) list.forms_ += ' ';
-        list.forms_ += classes_.forms[form];
-        if (ranks && i < kRanksKept) k.ranks[i] = (*ranks)[form];
+        list.forms_ += classes_.forms[sequence_[k.position + i]];
       }
-      k.entry = static_cast<std::uint32_t>(n);
       list.entries_.push_back(
           {start, static_cast<std::uint32_t>(list.forms_.size() - start), k.frequency, k.range});
     }
     return list;
   }
 
-  // Puts list, built from kept, into the order `before`: the halves of kept are sorted on two
-  // threads, then merged straight into the list's entries.
-  static void sort(NgramList& list, KeptList& kept, const CountOrder& before) {
-    const auto middle = kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2);
-    std::thread firstHalf([&] { std::sort(kept.begin(), middle, before); });
-    std::sort(middle, kept.end(), before);
-    firstHalf.join();
-    std::vector<NgramList::Entry> sorted;
-    sorted.reserve(kept.size());
-    adviseLargePages(sorted.data(), kept.size() * sizeof(NgramList::Entry));
-    for (auto a = kept.begin(), b = middle; a != middle || b != kept.end();) {
-      const bool fromSecond = a == middle || (b != kept.end() && before(*b, *a));
-      sorted.push_back(list.entries_[(fromSecond ? b++ : a++)->entry]);
+  // The places in kept in the order of order: a bucket for each value of the counts, in order,
+  // then each bucket sorted by the first ranks and the rest; the buckets are sorted on two
+  // threads.
+  std::vector<std::uint32_t> orderOf(const KeptList& kept, const CountOrder& order) const {
+    std::unordered_map<std::uint64_t, std::size_t> bucketStart;
+    for (const Kept& k : kept) ++bucketStart[order.counts(k)];
+    std::vector<std::pair<std::uint64_t, std::size_t>> buckets(bucketStart.begin(),
+                                                               bucketStart.end());
+    std::sort(buckets.begin(), buckets.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::size_t start = 0;
+    for (auto& [counts, size] : buckets) {
+      bucketStart[counts] = start;
+      start += size;
+      size = start;  // from here on: where the bucket ends
     }
-    list.entries_ = std::move(sorted);
+    struct Item {
+      std::uint64_t firstRanks;
+      std::uint32_t kept;
+    };
+    std::vector<Item> items(kept.size());
+    for (std::uint32_t n = 0; n < kept.size(); ++n) {
+      const Kept& k = kept[n];
+      items[bucketStart[order.counts(k)]++] = {order.firstRanks(sequence_ + k.position, k.size), n};
+    }
+    const auto sortBuckets = [&](std::size_t first, std::size_t end) {
+      for (std::size_t b = first; b < end; ++b) {
+        const auto begin =
+            items.begin() + static_cast<std::ptrdiff_t>(b == 0 ? 0 : buckets[b - 1].second);
+        const auto finish = items.begin() + static_cast<std::ptrdiff_t>(buckets[b].second);
+        std::sort(begin, finish, [&](const Item& x, const Item& y) {
+          if (x.firstRanks != y.firstRanks) return x.firstRanks < y.firstRanks;
+          return order.restBefore(kept[x.kept], kept[y.kept]);
+        });
+      }
+    };
+    // The first buckets up to about half the n-grams on one thread, the rest on the other.
+    std::size_t middle = 0;
+    while (middle < buckets.size() && buckets[middle].second <= kept.size() / 2) ++middle;
+    std::thread firstBuckets(sortBuckets, std::size_t{0}, middle);
+    sortBuckets(middle, buckets.size());
+    firstBuckets.join();
+    std::vector<std::uint32_t> places;
+    places.reserve(items.size());
+    for (const Item& item : items) places.push_back(item.kept);
+    return places;
+  }
+
+  // Puts list, built from kept, into the order of places (from orderOf).
+  static void reorder(NgramList& list, std::vector<std::uint32_t> places) {
+    list.order_ = std::move(places);
   }
 
   // Puts list into the collation of locale, then code-point order.
@@ -304,16 +351,13 @@ class NgramListBuilder {
     const auto key = [&](std::size_t i) {
       return std::string_view(keys).substr(offsets[i], offsets[i + 1] - offsets[i]);
     };
-    std::vector<std::size_t> byKey(list.size());
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) {
+    std::vector<std::uint32_t> byKey(list.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
       if (const int c = key(a).compare(key(b)); c != 0) return c < 0;
       return list[a].form < list[b].form;
     });
-    std::vector<NgramList::Entry> sorted;
-    sorted.reserve(list.size());
-    for (const std::size_t i : byKey) sorted.push_back(list.entries_[i]);
-    list.entries_ = std::move(sorted);
+    list.order_ = std::move(byKey);
   }
 
  private:
@@ -364,8 +408,13 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   ZeroedArray<std::uint32_t> ids(tokens.size());
   std::copy(sequence, sequence + tokens.size(), &ids[0]);
 
+  // Three tokens fit in one key when no form's number needs more than 21 bits: a list that starts
+  // at size 3 or more then counts the trigrams first, without the bigrams before them.
+  const bool tripleKeys =
+      options.minSize >= 3 && classes.counts.size() < (std::size_t{1} << kBitsPerTripleToken);
+  const int firstSize = tripleKeys ? 3 : 2;
   if (progress) {
-    progress->setMaximum((options.maxSize - 1) *
+    progress->setMaximum((options.maxSize - firstSize + 1) *
                          static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
   }
   struct ResetOnExit {
@@ -377,10 +426,12 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
 
   KeptList kept;
   std::size_t candidates = tokens.size();  // at most as many distinct n-grams of the next size
-  for (int size = 2; size <= options.maxSize; ++size) {
+  for (int size = firstSize; size <= options.maxSize; ++size) {
+    const bool threeTokens = tripleKeys && size == firstSize;
     // Half the candidates: prose repeats most of its short n-grams and few of its long ones, and
-    // the longer ones are counted only where the shorter ones reached the minimums.
-    KeyIds keyIds(candidates / 2);
+    // the longer ones are counted only where the shorter ones reached the minimums. Trigrams
+    // counted first are mostly distinct.
+    KeyIds keyIds(threeTokens ? candidates / 4 * 3 : candidates / 2);
     Counts counts(candidates);
     candidates = 0;
     std::size_t nextStep = kTokensPerStep;
@@ -411,11 +462,25 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
         const std::uint32_t prefix = ids[p];
         if (prefix == kDead) continue;
         const std::size_t lastToken = p + static_cast<std::size_t>(size) - 1;
-        if (lastToken >= end || !survives[prefix] || !tokenSurvives[sequence[lastToken]]) {
+        if (lastToken >= end) {
           ids[p] = kDead;
           continue;
         }
-        keys[pending] = (std::uint64_t{prefix} << 32) | sequence[lastToken];
+        if (threeTokens) {
+          const std::uint32_t a = sequence[p], b = sequence[p + 1], c = sequence[p + 2];
+          if (!tokenSurvives[a] || !tokenSurvives[b] || !tokenSurvives[c]) {
+            ids[p] = kDead;
+            continue;
+          }
+          keys[pending] = (std::uint64_t{a} << (2 * kBitsPerTripleToken)) |
+                          (std::uint64_t{b} << kBitsPerTripleToken) | c;
+        } else {
+          if (!survives[prefix] || !tokenSurvives[sequence[lastToken]]) {
+            ids[p] = kDead;
+            continue;
+          }
+          keys[pending] = (std::uint64_t{prefix} << 32) | sequence[lastToken];
+        }
         hashes[pending] = KeyIds::hashOf(keys[pending]);
         keyIds.prefetch(hashes[pending]);
         positions[pending] = static_cast<std::uint32_t>(p);
@@ -441,13 +506,18 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
 
   NgramListBuilder builder(sequence, classes);
   if (options.order == NgramOrder::kAlphabetical) {
-    NgramList ngrams = builder.build(kept, nullptr);
+    NgramList ngrams = builder.build(kept);
     NgramListBuilder::sortAlphabetically(ngrams, collationLocale);
     return ngrams;
   }
   const CodePointRanks ranks(classes.forms);
-  NgramList ngrams = builder.build(kept, &ranks);
-  NgramListBuilder::sort(ngrams, kept, CountOrder(sequence, ranks, options.order));
+  const CountOrder order(sequence, ranks, options.order);
+  // The forms are written on a thread of their own while the order is found.
+  std::future<NgramList> building =
+      std::async(std::launch::async, [&builder, &kept] { return builder.build(kept); });
+  std::vector<std::uint32_t> places = builder.orderOf(kept, order);
+  NgramList ngrams = building.get();
+  NgramListBuilder::reorder(ngrams, std::move(places));
   return ngrams;
 }
 

@@ -65,7 +65,7 @@ class NgramList {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   Ngram operator[](std::size_t i) const {
-    const Entry& e = entries_[i];
+    const Entry& e = entries_[order_.empty() ? i : order_[i]];
     return {std::string_view(forms_).substr(e.start, e.length), e.frequency, e.range};
   }
   Iterator begin() const { return Iterator(*this, 0); }
@@ -73,6 +73,7 @@ class NgramList {
   void clear() {
     forms_.clear();
     entries_.clear();
+    order_.clear();
   }
 
  private:
@@ -84,7 +85,8 @@ class NgramList {
     std::uint32_t range;
   };
   std::string forms_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;        // in the order found
+  std::vector<std::uint32_t> order_;  // the entries in the list's order; empty: as found
 };
 
 // The n-grams of every size from minSize to maxSize with frequency and range at their minimums,

@@ -196,10 +196,18 @@ TEST_F(NgramsTest, MatchesAPlainCountOfEveryNgram) {
       const std::int64_t range = order == NgramOrder::kFrequency ? -second : -first;
       expected.push_back(form + " " + std::to_string(frequency) + " " + std::to_string(range));
     }
-    NgramOptions options = sized(2, 5);
-    options.order = order;
     ASSERT_GT(expected.size(), 2000u);
-    EXPECT_EQ(ngrams(options), expected);
+    // From size 3 on the trigrams are counted first, without the bigrams before them.
+    for (const auto& [minSize, maxSize] : {std::pair{2, 5}, std::pair{3, 5}, std::pair{3, 3}}) {
+      NgramOptions options = sized(minSize, maxSize);
+      options.order = order;
+      std::vector<std::string> ofTheseSizes;
+      for (const std::string& line : expected) {
+        const auto words = std::count(line.begin(), line.end(), ' ') - 1;  // and two counts
+        if (words >= minSize && words <= maxSize) ofTheseSizes.push_back(line);
+      }
+      EXPECT_EQ(ngrams(options), ofTheseSizes) << minSize << "-" << maxSize;
+    }
   }
 }
 
