@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "CorpusTestSupport.h"
@@ -197,16 +198,27 @@ TEST_F(NgramsTest, MatchesAPlainCountOfEveryNgram) {
       expected.push_back(form + " " + std::to_string(frequency) + " " + std::to_string(range));
     }
     ASSERT_GT(expected.size(), 2000u);
-    // From size 3 on the trigrams are counted first, without the bigrams before them.
-    for (const auto& [minSize, maxSize] : {std::pair{2, 5}, std::pair{3, 5}, std::pair{3, 3}}) {
-      NgramOptions options = sized(minSize, maxSize);
+    // From size 3 on the trigrams are counted first, without the bigrams before them; with a
+    // minimum frequency above 1, n-grams seen too rarely are left out before they are counted.
+    const struct {
+      int minSize, maxSize;
+      std::int64_t minFrequency;
+    } lists[] = {{2, 5, 1}, {3, 5, 1}, {3, 3, 1}, {2, 5, 2}, {3, 5, 2}, {3, 4, 3}};
+    for (const auto& list : lists) {
+      NgramOptions options = sized(list.minSize, list.maxSize);
+      options.minFrequency = list.minFrequency;
       options.order = order;
-      std::vector<std::string> ofTheseSizes;
+      std::vector<std::string> listed;
       for (const std::string& line : expected) {
+        std::istringstream fields(line.substr(line.rfind(' ', line.rfind(' ') - 1)));
+        std::int64_t frequency = 0;
+        fields >> frequency;
         const auto words = std::count(line.begin(), line.end(), ' ') - 1;  // and two counts
-        if (words >= minSize && words <= maxSize) ofTheseSizes.push_back(line);
+        if (words >= list.minSize && words <= list.maxSize && frequency >= list.minFrequency)
+          listed.push_back(line);
       }
-      EXPECT_EQ(ngrams(options), ofTheseSizes) << minSize << "-" << maxSize;
+      EXPECT_EQ(ngrams(options), listed)
+          << list.minSize << "-" << list.maxSize << ", at least " << list.minFrequency;
     }
   }
 }
