@@ -100,6 +100,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
     throw Error("The corpus file \"" + path + "\" could not be opened: " +
                 (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened)) + ".");
   }
+  distrustSchema(handle);
   // The highest row id stands in for the number of token rows: found at once, and exact unless
   // texts were removed.
   sqlite3_stmt* raw = nullptr;

@@ -84,9 +84,10 @@ bool TokenRowScan::splits() {
   if (!path || !*path) return false;
   auto second = std::make_unique<Connection>();
   if (sqlite3_open_v2(path, &second->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_exec(second->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+      SQLITE_OK)
     return false;
+  distrustSchema(second->db);
+  if (sqlite3_exec(second->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   // Takes the read lock now, before any row is read: it may be refused, then one reader reads all.
   const StatementPtr highest = prepare(second->db, "SELECT max(id) FROM wortliste", false);
   if (!highest || sqlite3_step(highest.get()) != SQLITE_ROW ||

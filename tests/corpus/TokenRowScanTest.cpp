@@ -80,6 +80,16 @@ TEST_F(TokenRowScanTest, TheHalvesHoldEveryRowOnceAndAreReadAtTheSameTime) {
   for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], std::int64_t(i) + 1);
   for (std::size_t i = 0; i < second.size(); ++i) ASSERT_EQ(second[i], std::int64_t(i) + 35001);
 
+  // The second connection distrusts the file's schema, as every connection to a corpus does.
+  const TokenRowScan::Reader none = [](sqlite3*, sqlite3_stmt*, bool) {};
+  int defensive = -1, trusted = -1;
+  scan.readInHalves(none, [&](sqlite3* db, sqlite3_stmt*, bool) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+  });
+  EXPECT_EQ(defensive, 1);
+  EXPECT_EQ(trusted, 0);
+
   std::vector<std::int64_t> all;
   std::thread::id allThread;
   scan.readAll(collect(all, allThread));
