@@ -41,8 +41,10 @@ double PlotStrip::position(std::size_t i) const {
 
 std::string figureLine(const PlotStrip& strip) {
   std::string positions;
-  for (const std::int64_t hit : strip.hits)
-    positions += (positions.empty() ? "" : ",") + std::to_string(hit);
+  for (const std::int64_t hit : strip.hits) {
+    if (!positions.empty()) positions += ',';
+    positions += std::to_string(hit);
+  }
   const std::optional<double> rate = strip.hitsPerThousand();
   char perThousand[64] = "-";
   if (rate) std::snprintf(perThousand, sizeof perThousand, "%.4f", *rate);
