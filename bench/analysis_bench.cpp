@@ -12,14 +12,13 @@
 // (--benchmark_filter) for its own peak.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "TimedCase.h"
 #include "corpus/Citation.h"
 #include "corpus/Collocates.h"
 #include "corpus/Concordance.h"
@@ -31,48 +30,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using quillory::Korpus;
 
 std::string corpusPath;
 
-double peakMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-// User and system time of every thread of the process so far, in milliseconds.
-double processCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Times body once per iteration, after prepare (not timed).
+// Times body on a freshly opened CORPUS (TimedCase.h).
 template <typename Prepare, typename Body>
 void timed(benchmark::State& state, Prepare prepare, Body body) {
-  double cpuMs = 0;
-  for (auto _ : state) {
-    Korpus korpus;
-    korpus.db_open(corpusPath);
-    if (!korpus.db) {
-      state.SkipWithError("cannot open the corpus");
-      return;
-    }
-    prepare(korpus);
-    const double cpuBefore = processCpuMs();
-    const auto start = Clock::now();
-    body(korpus);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    cpuMs += processCpuMs() - cpuBefore;
-  }
-  state.counters["peak_MiB"] = peakMiB();
-  state.counters["process_cpu_ms"] = cpuMs;
+  quillory::bench::timed(state, corpusPath, prepare, body);
 }
 
-void nothing(Korpus&) {}
+using quillory::bench::nothing;
 
 // --- Limits of the file format -------------------------------------------------------------
 

@@ -9,12 +9,11 @@
 // the process so far; bench/run_keywords.sh runs each case in a process of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
-#include <chrono>
 #include <iostream>
 #include <string>
 
+#include "TimedCase.h"
 #include "corpus/Dispersion.h"
 #include "corpus/DispersionPlot.h"
 #include "corpus/Keywords.h"
@@ -30,51 +29,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using quillory::Korpus;
 
 std::string corpusPath;
 std::string referencePath;
 
-double peakMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-// CPU time of the whole process (every thread) so far, in ms: on a machine shared with other work
-// the wall time of a case varies with the load, its CPU time hardly.
-double processCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Times body once per iteration, after prepare (not timed), on a freshly opened CORPUS; reports
-// beside the wall time the CPU time of all threads during body (process_cpu_ms).
+// Times body on a freshly opened CORPUS (TimedCase.h).
 template <typename Prepare, typename Body>
 void timed(benchmark::State& state, Prepare prepare, Body body) {
-  double cpu = 0;
-  for (auto _ : state) {
-    Korpus korpus;
-    korpus.db_open(corpusPath);
-    if (!korpus.db) {
-      state.SkipWithError("cannot open the corpus");
-      return;
-    }
-    prepare(korpus);
-    const double cpuBefore = processCpuMs();
-    const auto start = Clock::now();
-    body(korpus);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    cpu += processCpuMs() - cpuBefore;
-  }
-  state.counters["peak_MiB"] = peakMiB();
-  state.counters["process_cpu_ms"] = cpu;
+  quillory::bench::timed(state, corpusPath, prepare, body);
 }
 
-void nothing(Korpus&) {}
+using quillory::bench::nothing;
 
 std::int64_t readTokenRows(const std::string& path) {
   sqlite3* db = nullptr;

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <numeric>
 #include <vector>
 
 #include "base/Error.h"
-#include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
 #include "corpus/FormTable.h"
 #include "corpus/Korpus.h"
@@ -20,30 +18,6 @@
 
 namespace quillory {
 namespace {
-
-// Token rows copied out of SQLite: their forms back to back, where each ends, and their texts.
-struct Batch {
-  static constexpr std::size_t kRows = 4096;
-  static constexpr std::size_t kBytes = 64 * 1024;
-
-  std::vector<char> bytes = std::vector<char>(kBytes);
-  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kRows);
-  std::vector<std::int64_t> texts = std::vector<std::int64_t>(kRows);
-  std::size_t rows = 0;
-
-  std::size_t used() const { return rows == 0 ? 0 : ends[rows - 1]; }
-  bool full() const { return rows == kRows; }
-  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
-  void add(const char* text, std::size_t length, std::int64_t textId) {
-    const std::size_t start = used();
-    if (start + length > bytes.size()) bytes.resize(start + length);
-    std::memcpy(bytes.data() + start, text, length);
-    ends[rows] = static_cast<std::uint32_t>(start + length);
-    texts[rows++] = textId;
-  }
-};
-
-constexpr std::size_t kInFlight = 4;
 
 struct Pair {
   std::uint32_t form;
@@ -68,7 +42,7 @@ class SegmentCounter {
   explicit SegmentCounter(std::unordered_map<std::int64_t, std::uint32_t> positions)
       : positions_(std::move(positions)) {}
 
-  void count(const Batch& batch) {
+  void count(const TokenRowBatch& batch) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < batch.rows; ++i) {
       const std::string_view form(batch.bytes.data() + start, batch.ends[i] - start);
@@ -168,28 +142,8 @@ std::unordered_map<std::int64_t, std::uint32_t> listPositions(sqlite3* db) {
 // Counts the rows (wort, txt_id) of `rows`, a statement of db, in counter, finished then.
 void readRows(sqlite3* db, sqlite3_stmt* rows, SegmentCounter& counter, ReadSteps& steps,
               bool reporting) {
-  BatchPipeline<Batch> pipeline(kInFlight, [&counter](const Batch& full) { counter.count(full); });
-  const auto takeEmpty = [&pipeline] {
-    Batch empty = pipeline.take();
-    empty.rows = 0;
-    return empty;
-  };
-  steps.stopIfAsked();
-  Batch batch = takeEmpty();
-  int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
-    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(rows, 0));
-    if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
-      pipeline.hand(std::move(batch));
-      steps.batchRead(reporting);
-      batch = takeEmpty();
-    }
-    batch.add(text ? text : "", length, sqlite3_column_int64(rows, 1));
-  }
-  if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-  pipeline.hand(std::move(batch));
-  pipeline.finish();
+  readRowBatches(db, rows, steps, reporting,
+                 [&counter](const TokenRowBatch& batch) { counter.count(batch); });
   counter.finish();
 }
 
@@ -206,7 +160,7 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   sqlite3* db = korpus.db;
   TokenRowScan scan(db, "wort, txt_id", progress);
   std::unordered_map<std::int64_t, std::uint32_t> positions = listPositions(db);
-  if (progress) progress->setMaximum(scan.largestRowId() / Batch::kRows + 1);
+  if (progress) progress->setMaximum(scan.largestRowId() / TokenRowBatch::kRows + 1);
   const auto readInto = [&scan](SegmentCounter& counter) {
     return [&scan, &counter](sqlite3* db, sqlite3_stmt* rows, bool reporting) {
       readRows(db, rows, counter, scan.steps(), reporting);

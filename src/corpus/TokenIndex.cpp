@@ -3,12 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/Error.h"
-#include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
 #include "corpus/LargePages.h"
 #include "corpus/LowerCase.h"
@@ -18,36 +16,10 @@
 namespace quillory {
 namespace {
 
-// Token rows copied out of SQLite: their forms back to back, where each one ends, and its text.
-struct RowBatch {
-  static constexpr std::size_t kRows = 4096;
-  std::vector<char> bytes = std::vector<char>(64 * 1024);
-  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kRows);
-  std::vector<std::int64_t> texts = std::vector<std::int64_t>(kRows);
-  std::size_t rows = 0;
-
-  std::size_t used() const { return rows == 0 ? 0 : ends[rows - 1]; }
-  bool full() const { return rows == kRows; }
-  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
-  void add(const char* text, std::size_t length, std::int64_t txtId) {
-    const std::size_t start = used();
-    if (start + length > bytes.size()) bytes.resize(start + length);
-    if (length > 0) std::memcpy(bytes.data() + start, text, length);
-    ends[rows] = static_cast<std::uint32_t>(start + length);
-    texts[rows++] = txtId;
-  }
-};
-
-constexpr std::size_t kInFlight = 4;
-
 std::uint64_t hashOf(std::string_view text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
   return hash;
-}
-
-[[noreturn]] void throwLastError(sqlite3* db) {
-  throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
 
 }  // namespace
@@ -66,7 +38,7 @@ class TokenIndexBuilder {
     index_.formStarts_.assign(1, 0);
   }
 
-  void addBatch(const RowBatch& batch) {
+  void addBatch(const TokenRowBatch& batch) {
     // Most lookups of a large corpus miss the cache; the slots of a few forms are fetched
     // together before they are looked up.
     constexpr std::size_t kAhead = 32;
@@ -191,28 +163,8 @@ namespace {
 // pieces.
 bool readRows(sqlite3* db, sqlite3_stmt* query, TokenIndexBuilder& builder, ReadSteps& steps,
               bool reporting) {
-  BatchPipeline<RowBatch> pipeline(kInFlight, [&](RowBatch& full) { builder.addBatch(full); });
-  const auto takeEmpty = [&pipeline] {
-    RowBatch empty = pipeline.take();
-    empty.rows = 0;
-    return empty;
-  };
-  steps.stopIfAsked();
-  RowBatch batch = takeEmpty();
-  int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-    const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(query, 0)) : 0;
-    if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
-      pipeline.hand(std::move(batch));
-      steps.batchRead(reporting);
-      batch = takeEmpty();
-    }
-    batch.add(text, length, sqlite3_column_int64(query, 1));
-  }
-  if (rc != SQLITE_DONE) throwLastError(db);
-  pipeline.hand(std::move(batch));
-  pipeline.finish();
+  readRowBatches(db, query, steps, reporting,
+                 [&builder](const TokenRowBatch& batch) { builder.addBatch(batch); });
   return builder.interleaved();
 }
 
@@ -236,7 +188,7 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
   } resetOnExit{progress};
   TokenRowScan scan(korpus.db, "wort, txt_id", progress);
   const std::int64_t rows = scan.largestRowId();
-  if (progress) progress->setMaximum(rows / RowBatch::kRows + 1);
+  if (progress) progress->setMaximum(rows / TokenRowBatch::kRows + 1);
   const auto readInto = [&scan](TokenIndexBuilder& builder, bool& inPieces) {
     return [&scan, &builder, &inPieces](sqlite3* db, sqlite3_stmt* query, bool reporting) {
       inPieces = readRows(db, query, builder, scan.steps(), reporting);

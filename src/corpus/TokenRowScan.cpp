@@ -1,9 +1,11 @@
 #include "corpus/TokenRowScan.h"
 
+#include <cstring>
 #include <exception>
 #include <thread>
 
 #include "base/Error.h"
+#include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
 
 namespace quillory {
@@ -47,6 +49,42 @@ void ReadSteps::batchRead(bool reporting) {
 
 void ReadSteps::stopIfAsked() const {
   if (progress_ && progress_->stopRequested()) throwStopped();
+}
+
+void TokenRowBatch::add(const char* text, std::size_t length, std::int64_t txtId) {
+  const std::size_t start = used();
+  if (start + length > bytes.size()) bytes.resize(start + length);
+  if (length > 0) std::memcpy(bytes.data() + start, text, length);
+  ends[rows] = static_cast<std::uint32_t>(start + length);
+  texts[rows++] = txtId;
+}
+
+void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool reporting,
+                    const std::function<void(const TokenRowBatch&)>& consume) {
+  constexpr std::size_t kInFlight = 4;
+  BatchPipeline<TokenRowBatch> pipeline(kInFlight,
+                                        [&consume](const TokenRowBatch& full) { consume(full); });
+  const auto takeEmpty = [&pipeline] {
+    TokenRowBatch empty = pipeline.take();
+    empty.rows = 0;
+    return empty;
+  };
+  steps.stopIfAsked();
+  TokenRowBatch batch = takeEmpty();
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+    const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)) : 0;
+    if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
+      pipeline.hand(std::move(batch));
+      steps.batchRead(reporting);
+      batch = takeEmpty();
+    }
+    batch.add(text, length, sqlite3_column_int64(rows, 1));
+  }
+  if (rc != SQLITE_DONE) throwLastError(db);
+  pipeline.hand(std::move(batch));
+  pipeline.finish();
 }
 
 // A read-only connection of its own to the corpus file, in a read transaction.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corpus/Progress.h"
 
@@ -44,6 +45,29 @@ class ReadSteps {
   std::atomic<std::int64_t> counted_ = 0;
   std::atomic<bool> givenUp_ = false;
 };
+
+// Token rows (wort, txt_id) copied out of SQLite: their forms back to back, where each one ends,
+// and its text.
+struct TokenRowBatch {
+  static constexpr std::size_t kRows = 4096;
+  std::vector<char> bytes = std::vector<char>(64 * 1024);
+  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kRows);
+  std::vector<std::int64_t> texts = std::vector<std::int64_t>(kRows);
+  std::size_t rows = 0;
+
+  std::size_t used() const { return rows == 0 ? 0 : ends[rows - 1]; }
+  bool full() const { return rows == kRows; }
+  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
+  void add(const char* text, std::size_t length, std::int64_t txtId);
+};
+
+// Reads the rows (wort, txt_id) of `rows`, a statement of db, and hands them in batches, in order,
+// to consume on a second thread (BatchPipeline), which has ended when this returns or throws. A
+// row without a form counts as the empty form. Reports each batch to steps (reporting as for
+// ReadSteps::batchRead); throws what consume throws, DatabaseError when the read fails, and Error
+// with ErrorKind::Stopped when asked to stop.
+void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool reporting,
+                    const std::function<void(const TokenRowBatch&)>& consume);
 
 class TokenRowScan {
  public:
