@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace quillory {
 
@@ -71,5 +72,8 @@ struct LargePageAllocator {
   }
   bool operator==(const LargePageAllocator&) const = default;
 };
+
+template <typename T>
+using LargePageVector = std::vector<T, LargePageAllocator<T>>;
 
 }  // namespace quillory

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <future>
 #include <numeric>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "base/Error.h"
 #include "corpus/Collation.h"
 #include "corpus/LargePages.h"
+#include "corpus/NgramTally.h"
 
 namespace quillory {
 namespace {
@@ -18,7 +20,6 @@ namespace {
 constexpr int kSmallestSize = 2;
 constexpr int kLargestSize = 8;
 constexpr std::size_t kTokensPerStep = 1 << 20;
-constexpr int kBitsPerTripleToken = 21;  // three of them make the key of a trigram
 
 // One n-gram that passed the minimums: where it first occurs and its counts.
 struct Kept {
@@ -47,119 +48,36 @@ class CodePointRanks {
   std::vector<std::uint32_t> ranks_;
 };
 
-using KeptList = std::vector<Kept, LargePageAllocator<Kept>>;
+using KeptList = LargePageVector<Kept>;
 
-constexpr std::uint32_t kDead = UINT32_MAX;  // the id of an n-gram that cannot reach the minimums
+bool reaches(const NgramCount& c, const NgramOptions& options) {
+  return c.frequency > 0 && c.frequency >= options.minFrequency && c.range >= options.minRange;
+}
 
-// Gives each distinct 64-bit key the next id from 0: an open-addressing table of keys and ids
-// that doubles when it is 3/4 full.
-class KeyIds {
- public:
-  // Room for about `expected` keys before the table first doubles.
-  explicit KeyIds(std::size_t expected)
-      : slots_(std::bit_ceil(std::max<std::size_t>(expected + expected / 3, 1 << 16))) {}
+constexpr int kPositionSpanBits = 16;
 
-  static std::uint64_t hashOf(std::uint64_t key) {
-    const std::uint64_t hash = key * 0x9E3779B97F4A7C15ULL;
-    return hash ^ (hash >> 29);
+// Adds the n-grams of tally that reach the minimums to kept, grouped by where they first occur,
+// in spans of 2^kPositionSpanBits positions of a sequence of `positions` tokens. The tally's ids
+// follow its partitions, which scatter the positions; the forms are written and sorted from the
+// tokens at those positions, which this makes read span by span.
+void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
+          const NgramOptions& options, KeptList& kept) {
+  std::vector<std::size_t> spanStarts((positions >> kPositionSpanBits) + 2);
+  for (std::uint32_t id = 0; id < tally.size(); ++id) {
+    const NgramCount& c = tally[id];
+    if (reaches(c, options)) ++spanStarts[(c.position >> kPositionSpanBits) + 1];
   }
-
-  void prefetch(std::uint64_t hash) const {
-    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-  }
-
-  // The id of key, whose hash is hashOf(key); a new key gets id size() and sets added.
-  std::uint32_t idOf(std::uint64_t key, std::uint64_t hash, bool& added) {
-    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.idPlusOne == 0) {
-        slot = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), ++size_};
-        added = true;
-        return slot.idPlusOne - 1;
-      }
-      if (slot.key() == key) {
-        added = false;
-        return slot.idPlusOne - 1;
-      }
+  for (std::size_t s = 1; s < spanStarts.size(); ++s) spanStarts[s] += spanStarts[s - 1];
+  const std::size_t first = kept.size();
+  kept.resize(first + spanStarts.back());
+  for (std::uint32_t id = 0; id < tally.size(); ++id) {
+    const NgramCount& c = tally[id];
+    if (reaches(c, options)) {
+      kept[first + spanStarts[c.position >> kPositionSpanBits]++] = {c.position, size, c.frequency,
+                                                                     c.range};
     }
   }
-
- private:
-  // 12 bytes: the key in two halves, so that a table of millions of slots takes a quarter less
-  // memory (which the system must clear before it is used) than with a 64-bit member.
-  struct Slot {
-    std::uint32_t keyLow;
-    std::uint32_t keyHigh;
-    std::uint32_t idPlusOne;  // 0 for an empty slot
-    std::uint64_t key() const { return (std::uint64_t{keyHigh} << 32) | keyLow; }
-  };
-
-  void grow() {
-    ZeroedArray<Slot> old(slots_.size() * 2);
-    std::swap(old, slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.idPlusOne == 0) continue;
-      std::size_t i = hashOf(slot.key()) & mask;
-      while (slots_[i].idPlusOne != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
-    }
-  }
-
-  ZeroedArray<Slot> slots_;
-  std::uint32_t size_ = 0;
-};
-
-// Frequency and range of the n-grams of one size, by id, and where each one occurs first: room
-// for at most `most` ids, of which only those in use take memory.
-class Counts {
- public:
-  explicit Counts(std::size_t most) : counts_(std::max<std::size_t>(most, 1)) {}
-
-  std::uint32_t size() const { return size_; }
-  // Makes room for id size(), all counts 0.
-  void add() { ++size_; }
-  // Sets every count back to 0, keeping the ids.
-  void clear() {
-    for (std::uint32_t id = 0; id < size_; ++id) counts_[id] = {};
-  }
-  void prefetch(std::uint32_t id) const { __builtin_prefetch(&counts_[id]); }
-  // Counts an occurrence of n-gram id at position, in text number text (counted from 1).
-  void count(std::uint32_t id, std::uint32_t position, std::uint32_t text) {
-    Count& c = counts_[id];
-    if (c.frequency++ == 0) c.position = position;
-    if (c.lastText != text) {
-      ++c.range;
-      c.lastText = text;
-    }
-  }
-  bool reaches(std::uint32_t id, const NgramOptions& options) const {
-    const Count& c = counts_[id];
-    return c.frequency > 0 && c.frequency >= options.minFrequency && c.range >= options.minRange;
-  }
-  void keep(std::uint32_t size, const NgramOptions& options, KeptList& kept) const {
-    std::size_t reaching = 0;
-    for (std::uint32_t id = 0; id < size_; ++id) reaching += reaches(id, options);
-    kept.reserve(kept.size() + reaching);
-    for (std::uint32_t id = 0; id < size_; ++id) {
-      if (!reaches(id, options)) continue;
-      const Count& c = counts_[id];
-      kept.push_back({c.position, size, c.frequency, c.range});
-    }
-  }
-
- private:
-  struct Count {
-    std::uint32_t frequency = 0;
-    std::uint32_t range = 0;
-    std::uint32_t lastText = 0;  // counted from 1; 0 before any
-    std::uint32_t position = 0;
-  };
-  ZeroedArray<Count> counts_;
-  std::uint32_t size_ = 0;
-};
+}
 
 // Whether the n-gram of `size` tokens at position has its anchor token where asked.
 bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
@@ -180,16 +98,16 @@ bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t
   return false;
 }
 
-// Counts the n-grams of `size` whose ids the positions hold (kDead: none) where their anchor
-// token stands as asked.
+// Counts the n-grams of `size` whose ids the positions hold (kDeadNgram: none) where their
+// anchor token stands as asked.
 void countAnchored(const ZeroedArray<std::uint32_t>& ids, int size,
                    const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
-                   const TokenIndex& index, const NgramOptions& options, Counts& counts) {
+                   const TokenIndex& index, const NgramOptions& options, NgramTally& tally) {
   const std::vector<std::size_t>& starts = index.textStarts();
   for (std::size_t text = 0; text < index.textCount(); ++text) {
     for (std::size_t p = starts[text]; p < starts[text + 1]; ++p) {
-      if (ids[p] != kDead && anchored(isAnchor, tokens, p, size, options))
-        counts.count(ids[p], static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(text + 1));
+      if (ids[p] != kDeadNgram && anchored(isAnchor, tokens, p, size, options))
+        tally[ids[p]].add(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(text + 1));
     }
   }
 }
@@ -255,6 +173,67 @@ class CountOrder {
   std::uint32_t bits_;
 };
 
+// Numbers the distinct values of the counts (CountOrder::counts) in the order first met: small
+// counts, the most common, through a table, the others through a map.
+class CountValues {
+ public:
+  std::uint32_t numberOf(std::uint64_t counts) {
+    const std::uint64_t high = counts >> 32, low = counts & 0xFFFFFFFF;
+    if (high < kSmall && low < kSmall) {
+      std::uint32_t& numberPlusOne = small_[high * kSmall + low];
+      if (numberPlusOne == 0) {
+        values_.push_back(counts);
+        numberPlusOne = static_cast<std::uint32_t>(values_.size());
+      }
+      return numberPlusOne - 1;
+    }
+    const auto [found, added] =
+        large_.try_emplace(counts, static_cast<std::uint32_t>(values_.size()));
+    if (added) values_.push_back(counts);
+    return found->second;
+  }
+  std::size_t size() const { return values_.size(); }
+  std::uint64_t operator[](std::uint32_t number) const { return values_[number]; }
+
+ private:
+  static constexpr std::uint64_t kSmall = 256;
+  std::vector<std::uint32_t> small_ = std::vector<std::uint32_t>(kSmall * kSmall);
+  std::unordered_map<std::uint64_t, std::uint32_t> large_;
+  std::vector<std::uint64_t> values_;
+};
+
+// A kept n-gram (its place in the kept list) with the packed ranks of its first tokens.
+struct RankedItem {
+  std::uint64_t firstRanks;
+  std::uint32_t kept;
+};
+
+// Adds [begin, end) of items to parts; a range of many items first goes into one part for each
+// value of the upper bits of their first ranks, in order (spare: room for the moves).
+void splitByFirstRanks(LargePageVector<RankedItem>& items, std::size_t begin, std::size_t end,
+                       LargePageVector<RankedItem>& spare,
+                       std::vector<std::pair<std::size_t, std::size_t>>& parts) {
+  constexpr std::size_t kSplitFrom = 1 << 14;
+  constexpr int kBits = 11;
+  if (end - begin < kSplitFrom) {
+    parts.emplace_back(begin, end);
+    return;
+  }
+  std::uint64_t largest = 0;
+  for (std::size_t i = begin; i < end; ++i) largest = std::max(largest, items[i].firstRanks);
+  const int shift = std::max(static_cast<int>(std::bit_width(largest)), kBits) - kBits;
+  std::vector<std::size_t> starts((1 << kBits) + 1);
+  for (std::size_t i = begin; i < end; ++i) ++starts[(items[i].firstRanks >> shift) + 1];
+  for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+  for (std::size_t d = 0; d + 1 < starts.size(); ++d) {
+    if (starts[d] < starts[d + 1]) parts.emplace_back(begin + starts[d], begin + starts[d + 1]);
+  }
+  spare.resize(end - begin);
+  for (std::size_t i = begin; i < end; ++i)
+    spare[starts[items[i].firstRanks >> shift]++] = items[i];
+  std::copy(spare.begin(), spare.end(), items.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
 }  // namespace
 
 // Writes the forms of kept n-grams into an NgramList.
@@ -263,72 +242,107 @@ class NgramListBuilder {
   NgramListBuilder(const std::uint32_t* sequence, const FormClasses& classes)
       : sequence_(sequence), classes_(classes) {}
 
-  // The n-grams in the order of kept, which is the order they were found in (near the order of
-  // the token sequence, which is read ahead).
+  // The n-grams in the order of kept (grouped by position, so that the tokens are read span by
+  // span).
   NgramList build(const KeptList& kept) const {
+    // Every form followed by a space, back to back, and kSlack bytes more: a token's form and the
+    // space after it are copied in blocks of kSlack bytes, which may run past them into bytes
+    // that the next token overwrites.
+    constexpr std::size_t kSlack = 16;
+    std::string spaced;
+    std::vector<std::uint32_t> starts;  // form -> start in spaced; the end of the last form last
+    starts.reserve(classes_.forms.size() + 1);
+    for (const std::string& form : classes_.forms) {
+      starts.push_back(static_cast<std::uint32_t>(spaced.size()));
+      spaced += form;
+      spaced += ' ';
+    }
+    starts.push_back(static_cast<std::uint32_t>(spaced.size()));
+    spaced.append(kSlack, ' ');
+    std::size_t bytes = 0;  // each n-gram's form and a space after it
+    for (const Kept& k : kept) {
+      for (std::uint32_t i = 0; i < k.size; ++i) {
+        const std::uint32_t token = sequence_[k.position + i];
+        bytes += starts[token + 1] - starts[token];
+      }
+    }
     NgramList list;
     list.entries_.reserve(kept.size());
     adviseLargePages(list.entries_.data(), kept.size() * sizeof(NgramList::Entry));
-    const std::size_t bytes = formBytes(kept);
-    list.forms_.reserve(bytes);
-    adviseLargePages(list.forms_.data(), bytes);
-    for (const Kept& k : kept) {
-      const std::size_t start = list.forms_.size();
+    list.entries_.resize(kept.size());
+    list.forms_.reserve(bytes + kSlack);
+    adviseLargePages(list.forms_.data(), bytes + kSlack);
+    list.forms_.resize(bytes + kSlack);
+    char* out = list.forms_.data();
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+      const Kept& k = kept[n];
+      const std::size_t start = at;
       for (std::uint32_t i = 0; i < k.size; ++i) {
-        if (i > 0) list.forms_ += ' ';
-        list.forms_ += classes_.forms[sequence_[k.position + i]];
+        const std::uint32_t token = sequence_[k.position + i];
+        const std::uint32_t length = starts[token + 1] - starts[token];
+        for (std::uint32_t copied = 0; copied < length; copied += kSlack)
+          std::memcpy(out + at + copied, spaced.data() + starts[token] + copied, kSlack);
+        at += length;
       }
-      list.entries_.push_back(
-          {start, static_cast<std::uint32_t>(list.forms_.size() - start), k.frequency, k.range});
+      list.entries_[n] = {start, static_cast<std::uint32_t>(at - start - 1), k.frequency, k.range};
     }
+    list.forms_.resize(bytes);
     return list;
   }
 
-  // The places in kept in the order of order: a bucket for each value of the counts, in order,
-  // then each bucket sorted by the first ranks and the rest; the buckets are sorted on two
-  // threads.
+  // The places in kept in the order of order: a bucket for each value of the counts, in order;
+  // a large bucket split further by the upper bits of the first ranks; then each part sorted by
+  // the first ranks and the rest, the parts shared between two threads.
   std::vector<std::uint32_t> orderOf(const KeptList& kept, const CountOrder& order) const {
-    std::unordered_map<std::uint64_t, std::size_t> bucketStart;
-    for (const Kept& k : kept) ++bucketStart[order.counts(k)];
-    std::vector<std::pair<std::uint64_t, std::size_t>> buckets(bucketStart.begin(),
-                                                               bucketStart.end());
-    std::sort(buckets.begin(), buckets.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
+    CountValues values;
+    LargePageVector<std::uint32_t> valueOf(kept.size());
+    for (std::size_t n = 0; n < kept.size(); ++n)
+      valueOf[n] = values.numberOf(order.counts(kept[n]));
+    std::vector<std::uint32_t> byValue(values.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::sort(byValue.begin(), byValue.end(),
+              [&values](std::uint32_t a, std::uint32_t b) { return values[a] > values[b]; });
+    std::vector<std::size_t> next(values.size());
+    for (const std::uint32_t value : valueOf) ++next[value];
+    std::vector<std::size_t> bucketEnds;
     std::size_t start = 0;
-    for (auto& [counts, size] : buckets) {
-      bucketStart[counts] = start;
-      start += size;
-      size = start;  // from here on: where the bucket ends
+    for (const std::uint32_t value : byValue) {
+      start += std::exchange(next[value], start);
+      bucketEnds.push_back(start);
     }
-    struct Item {
-      std::uint64_t firstRanks;
-      std::uint32_t kept;
-    };
-    std::vector<Item> items(kept.size());
+    LargePageVector<RankedItem> items(kept.size());
     for (std::uint32_t n = 0; n < kept.size(); ++n) {
       const Kept& k = kept[n];
-      items[bucketStart[order.counts(k)]++] = {order.firstRanks(sequence_ + k.position, k.size), n};
+      items[next[valueOf[n]]++] = {order.firstRanks(sequence_ + k.position, k.size), n};
     }
-    const auto sortBuckets = [&](std::size_t first, std::size_t end) {
-      for (std::size_t b = first; b < end; ++b) {
-        const auto begin =
-            items.begin() + static_cast<std::ptrdiff_t>(b == 0 ? 0 : buckets[b - 1].second);
-        const auto finish = items.begin() + static_cast<std::ptrdiff_t>(buckets[b].second);
-        std::sort(begin, finish, [&](const Item& x, const Item& y) {
-          if (x.firstRanks != y.firstRanks) return x.firstRanks < y.firstRanks;
-          return order.restBefore(kept[x.kept], kept[y.kept]);
-        });
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    LargePageVector<RankedItem> spare;
+    std::size_t begin = 0;
+    for (const std::size_t end : bucketEnds) {
+      splitByFirstRanks(items, begin, end, spare, parts);
+      begin = end;
+    }
+    const auto sortParts = [&](std::size_t first, std::size_t last) {
+      for (std::size_t p = first; p < last; ++p) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(parts[p].first),
+                  items.begin() + static_cast<std::ptrdiff_t>(parts[p].second),
+                  [&](const RankedItem& x, const RankedItem& y) {
+                    if (x.firstRanks != y.firstRanks) return x.firstRanks < y.firstRanks;
+                    return order.restBefore(kept[x.kept], kept[y.kept]);
+                  });
       }
     };
-    // The first buckets up to about half the n-grams on one thread, the rest on the other.
+    // The parts up to about half the n-grams on one thread, the rest on the other.
     std::size_t middle = 0;
-    while (middle < buckets.size() && buckets[middle].second <= kept.size() / 2) ++middle;
-    std::thread firstBuckets(sortBuckets, std::size_t{0}, middle);
-    sortBuckets(middle, buckets.size());
-    firstBuckets.join();
+    while (middle < parts.size() && parts[middle].second <= kept.size() / 2) ++middle;
+    std::thread firstParts(sortParts, std::size_t{0}, middle);
+    sortParts(middle, parts.size());
+    firstParts.join();
     std::vector<std::uint32_t> places;
     places.reserve(items.size());
-    for (const Item& item : items) places.push_back(item.kept);
+    adviseLargePages(places.data(), items.size() * sizeof(std::uint32_t));
+    for (const RankedItem& item : items) places.push_back(item.kept);
     return places;
   }
 
@@ -361,19 +375,6 @@ class NgramListBuilder {
   }
 
  private:
-  // The bytes of the forms of kept, joined by spaces.
-  std::size_t formBytes(const KeptList& kept) const {
-    std::vector<std::uint32_t> lengths(classes_.forms.size());
-    for (std::size_t c = 0; c < lengths.size(); ++c)
-      lengths[c] = static_cast<std::uint32_t>(classes_.forms[c].size());
-    std::size_t bytes = 0;
-    for (const Kept& k : kept) {
-      bytes += k.size - 1;
-      for (std::uint32_t i = 0; i < k.size; ++i) bytes += lengths[sequence_[k.position + i]];
-    }
-    return bytes;
-  }
-
   const std::uint32_t* sequence_;
   const FormClasses& classes_;
 };
@@ -400,19 +401,20 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   // An n-gram occurs no more often, and in no more texts, than the shorter one it starts with or
   // any of its tokens. The sizes are counted one after the other from 2, each n-gram named by the
   // id of its first n-1 tokens and its last token: ids[p] is the id of the n-gram of the size
-  // last counted at p, or kDead once it, and every longer one at p, cannot reach the minimums.
+  // last counted at p, or kDeadNgram once it, and every longer one at p, cannot reach the
+  // minimums.
   std::vector<std::uint8_t> tokenSurvives(classes.counts.size());
   for (std::size_t c = 0; c < tokenSurvives.size(); ++c)
     tokenSurvives[c] = classes.counts[c] >= options.minFrequency;
   std::vector<std::uint8_t> survives = tokenSurvives;  // by id of the size last counted
-  ZeroedArray<std::uint32_t> ids(tokens.size());
-  std::copy(sequence, sequence + tokens.size(), &ids[0]);
 
   // Three tokens fit in one key when no form's number needs more than 21 bits: a list that starts
   // at size 3 or more then counts the trigrams first, without the bigrams before them.
   const bool tripleKeys =
       options.minSize >= 3 && classes.counts.size() < (std::size_t{1} << kBitsPerTripleToken);
   const int firstSize = tripleKeys ? 3 : 2;
+  ZeroedArray<std::uint32_t> ids(tokens.size());
+  if (!tripleKeys) std::copy(sequence, sequence + tokens.size(), &ids[0]);
   if (progress) {
     progress->setMaximum((options.maxSize - firstSize + 1) *
                          static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
@@ -424,84 +426,26 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
     }
   } resetOnExit{progress};
 
+  // The code-point order of the forms, which the list's order needs, is found meanwhile.
+  std::future<CodePointRanks> ranking;
+  if (options.order != NgramOrder::kAlphabetical) {
+    ranking = std::async(std::launch::async, [&classes] { return CodePointRanks(classes.forms); });
+  }
   KeptList kept;
-  std::size_t candidates = tokens.size();  // at most as many distinct n-grams of the next size
   for (int size = firstSize; size <= options.maxSize; ++size) {
-    const bool threeTokens = tripleKeys && size == firstSize;
-    // Half the candidates: prose repeats most of its short n-grams and few of its long ones, and
-    // the longer ones are counted only where the shorter ones reached the minimums. Trigrams
-    // counted first are mostly distinct.
-    KeyIds keyIds(threeTokens ? candidates / 4 * 3 : candidates / 2);
-    Counts counts(candidates);
-    candidates = 0;
-    std::size_t nextStep = kTokensPerStep;
-    constexpr std::size_t kAhead = 16;
-    std::uint64_t keys[kAhead];
-    std::uint64_t hashes[kAhead];
-    std::uint32_t positions[kAhead];
-    for (std::size_t text = 0; text < index.textCount(); ++text) {
-      const std::size_t first = starts[text], end = starts[text + 1];
-      const auto textNumber = static_cast<std::uint32_t>(text + 1);
-      // Hashes a few n-grams ahead and fetches their slots before looking them up.
-      std::size_t pending = 0;
-      const auto flush = [&] {
-        std::uint32_t found[kAhead];
-        for (std::size_t k = 0; k < pending; ++k) {
-          bool added = false;
-          found[k] = keyIds.idOf(keys[k], hashes[k], added);
-          if (added) counts.add();
-          counts.prefetch(found[k]);
-        }
-        for (std::size_t k = 0; k < pending; ++k) {
-          counts.count(found[k], positions[k], textNumber);
-          ids[positions[k]] = found[k];
-        }
-        pending = 0;
-      };
-      for (std::size_t p = first; p < end; ++p) {
-        const std::uint32_t prefix = ids[p];
-        if (prefix == kDead) continue;
-        const std::size_t lastToken = p + static_cast<std::size_t>(size) - 1;
-        if (lastToken >= end) {
-          ids[p] = kDead;
-          continue;
-        }
-        if (threeTokens) {
-          const std::uint32_t a = sequence[p], b = sequence[p + 1], c = sequence[p + 2];
-          if (!tokenSurvives[a] || !tokenSurvives[b] || !tokenSurvives[c]) {
-            ids[p] = kDead;
-            continue;
-          }
-          keys[pending] = (std::uint64_t{a} << (2 * kBitsPerTripleToken)) |
-                          (std::uint64_t{b} << kBitsPerTripleToken) | c;
-        } else {
-          if (!survives[prefix] || !tokenSurvives[sequence[lastToken]]) {
-            ids[p] = kDead;
-            continue;
-          }
-          keys[pending] = (std::uint64_t{prefix} << 32) | sequence[lastToken];
-        }
-        hashes[pending] = KeyIds::hashOf(keys[pending]);
-        keyIds.prefetch(hashes[pending]);
-        positions[pending] = static_cast<std::uint32_t>(p);
-        ++candidates;
-        if (++pending == kAhead) flush();
-      }
-      flush();
-      if (progress) {
-        if (progress->stopRequested()) throw Error(ErrorKind::Stopped, "The analysis was stopped.");
-        for (; end >= nextStep; nextStep += kTokensPerStep) progress->step();
-      }
-    }
-    survives.assign(counts.size(), 0);
+    const NgramKeys keys{sequence, tokenSurvives.data(), survives.data(), size,
+                         tripleKeys && size == firstSize};
+    NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, progress,
+                     kTokensPerStep);
+    survives.assign(tally.size(), 0);
     for (std::uint32_t id = 0; id < survives.size(); ++id)
-      survives[id] = counts.reaches(id, options);
+      survives[id] = reaches(tally[id], options);
     if (size < options.minSize) continue;
     if (hasAnchor) {
-      counts.clear();
-      countAnchored(ids, size, isAnchor, tokens, index, options, counts);
+      tally.clear();
+      countAnchored(ids, size, isAnchor, tokens, index, options, tally);
     }
-    counts.keep(static_cast<std::uint32_t>(size), options, kept);
+    keep(tally, static_cast<std::uint32_t>(size), tokens.size(), options, kept);
   }
 
   NgramListBuilder builder(sequence, classes);
@@ -510,7 +454,7 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
     NgramListBuilder::sortAlphabetically(ngrams, collationLocale);
     return ngrams;
   }
-  const CodePointRanks ranks(classes.forms);
+  const CodePointRanks ranks = ranking.get();
   const CountOrder order(sequence, ranks, options.order);
   // The forms are written on a thread of their own while the order is found.
   std::future<NgramList> building =

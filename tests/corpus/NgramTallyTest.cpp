@@ -1,0 +1,174 @@
+// Counting the n-grams of one size in partitions on two threads, against a plain count: keys that
+// share a partition, texts that end between two occurrences of one n-gram, the ids left for the
+// next size, and a stop.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "CorpusTestSupport.h"
+#include "base/Error.h"
+#include "corpus/NgramTally.h"
+
+namespace quillory {
+namespace {
+
+// Texts of tokens 0-11 with many repeats; token 11 never survives. Text 3 is empty and text 5
+// holds one token, too short for any n-gram.
+struct Sequence {
+  std::vector<std::uint32_t> tokens;
+  std::vector<std::size_t> starts{0};
+  std::vector<std::uint8_t> tokenSurvives = std::vector<std::uint8_t>(12, 1);
+
+  Sequence() {
+    tokenSurvives[11] = 0;
+    unsigned seed = 11;
+    const std::size_t lengths[] = {50, 7, 120, 0, 33, 1, 80, 64, 2, 90};
+    for (const std::size_t length : lengths) {
+      for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245 + 12345;
+        tokens.push_back((seed >> 16) % 12);
+      }
+      starts.push_back(tokens.size());
+    }
+  }
+};
+
+struct Expected {
+  std::uint32_t frequency = 0;
+  std::set<std::size_t> texts;
+  std::uint32_t position = 0;
+};
+
+using Key = std::vector<std::uint32_t>;
+
+// The plain count of the n-grams of `size` tokens at the positions where counts(p) is true.
+template <typename Counts>
+std::map<Key, Expected> plainCount(const Sequence& s, int size, Counts counts) {
+  std::map<Key, Expected> expected;
+  for (std::size_t t = 0; t + 1 < s.starts.size(); ++t) {
+    for (std::size_t p = s.starts[t]; p + size <= s.starts[t + 1]; ++p) {
+      bool survives = counts(p);
+      Key key;
+      for (int i = 0; i < size; ++i) {
+        key.push_back(s.tokens[p + i]);
+        survives = survives && s.tokenSurvives[s.tokens[p + i]];
+      }
+      if (!survives) continue;
+      Expected& e = expected[key];
+      if (e.frequency++ == 0) e.position = static_cast<std::uint32_t>(p);
+      e.texts.insert(t);
+    }
+  }
+  return expected;
+}
+
+// Checks tally and ids against the plain count: every position with an n-gram has the id of its
+// key's counts, every other one kDeadNgram.
+void expectSame(const NgramTally& tally, const std::vector<std::uint32_t>& ids, const Sequence& s,
+                int size, const std::map<Key, Expected>& expected) {
+  ASSERT_EQ(tally.size(), expected.size());
+  std::size_t counted = 0;
+  std::map<Key, std::uint32_t> idOf;
+  for (std::size_t t = 0; t + 1 < s.starts.size(); ++t) {
+    for (std::size_t p = s.starts[t]; p < s.starts[t + 1]; ++p) {
+      Key key;
+      for (int i = 0; i < size && p + i < s.starts[t + 1]; ++i) key.push_back(s.tokens[p + i]);
+      const auto found = expected.find(key);
+      if (found == expected.end() || found->second.position > p) {
+        EXPECT_EQ(ids[p], kDeadNgram) << "at " << p;
+        continue;
+      }
+      ++counted;
+      ASSERT_LT(ids[p], tally.size()) << "at " << p;
+      const auto [known, added] = idOf.emplace(key, ids[p]);
+      EXPECT_EQ(known->second, ids[p]) << "another id for the same n-gram at " << p;
+      const NgramCount& c = tally[ids[p]];
+      EXPECT_EQ(std::make_tuple(c.frequency, c.range, c.position),
+                std::make_tuple(found->second.frequency,
+                                static_cast<std::uint32_t>(found->second.texts.size()),
+                                found->second.position))
+          << "at " << p;
+    }
+  }
+  EXPECT_EQ(idOf.size(), expected.size());
+  EXPECT_EQ(tally.counted(), counted);
+}
+
+// One partition, a few, and one for nearly every key: the counts and ids are the same.
+constexpr int kPartitionBits[] = {0, 2, 12};
+
+TEST(NgramTallyTest, ThreeTokenKeysCountLikeAPlainCount) {
+  const Sequence s;
+  const auto expected = plainCount(s, 3, [](std::size_t) { return true; });
+  for (const int bits : kPartitionBits) {
+    SCOPED_TRACE(bits);
+    std::vector<std::uint32_t> ids(s.tokens.size(), 12345);
+    const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), nullptr, 3, true};
+    const NgramTally tally(keys, s.starts, ids.data(), true, nullptr, 64, bits);
+    expectSame(tally, ids, s, 3, expected);
+  }
+}
+
+// Bigrams from the tokens, then trigrams chained on the bigrams seen at least twice.
+TEST(NgramTallyTest, ChainedKeysCountOnTheSurvivorsOfTheSizeBefore) {
+  const Sequence s;
+  const auto bigrams = plainCount(s, 2, [](std::size_t) { return true; });
+  std::set<std::size_t> repeatedBigramAt;
+  for (std::size_t p = 0; p + 1 < s.tokens.size(); ++p) {
+    const auto found = bigrams.find(Key{s.tokens[p], s.tokens[p + 1]});
+    if (found != bigrams.end() && found->second.frequency >= 2) repeatedBigramAt.insert(p);
+  }
+  const auto trigrams =
+      plainCount(s, 3, [&](std::size_t p) { return repeatedBigramAt.count(p) > 0; });
+  ASSERT_LT(trigrams.size(), plainCount(s, 3, [](std::size_t) { return true; }).size());
+  for (const int bits : kPartitionBits) {
+    SCOPED_TRACE(bits);
+    std::vector<std::uint32_t> ids = s.tokens;
+    const NgramKeys pairs{s.tokens.data(), s.tokenSurvives.data(), s.tokenSurvives.data(), 2,
+                          false};
+    const NgramTally bigramTally(pairs, s.starts, ids.data(), true, nullptr, 64, bits);
+    expectSame(bigramTally, ids, s, 2, bigrams);
+    std::vector<std::uint8_t> survives(bigramTally.size());
+    for (std::uint32_t id = 0; id < survives.size(); ++id)
+      survives[id] = bigramTally[id].frequency >= 2;
+    const NgramKeys triples{s.tokens.data(), s.tokenSurvives.data(), survives.data(), 3, false};
+    const NgramTally trigramTally(triples, s.starts, ids.data(), true, nullptr, 64, bits);
+    expectSame(trigramTally, ids, s, 3, trigrams);
+  }
+}
+
+TEST(NgramTallyTest, WithoutKeepingIdsTheyAreLeftAlone) {
+  const Sequence s;
+  const std::vector<std::uint32_t> before(s.tokens.size(), 7);
+  std::vector<std::uint32_t> ids = before;
+  const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), nullptr, 3, true};
+  const NgramTally tally(keys, s.starts, ids.data(), false, nullptr, 64, 2);
+  EXPECT_EQ(tally.size(), plainCount(s, 3, [](std::size_t) { return true; }).size());
+  EXPECT_EQ(ids, before);
+}
+
+// Steps come while the positions are passed; a stop asked for after the last step still ends
+// the count, which the threads then share.
+TEST(NgramTallyTest, ReportsStepsAndStops) {
+  const Sequence s;
+  const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), nullptr, 3, true};
+  std::vector<std::uint32_t> ids(s.tokens.size());
+  test::RecordingProgress steps;
+  const NgramTally tally(keys, s.starts, ids.data(), true, &steps, 64, 2);
+  EXPECT_EQ(steps.steps, static_cast<int>(s.tokens.size() / 64));
+
+  test::RecordingProgress stopping;
+  stopping.stopAfterSteps = steps.steps;
+  try {
+    const NgramTally stopped(keys, s.starts, ids.data(), true, &stopping, 64, 2);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::Stopped);
+  }
+}
+
+}  // namespace
+}  // namespace quillory
