@@ -32,9 +32,7 @@ std::uint64_t keyAt(const NgramKeys& keys, const std::uint32_t* ids, std::size_t
            (std::uint64_t{b} << kBitsPerTripleToken) | c;
   }
   const std::uint32_t prefix = ids[p];
-  if (prefix == kDeadNgram || !keys.prefixSurvives[prefix] || !keys.tokenSurvives[sequence[last]]) {
-    return kNoKey;
-  }
+  if (prefix == kDeadNgram || !keys.tokenSurvives[sequence[last]]) return kNoKey;
   return (std::uint64_t{prefix} << 32) | sequence[last];
 }
 
@@ -180,18 +178,23 @@ class Partitions {
   ZeroedArray<Occurrence> occurrences_{0};
 };
 
-// Counts the partitions [first, end) into counts, with ids from 0 in partition order; each
-// occurrence's keyLow becomes its id.
+// Counts the partitions [first, end) and adds the n-grams that reach the minimums to kept, with
+// ids from 0 in partition order; each occurrence's keyLow becomes the id of its n-gram, or
+// kDeadNgram.
 template <typename CountList>
 void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
-                     const std::vector<std::size_t>& starts, TwoThreads& threads,
-                     CountList& counts) {
+                     const std::vector<std::size_t>& starts, NgramMinimums minimums,
+                     TwoThreads& threads, CountList& kept) {
   std::size_t largest = 0;
   for (std::size_t p = first; p < end; ++p)
     largest = std::max(largest, partitions.end(p) - partitions.begin(p));
-  counts.reserve(partitions.begin(end) - partitions.begin(first));
   // Never more than three quarters full: a partition has no more keys than occurrences.
   std::vector<Slot> table(std::bit_ceil(largest + largest / 3 + 1));
+  std::vector<NgramCount> counts(largest);   // by number within the partition
+  std::vector<std::uint32_t> idOf(largest);  // by number within the partition
+  // Each n-gram kept occurs at least minimums.frequency times.
+  kept.reserve((partitions.begin(end) - partitions.begin(first)) /
+               std::max<std::uint32_t>(minimums.frequency, 1));
   Occurrence* occurrences = partitions.data();
   for (std::size_t p = first; p < end; ++p) {
     threads.stopPoint();
@@ -199,7 +202,6 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
     if (n == 0) continue;
     const std::size_t mask = std::bit_ceil(n + n / 3 + 1) - 1;
     std::fill_n(table.begin(), mask + 1, Slot{});
-    const auto firstId = static_cast<std::uint32_t>(counts.size());
     std::uint32_t keys = 0;
     std::size_t text = 0;  // occurrences come in position order
     for (std::size_t i = partitions.begin(p); i < partitions.end(p); ++i) {
@@ -210,12 +212,23 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
       while (table[s].idPlusOne != 0 && table[s].key() != key) s = (s + 1) & mask;
       if (table[s].idPlusOne == 0) {
         table[s] = {o.keyLow, o.keyHigh, ++keys};
-        counts.emplace_back();
+        counts[keys - 1] = {};
       }
-      const std::uint32_t id = firstId + table[s].idPlusOne - 1;
-      counts[id].add(o.position, static_cast<std::uint32_t>(text + 1));
-      o.keyLow = id;
+      const std::uint32_t number = table[s].idPlusOne - 1;
+      counts[number].add(o.position, static_cast<std::uint32_t>(text + 1));
+      o.keyLow = number;
     }
+    for (std::uint32_t number = 0; number < keys; ++number) {
+      const NgramCount& c = counts[number];
+      if (c.frequency >= minimums.frequency && c.range >= minimums.range) {
+        idOf[number] = static_cast<std::uint32_t>(kept.size());
+        kept.push_back(c);
+      } else {
+        idOf[number] = kDeadNgram;
+      }
+    }
+    for (std::size_t i = partitions.begin(p); i < partitions.end(p); ++i)
+      occurrences[i].keyLow = idOf[occurrences[i].keyLow];
   }
 }
 
@@ -230,23 +243,26 @@ std::size_t middleOf(const Partitions& partitions) {
 void writeIds(Partitions& partitions, std::size_t first, std::size_t end, std::uint32_t firstId,
               std::uint32_t* ids) {
   const Occurrence* occurrences = partitions.data();
-  for (std::size_t i = partitions.begin(first); i < partitions.begin(end); ++i)
-    ids[occurrences[i].position] = firstId + occurrences[i].keyLow;
+  for (std::size_t i = partitions.begin(first); i < partitions.begin(end); ++i) {
+    const std::uint32_t id = occurrences[i].keyLow;
+    ids[occurrences[i].position] = id == kDeadNgram ? kDeadNgram : firstId + id;
+  }
 }
 
 }  // namespace
 
 NgramTally::NgramTally(const NgramKeys& keys, const std::vector<std::size_t>& textStarts,
-                       std::uint32_t* ids, bool keepIds, Progress* progress, std::size_t stepTokens,
-                       int partitionBits) {
+                       std::uint32_t* ids, bool keepIds, NgramMinimums minimums, Progress* progress,
+                       std::size_t stepTokens, int partitionBits) {
   TwoThreads threads(progress);
   Partitions partitions(keys, textStarts, ids, partitionBits);
   partitions.fill(keepIds, threads, stepTokens);
-  counted_ = partitions.occurrences();
   const std::size_t middle = middleOf(partitions);
   const std::size_t count = partitions.count();
-  threads.run([&] { countPartitions(partitions, 0, middle, textStarts, threads, first_); },
-              [&] { countPartitions(partitions, middle, count, textStarts, threads, second_); });
+  const auto countPart = [&](std::size_t begin, std::size_t end, CountList& kept) {
+    countPartitions(partitions, begin, end, textStarts, minimums, threads, kept);
+  };
+  threads.run([&] { countPart(0, middle, first_); }, [&] { countPart(middle, count, second_); });
   if (!keepIds) return;
   const auto secondFirstId = static_cast<std::uint32_t>(first_.size());
   threads.run([&] { writeIds(partitions, 0, middle, 0, ids); },

@@ -39,37 +39,41 @@ struct NgramCount {
 
 // How the n-gram of `size` tokens at a position is named, and which positions have one to count.
 struct NgramKeys {
-  const std::uint32_t* sequence;       // the token (form or class) at each position
-  const std::uint8_t* tokenSurvives;   // by token: whether it can be part of a counted n-gram
-  const std::uint8_t* prefixSurvives;  // by id of the size before (chained keys only)
+  const std::uint32_t* sequence;      // the token (form or class) at each position
+  const std::uint8_t* tokenSurvives;  // by token: whether it can be part of a counted n-gram
   int size;
   // Three-token keys: size 3, every token below 2^kBitsPerTripleToken, the key its three tokens.
-  // Chained keys: the id of the n-gram of size - 1 at the position (from the ids of the count of
+  // Chained keys: the id of the n-gram of size - 1 at the position (from the ids of the tally of
   // that size, or the token for size 2) in the upper half, the last token in the lower half.
   bool threeTokens;
+};
+
+// The least frequency and range of an n-gram that is kept.
+struct NgramMinimums {
+  std::uint32_t frequency = 1;
+  std::uint32_t range = 1;
 };
 
 class NgramTally {
  public:
   // Counts the n-gram of keys.size tokens at every position of every text (textStarts as
   // TokenIndex::textStarts) that has one: it ends inside the text, its tokens survive and, with
-  // chained keys, ids[p] is not kDeadNgram and its prefix survives. With keepIds, ids[p] then
-  // holds the id of the n-gram at p, or kDeadNgram where none was counted; without, ids is only
-  // read (chained keys) or not used (three-token keys).
+  // chained keys, ids[p] is not kDeadNgram. Keeps those that reach the minimums, with ids from 0.
+  // With keepIds, ids[p] then holds the id of the n-gram at p, or kDeadNgram where none was
+  // kept; without, ids is only read (chained keys) or not used (three-token keys).
   //
-  // Ids run from 0; they and the counts depend on the positions and keys only, not on how the
-  // work was shared between the threads. The keys go into 2^partitionBits partitions (tests make
-  // them few). Reports one step to progress (which may be null) for every stepTokens
-  // positions passed, and throws Error with ErrorKind::Stopped when it asks to stop; every
-  // thread has ended when this returns or throws.
+  // The ids and counts depend on the positions and keys only, not on how the work was shared
+  // between the threads. The keys go into 2^partitionBits partitions (tests make them few).
+  // Reports one step to progress (which may be null) for every stepTokens positions passed, and
+  // throws Error with ErrorKind::Stopped when it asks to stop; every thread has ended when this
+  // returns or throws.
   NgramTally(const NgramKeys& keys, const std::vector<std::size_t>& textStarts, std::uint32_t* ids,
-             bool keepIds, Progress* progress, std::size_t stepTokens, int partitionBits = 12);
+             bool keepIds, NgramMinimums minimums, Progress* progress, std::size_t stepTokens,
+             int partitionBits = 12);
 
   std::uint32_t size() const;
   const NgramCount& operator[](std::uint32_t id) const;
   NgramCount& operator[](std::uint32_t id);
-  // The number of positions at which an n-gram was counted.
-  std::size_t counted() const { return counted_; }
   // Sets every count back to 0, keeping the ids.
   void clear();
 
@@ -78,7 +82,6 @@ class NgramTally {
   // The ids of the first partitions, then those of the rest (counted on the second thread).
   CountList first_;
   CountList second_;
-  std::size_t counted_ = 0;
 };
 
 }  // namespace quillory

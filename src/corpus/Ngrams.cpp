@@ -50,29 +50,30 @@ class CodePointRanks {
 
 using KeptList = LargePageVector<Kept>;
 
-bool reaches(const NgramCount& c, const NgramOptions& options) {
-  return c.frequency > 0 && c.frequency >= options.minFrequency && c.range >= options.minRange;
+bool reaches(const NgramCount& c, NgramMinimums minimums) {
+  return c.frequency >= minimums.frequency && c.range >= minimums.range;
 }
 
 constexpr int kPositionSpanBits = 16;
 
-// Adds the n-grams of tally that reach the minimums to kept, grouped by where they first occur,
+// Adds the n-grams of tally that reach the minimums (all of them, unless they were counted anew
+// with an anchor) to kept, grouped by where they first occur,
 // in spans of 2^kPositionSpanBits positions of a sequence of `positions` tokens. The tally's ids
 // follow its partitions, which scatter the positions; the forms are written and sorted from the
 // tokens at those positions, which this makes read span by span.
 void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
-          const NgramOptions& options, KeptList& kept) {
+          NgramMinimums minimums, KeptList& kept) {
   std::vector<std::size_t> spanStarts((positions >> kPositionSpanBits) + 2);
   for (std::uint32_t id = 0; id < tally.size(); ++id) {
     const NgramCount& c = tally[id];
-    if (reaches(c, options)) ++spanStarts[(c.position >> kPositionSpanBits) + 1];
+    if (reaches(c, minimums)) ++spanStarts[(c.position >> kPositionSpanBits) + 1];
   }
   for (std::size_t s = 1; s < spanStarts.size(); ++s) spanStarts[s] += spanStarts[s - 1];
   const std::size_t first = kept.size();
   kept.resize(first + spanStarts.back());
   for (std::uint32_t id = 0; id < tally.size(); ++id) {
     const NgramCount& c = tally[id];
-    if (reaches(c, options)) {
+    if (reaches(c, minimums)) {
       kept[first + spanStarts[c.position >> kPositionSpanBits]++] = {c.position, size, c.frequency,
                                                                      c.range};
     }
@@ -406,7 +407,10 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   std::vector<std::uint8_t> tokenSurvives(classes.counts.size());
   for (std::size_t c = 0; c < tokenSurvives.size(); ++c)
     tokenSurvives[c] = classes.counts[c] >= options.minFrequency;
-  std::vector<std::uint8_t> survives = tokenSurvives;  // by id of the size last counted
+  const auto atMost32Bits = [](std::int64_t minimum) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(minimum, 1, UINT32_MAX));
+  };
+  const NgramMinimums minimums{atMost32Bits(options.minFrequency), atMost32Bits(options.minRange)};
 
   // Three tokens fit in one key when no form's number needs more than 21 bits: a list that starts
   // at size 3 or more then counts the trigrams first, without the bigrams before them.
@@ -414,7 +418,10 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
       options.minSize >= 3 && classes.counts.size() < (std::size_t{1} << kBitsPerTripleToken);
   const int firstSize = tripleKeys ? 3 : 2;
   ZeroedArray<std::uint32_t> ids(tokens.size());
-  if (!tripleKeys) std::copy(sequence, sequence + tokens.size(), &ids[0]);
+  if (!tripleKeys) {
+    for (std::size_t p = 0; p < tokens.size(); ++p)
+      ids[p] = tokenSurvives[sequence[p]] ? sequence[p] : kDeadNgram;
+  }
   if (progress) {
     progress->setMaximum((options.maxSize - firstSize + 1) *
                          static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
@@ -433,19 +440,15 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   }
   KeptList kept;
   for (int size = firstSize; size <= options.maxSize; ++size) {
-    const NgramKeys keys{sequence, tokenSurvives.data(), survives.data(), size,
-                         tripleKeys && size == firstSize};
-    NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, progress,
+    const NgramKeys keys{sequence, tokenSurvives.data(), size, tripleKeys && size == firstSize};
+    NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, minimums, progress,
                      kTokensPerStep);
-    survives.assign(tally.size(), 0);
-    for (std::uint32_t id = 0; id < survives.size(); ++id)
-      survives[id] = reaches(tally[id], options);
     if (size < options.minSize) continue;
     if (hasAnchor) {
       tally.clear();
       countAnchored(ids, size, isAnchor, tokens, index, options, tally);
     }
-    keep(tally, static_cast<std::uint32_t>(size), tokens.size(), options, kept);
+    keep(tally, static_cast<std::uint32_t>(size), tokens.size(), minimums, kept);
   }
 
   NgramListBuilder builder(sequence, classes);

@@ -44,9 +44,11 @@ struct Expected {
 
 using Key = std::vector<std::uint32_t>;
 
-// The plain count of the n-grams of `size` tokens at the positions where counts(p) is true.
+// The plain count of the n-grams of `size` tokens at the positions where counts(p) is true, those
+// that reach the minimums.
 template <typename Counts>
-std::map<Key, Expected> plainCount(const Sequence& s, int size, Counts counts) {
+std::map<Key, Expected> plainCount(const Sequence& s, int size, NgramMinimums minimums,
+                                   Counts counts) {
   std::map<Key, Expected> expected;
   for (std::size_t t = 0; t + 1 < s.starts.size(); ++t) {
     for (std::size_t p = s.starts[t]; p + size <= s.starts[t + 1]; ++p) {
@@ -62,15 +64,20 @@ std::map<Key, Expected> plainCount(const Sequence& s, int size, Counts counts) {
       e.texts.insert(t);
     }
   }
+  std::erase_if(expected, [&](const auto& entry) {
+    return entry.second.frequency < minimums.frequency ||
+           entry.second.texts.size() < minimums.range;
+  });
   return expected;
 }
 
-// Checks tally and ids against the plain count: every position with an n-gram has the id of its
-// key's counts, every other one kDeadNgram.
+bool everywhere(std::size_t) { return true; }
+
+// Checks tally and ids against the plain count: every position with an n-gram kept has the id of
+// its key's counts, every other one kDeadNgram.
 void expectSame(const NgramTally& tally, const std::vector<std::uint32_t>& ids, const Sequence& s,
                 int size, const std::map<Key, Expected>& expected) {
   ASSERT_EQ(tally.size(), expected.size());
-  std::size_t counted = 0;
   std::map<Key, std::uint32_t> idOf;
   for (std::size_t t = 0; t + 1 < s.starts.size(); ++t) {
     for (std::size_t p = s.starts[t]; p < s.starts[t + 1]; ++p) {
@@ -81,7 +88,6 @@ void expectSame(const NgramTally& tally, const std::vector<std::uint32_t>& ids, 
         EXPECT_EQ(ids[p], kDeadNgram) << "at " << p;
         continue;
       }
-      ++counted;
       ASSERT_LT(ids[p], tally.size()) << "at " << p;
       const auto [known, added] = idOf.emplace(key, ids[p]);
       EXPECT_EQ(known->second, ids[p]) << "another id for the same n-gram at " << p;
@@ -94,7 +100,6 @@ void expectSame(const NgramTally& tally, const std::vector<std::uint32_t>& ids, 
     }
   }
   EXPECT_EQ(idOf.size(), expected.size());
-  EXPECT_EQ(tally.counted(), counted);
 }
 
 // One partition, a few, and one for nearly every key: the counts and ids are the same.
@@ -102,40 +107,43 @@ constexpr int kPartitionBits[] = {0, 2, 12};
 
 TEST(NgramTallyTest, ThreeTokenKeysCountLikeAPlainCount) {
   const Sequence s;
-  const auto expected = plainCount(s, 3, [](std::size_t) { return true; });
-  for (const int bits : kPartitionBits) {
-    SCOPED_TRACE(bits);
-    std::vector<std::uint32_t> ids(s.tokens.size(), 12345);
-    const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), nullptr, 3, true};
-    const NgramTally tally(keys, s.starts, ids.data(), true, nullptr, 64, bits);
-    expectSame(tally, ids, s, 3, expected);
+  const NgramMinimums minimums[] = {{1, 1}, {2, 1}, {2, 2}, {3, 3}};
+  for (const NgramMinimums least : minimums) {
+    const auto expected = plainCount(s, 3, least, everywhere);
+    ASSERT_FALSE(expected.empty());
+    for (const int bits : kPartitionBits) {
+      SCOPED_TRACE(testing::Message() << "at least " << least.frequency << " in " << least.range
+                                      << ", " << bits << " bits");
+      std::vector<std::uint32_t> ids(s.tokens.size(), 12345);
+      const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), 3, true};
+      const NgramTally tally(keys, s.starts, ids.data(), true, least, nullptr, 64, bits);
+      expectSame(tally, ids, s, 3, expected);
+    }
   }
 }
 
-// Bigrams from the tokens, then trigrams chained on the bigrams seen at least twice.
-TEST(NgramTallyTest, ChainedKeysCountOnTheSurvivorsOfTheSizeBefore) {
+// Bigrams from the tokens, then trigrams chained on the bigrams kept: those seen three times in
+// two texts, which leaves out some trigrams seen twice.
+TEST(NgramTallyTest, ChainedKeysCountOnTheNgramsKeptOfTheSizeBefore) {
   const Sequence s;
-  const auto bigrams = plainCount(s, 2, [](std::size_t) { return true; });
-  std::set<std::size_t> repeatedBigramAt;
-  for (std::size_t p = 0; p + 1 < s.tokens.size(); ++p) {
-    const auto found = bigrams.find(Key{s.tokens[p], s.tokens[p + 1]});
-    if (found != bigrams.end() && found->second.frequency >= 2) repeatedBigramAt.insert(p);
-  }
-  const auto trigrams =
-      plainCount(s, 3, [&](std::size_t p) { return repeatedBigramAt.count(p) > 0; });
-  ASSERT_LT(trigrams.size(), plainCount(s, 3, [](std::size_t) { return true; }).size());
+  const NgramMinimums twice{2, 1};
+  const NgramMinimums threeTimesInTwoTexts{3, 2};
+  const auto bigrams = plainCount(s, 2, threeTimesInTwoTexts, everywhere);
+  const auto trigrams = plainCount(s, 3, twice, [&](std::size_t p) {
+    return bigrams.count(Key{s.tokens[p], s.tokens[p + 1]}) > 0;
+  });
+  ASSERT_LT(trigrams.size(), plainCount(s, 3, twice, everywhere).size());
   for (const int bits : kPartitionBits) {
     SCOPED_TRACE(bits);
-    std::vector<std::uint32_t> ids = s.tokens;
-    const NgramKeys pairs{s.tokens.data(), s.tokenSurvives.data(), s.tokenSurvives.data(), 2,
-                          false};
-    const NgramTally bigramTally(pairs, s.starts, ids.data(), true, nullptr, 64, bits);
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t token : s.tokens)
+      ids.push_back(s.tokenSurvives[token] ? token : kDeadNgram);
+    const NgramKeys pairs{s.tokens.data(), s.tokenSurvives.data(), 2, false};
+    const NgramTally bigramTally(pairs, s.starts, ids.data(), true, threeTimesInTwoTexts, nullptr,
+                                 64, bits);
     expectSame(bigramTally, ids, s, 2, bigrams);
-    std::vector<std::uint8_t> survives(bigramTally.size());
-    for (std::uint32_t id = 0; id < survives.size(); ++id)
-      survives[id] = bigramTally[id].frequency >= 2;
-    const NgramKeys triples{s.tokens.data(), s.tokenSurvives.data(), survives.data(), 3, false};
-    const NgramTally trigramTally(triples, s.starts, ids.data(), true, nullptr, 64, bits);
+    const NgramKeys triples{s.tokens.data(), s.tokenSurvives.data(), 3, false};
+    const NgramTally trigramTally(triples, s.starts, ids.data(), true, twice, nullptr, 64, bits);
     expectSame(trigramTally, ids, s, 3, trigrams);
   }
 }
@@ -144,9 +152,9 @@ TEST(NgramTallyTest, WithoutKeepingIdsTheyAreLeftAlone) {
   const Sequence s;
   const std::vector<std::uint32_t> before(s.tokens.size(), 7);
   std::vector<std::uint32_t> ids = before;
-  const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), nullptr, 3, true};
-  const NgramTally tally(keys, s.starts, ids.data(), false, nullptr, 64, 2);
-  EXPECT_EQ(tally.size(), plainCount(s, 3, [](std::size_t) { return true; }).size());
+  const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), 3, true};
+  const NgramTally tally(keys, s.starts, ids.data(), false, {}, nullptr, 64, 2);
+  EXPECT_EQ(tally.size(), plainCount(s, 3, {}, everywhere).size());
   EXPECT_EQ(ids, before);
 }
 
@@ -154,16 +162,16 @@ TEST(NgramTallyTest, WithoutKeepingIdsTheyAreLeftAlone) {
 // the count, which the threads then share.
 TEST(NgramTallyTest, ReportsStepsAndStops) {
   const Sequence s;
-  const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), nullptr, 3, true};
+  const NgramKeys keys{s.tokens.data(), s.tokenSurvives.data(), 3, true};
   std::vector<std::uint32_t> ids(s.tokens.size());
   test::RecordingProgress steps;
-  const NgramTally tally(keys, s.starts, ids.data(), true, &steps, 64, 2);
+  const NgramTally tally(keys, s.starts, ids.data(), true, {}, &steps, 64, 2);
   EXPECT_EQ(steps.steps, static_cast<int>(s.tokens.size() / 64));
 
   test::RecordingProgress stopping;
   stopping.stopAfterSteps = steps.steps;
   try {
-    const NgramTally stopped(keys, s.starts, ids.data(), true, &stopping, 64, 2);
+    const NgramTally stopped(keys, s.starts, ids.data(), true, {}, &stopping, 64, 2);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::Stopped);
