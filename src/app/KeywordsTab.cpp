@@ -22,6 +22,7 @@
 #include "app/Gui.h"
 #include "app/KeywordListModel.h"
 #include "app/ListViewHooks.h"
+#include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/Worker.h"
 #include "base/Error.h"
@@ -202,7 +203,9 @@ void KeywordsTab::makeKeywords() {
           rows->show(std::move(*result));
           list->scrollToTop();
           gui_.showTab(Tab::Keywords);
-          gui_.status->set(gui_.catalogue().format("StatusTreffer", {rows->rows().size()}));
+          gui_.status->set(gui_.catalogue().format(
+              "StatusKeywords",
+              {groupedByThousands(static_cast<std::int64_t>(rows->rows().size())).toStdString()}));
         });
   });
 }

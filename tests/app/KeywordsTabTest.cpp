@@ -120,7 +120,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QCOMPARE(warnings(), QStringList());
     QCOMPARE(rows().join('\n'), expected.join('\n'));
     QCOMPARE(gui().currentTab(), Tab::Keywords);
-    QCOMPARE(message(), QString(" %1 hits ").arg(expected.size()));
+    QCOMPARE(message(), QString(" %1 keywords ").arg(expected.size()));
   }
 
   void foldingComparesLowerCasedForms() {
