@@ -192,7 +192,7 @@ class LongOperationTest : public QObject, AppFixture<> {
                 },
                 [&keywords] { keywords.makeKeywords(); },
                 [&keywords] { return listRows(*keywords.list); },
-                " 3 hits "};
+                " 3 keywords "};
       }
       default: {
         PlotTab& plot = gui().plotTab();
