@@ -123,6 +123,22 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QCOMPARE(message(), QString(" %1 keywords ").arg(expected.size()));
   }
 
+  void theCountIsGroupedByThousands() {
+    start("{}");
+    newCorpus("target.crp3");
+    std::string text;  // 1,234 different forms, none in the reference: 1,234 keywords
+    for (int i = 0; i < 1'234; ++i) text += "w" + std::to_string(i) + ' ';
+    gui().korpus->file_add("/t/long", text);
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(corpusFile("ref.crp3", {{"/r/a", "x y"}}));
+    tab().chooseReference();
+    tab().significance->setCurrentIndex(tab().significance->findData("1"));
+    tab().minimum->setValue(1);
+    gui().makeKeywords();
+    QCOMPARE(rows().size(), 1'234);
+    QCOMPARE(message(), QString(" 1,234 keywords "));
+  }
+
   void foldingComparesLowerCasedForms() {
     start("{}");
     newCorpus("target.crp3");
