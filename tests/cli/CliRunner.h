@@ -54,6 +54,11 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
                         const CliRun& how = {}) {
   const fs::path in = scratch / ".stdin", out = scratch / ".stdout", err = scratch / ".stderr";
   writeFile(in, how.input);
+  // "nobody" may be unable to reach the build tree (a checkout inside a private folder), so an
+  // unprivileged run starts a copy of the program in the scratch folder.
+  const bool asNobody = how.unprivileged && geteuid() == 0;
+  const std::string program = asNobody ? (scratch / ".quillory-cli").string() : QUILLORY_CLI;
+  if (asNobody) fs::copy_file(QUILLORY_CLI, program, fs::copy_options::overwrite_existing);
   const pid_t child = fork();
   if (child == 0) {
     const int fds[] = {
@@ -69,13 +74,12 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
       const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (how.unprivileged && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(126);
-    std::vector<char*> argv{const_cast<char*>(QUILLORY_CLI)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(QUILLORY_CLI, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;
