@@ -1,7 +1,8 @@
 // Writing a whole file so that readers only ever see the old content or the new one, even across
-// a power cut: the content goes to a unique temporary file beside the target, is flushed to the
-// disk, and is then renamed over the target; the folder is flushed last, so that the rename
-// itself is durable.
+// a power cut. The rules for what the target may be are those of AtomicFileWriter
+// (AtomicFileWriter.h): a regular file is replaced through a temporary file, flushed and renamed;
+// a named pipe or character device is written directly; a folder, socket, block device or corpus
+// is refused.
 #pragma once
 
 #include <filesystem>
@@ -16,10 +17,9 @@ namespace quillory {
 // (also a chain of links, or a link whose target does not exist yet), the file it points to is
 // written and the link stays a link.
 //
-// Throws quillory::Error naming the file and the reason when the temporary file cannot be
-// created, written, flushed or renamed; the old file is then unchanged and no temporary file is
-// left behind. A failure to flush the folder after the rename is not reported: the new content
-// is in place by then and only its durability across a power cut is in doubt.
+// Throws quillory::Error naming the file and the reason when the target is refused or the
+// temporary file cannot be created, written, flushed or renamed; the old file is then unchanged
+// and no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
 
 }  // namespace quillory

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "base/Error.h"
+#include "base/Leftovers.h"
 #include "base/Utf8.h"
 #include "textimport/Encodings.h"
 
@@ -33,11 +34,31 @@ std::string encodingOption(const Arguments& args) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+void removeLeftoversOfNew(const std::filesystem::path& corpus) {
+  removeLeftoversOfEndedProcesses(
+      corpus.has_parent_path() ? corpus.parent_path() : std::filesystem::path("."),
+      corpus.filename().string() + ".new-",
+      [](std::string_view rest) { return rest.empty() || rest == "-journal"; });
+}
+
+void refuseOutputThatIsAnInput(const std::filesystem::path& output,
+                               const std::vector<std::filesystem::path>& inputs) {
+  struct stat out {};
+  if (::stat(output.c_str(), &out) != 0) return;  // a new file is no input
+  for (const std::filesystem::path& input : inputs) {
+    struct stat in {};
+    if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+      throw UsageError("the output " + quoted(output.string()) + " is the same file as the input " +
+                       quoted(input.string()));
+  }
+}
+
 void openCorpus(Korpus& korpus, const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0)
     throw Error("cannot open the corpus " + quoted(path) + ": " + std::strerror(errno));
   if (S_ISDIR(info.st_mode)) throw Error(quoted(path) + " is a folder, not a corpus file");
+  removeLeftoversOfNew(path);
   silenceStoreDiagnostics();
   korpus.db_open(path);
   if (const Error* failure = korpus.connectionFailure())

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/Arguments.h"
 #include "corpus/Korpus.h"
@@ -18,6 +20,15 @@ std::string encodingOption(const Arguments& args);
 
 // The text between double quotation marks, for naming paths in messages.
 std::string quoted(const std::string& text);
+
+// Removes what runs of `new` for the corpus at path left beside it ("<corpus>.new-PID" and its
+// journal) when they were killed: those of processes that no longer run.
+void removeLeftoversOfNew(const std::filesystem::path& corpus);
+
+// Throws UsageError when output exists and is the same file (device and inode, whatever the path
+// says) as one of inputs: a command must never write over what it reads.
+void refuseOutputThatIsAnInput(const std::filesystem::path& output,
+                               const std::vector<std::filesystem::path>& inputs);
 
 // Opens an existing corpus file into the unconnected korpus; never creates one. Throws Error with
 // one clear line for a missing path, a folder, a file that is not a database, a database

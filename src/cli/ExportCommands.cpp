@@ -36,6 +36,8 @@ class FileSink : public VerticalTextSink {
 int runExportVrt(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"out", true}});
   expectPositional(args, 1, 1);
+  if (const auto out = args.values.find("out"); out != args.values.end())
+    refuseOutputThatIsAnInput(out->second, {args.positional[0]});
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);

@@ -96,6 +96,10 @@ int runPlot(const std::vector<std::string>& raw) {
   options.wholeWord = args.flags.count("whole-word") > 0;
   options.ignoreCase = args.flags.count("ignore-case") > 0;
   options.texts = args.flags.count("all") ? PlotTexts::kAll : PlotTexts::kWithHits;
+  for (const char* picture : {"svg", "png"}) {
+    if (const auto file = args.values.find(picture); file != args.values.end())
+      refuseOutputThatIsAnInput(file->second, {args.positional[0]});
+  }
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);

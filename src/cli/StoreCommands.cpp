@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,32 +18,6 @@
 
 namespace quillory::cli {
 namespace {
-
-// Whether name is "<corpus>.new-PID" or its journal, left by a run of `new` for the corpus
-// whose file name is corpus, and that run's process has ended.
-bool isStaleFreshFile(const std::string& name, const std::string& corpus) {
-  const std::string prefix = corpus + ".new-";
-  if (name.compare(0, prefix.size(), prefix) != 0) return false;
-  std::string digits = name.substr(prefix.size());
-  if (digits.ends_with("-journal")) digits.resize(digits.size() - std::string("-journal").size());
-  if (digits.empty() || digits.size() > 9 ||
-      digits.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const pid_t pid = static_cast<pid_t>(std::stol(digits));
-  if (pid == getpid()) return false;
-  return kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// Removes what killed runs of `new` left beside the corpus at path.
-void removeStaleFreshFiles(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const std::string corpus = path.filename().string();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (isStaleFreshFile(entry.path().filename().string(), corpus))
-      std::filesystem::remove(entry.path(), error);
-  }
-}
 
 // Settles an interrupted change of the old corpus at path before anything replaces it: its
 // rollback journal must neither be lost while the old file still needs it nor apply to the new
@@ -78,7 +51,7 @@ int runNew(const std::vector<std::string>& raw) {
   const std::filesystem::path path = args.positional[0];
   if (std::filesystem::is_directory(path)) throw Error(quoted(path) + " is a folder");
   silenceStoreDiagnostics();
-  removeStaleFreshFiles(path);
+  removeLeftoversOfNew(path);
   // Build the new corpus beside the old file and rename it over, so that a failure never leaves
   // the user without either.
   const std::filesystem::path fresh = path.string() + ".new-" + std::to_string(getpid());
