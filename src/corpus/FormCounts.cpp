@@ -9,6 +9,7 @@
 
 #include "base/Error.h"
 #include "corpus/BatchPipeline.h"
+#include "corpus/CorpusSchema.h"
 #include "corpus/Database.h"
 #include "corpus/FormTable.h"
 #include "corpus/Korpus.h"
@@ -72,6 +73,39 @@ using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
               "The file \"" + path + "\" is not a corpus file of this program (" + reason + ").");
 }
 
+// What path is, when it is something a corpus file cannot be ("a folder"); empty for a regular
+// file and for a path that does not exist or cannot be looked at.
+std::string kindOfNonFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(path, error).type()) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a named pipe";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "a device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return {};
+  }
+}
+
+// Throws Error saying what path is when it is not a regular file (through symbolic links).
+void refuseAnythingButAFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) return;
+  const std::string kind = kindOfNonFile(path);
+  if (!kind.empty())
+    throw Error(ErrorKind::NotACorpus,
+                "The corpus file \"" + path + "\" is " + kind + ", not a corpus file.");
+  if (!std::filesystem::exists(path, error))
+    throw Error("The corpus file \"" + path + "\" does not exist.");
+  throw Error("The corpus file \"" + path + "\" cannot be read: " + error.message() + ".");
+}
+
 void stopIfAsked(Progress* progress) {
   if (progress && progress->stopRequested())
     throw Error(ErrorKind::Stopped, "The computation was stopped.");
@@ -90,9 +124,7 @@ FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
 }
 
 FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    throw Error("The corpus file \"" + path + "\" does not exist.");
+  refuseAnythingButAFile(path);
   sqlite3* handle = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
   const ReadOnlyConnection connection(handle);
@@ -101,6 +133,11 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
                 (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened)) + ".");
   }
   distrustSchema(handle);
+  try {
+    checkCorpusSchema(handle, path);
+  } catch (const DatabaseError&) {
+    refuse(path, sqlite3_errmsg(handle));
+  }
   // The highest row id stands in for the number of token rows: found at once, and exact unless
   // texts were removed.
   sqlite3_stmt* raw = nullptr;

@@ -2,8 +2,12 @@
 // and the reference corpus read without being changed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -312,7 +316,30 @@ TEST_F(KeywordAnalysisTest, RefusesTheOpenCorpusItselfAndNamesABadReference) {
   sqlite3_exec(other, "CREATE TABLE t (x)", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_THAT(failure(target, otherDatabase),
-              HasSubstr("\"" + otherDatabase + "\" is not a corpus file of this program"));
+              HasSubstr("\"" + otherDatabase + "\" is not a corpus of this program"));
+
+  // A reference that SQLite would run code from on a read is no corpus either.
+  const std::string withTrigger = corpusWith("trigger.crp3", {{"r1", "words"}});
+  sqlite3_open(withTrigger.c_str(), &other);
+  sqlite3_exec(other, "CREATE TRIGGER stamp AFTER UPDATE ON texte BEGIN SELECT 1; END", nullptr,
+               nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_THAT(failure(target, withTrigger, &kind),
+              AllOf(HasSubstr("\"" + withTrigger + "\" is not a corpus"), HasSubstr("trigger")));
+  EXPECT_EQ(kind, ErrorKind::NotACorpus);
+
+  // What is no file at all is named for what it is.
+  const std::string folder = dir_.file("folder.crp3");
+  std::filesystem::create_directory(folder);
+  const std::string pipe = dir_.file("pipe.crp3");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<std::pair<std::string, std::string>> nonFiles = {{folder, "is a folder"},
+                                                               {pipe, "is a named pipe"}};
+  const std::string device = dir_.file("zero.crp3");
+  if (::geteuid() == 0 && ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0)
+    nonFiles.push_back({device, "is a device"});
+  for (const auto& [path, what] : nonFiles)
+    EXPECT_THAT(failure(target, path), HasSubstr("\"" + path + "\" " + what)) << path;
 
   const std::string empty = corpusWith("empty.crp3", {});
   EXPECT_THAT(failure(target, empty), HasSubstr("\"" + empty + "\" holds no tokens"));
