@@ -317,7 +317,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(gui().status->progress->maximum(), 4);
     QCOMPARE(listedTexts(), QStringList({drei, eins, zwei}));
     QCOMPARE(gui().status->status1->text(),
-             QString(" 3 texts stored; 2 files of other types skipped "));
+             QString(" Texts stored: 3; files of other types skipped: 2 "));
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), filePath("ordner"));
 
     // A cancelled choice adds nothing.
