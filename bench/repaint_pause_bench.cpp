@@ -37,6 +37,7 @@ class ScriptedDialogs : public quillory::Dialogs {
   QStringList openFileNames(const QString&, const QString&, const QString&) override {
     return files;
   }
+  QString openFolderName(const QString&, const QString&) override { return {}; }
   QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
   QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
     return corpus;

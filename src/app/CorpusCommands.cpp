@@ -22,6 +22,7 @@
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
+#include "textimport/FolderSources.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -131,59 +132,88 @@ void GUI::datei_hinzu() {
       return;
     }
     statusAktualisieren();
-    const QStringList files =
+    const QStringList chosen =
         dialogs_.openFileNames(text("DateiHinzu2"), folderSetting("FileDir"), kAddFileFilter);
-    if (!files.isEmpty()) settings_.set("FileDir", folderOf(files.front()).toStdString());
-    // What the worker found, read by `done` on the GUI thread after the job has ended.
-    struct Outcome {
-      std::vector<std::pair<QString, std::exception_ptr>> failed;  // in the order of `files`
-      qsizetype stored = 0;
-      bool stopped = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    const std::string encoding = dateikodierung.toStdString();
-    runLongOperation(
-        [this, files, encoding, outcome] {
-          worker_->setMaximum(files.size());
-          for (const QString& file : files) {
-            if (worker_->stopRequested()) {
-              outcome->stopped = true;
-              break;
-            }
-            try {
-              korpus->file_add(file.toStdString(), "", encoding);
-              ++outcome->stored;
-            } catch (const Error& error) {
-              if (concernsTheCorpus(error.kind())) throw;  // no other file would fare better
-              outcome->failed.emplace_back(file, std::current_exception());
-            } catch (const std::exception&) {
-              outcome->failed.emplace_back(file, std::current_exception());
-            }
-            worker_->step();
-          }
-          worker_->reset();
-          korpus->db_save();
-        },
-        [this, files, outcome](std::exception_ptr failure) {
-          for (const auto& [file, why] : outcome->failed)
-            warnError(failureMessage(text("ErrFileOpen") + "\n\n" + file, why));
-          if (failure) {
-            warnError(failureMessage(QString(), failure));
-            try {
-              zeigDateiliste();  // the texts stored before the failure were committed
-            } catch (const std::exception&) {
-            }
-            return;
+    if (!chosen.isEmpty()) settings_.set("FileDir", folderOf(chosen.front()).toStdString());
+    FolderSources files;
+    for (const QString& file : chosen) files.files.push_back(file.toStdString());
+    addTexts([files] { return files; }, false);
+  });
+}
+
+void GUI::addFolder() {
+  runsExclusively([this] {
+    if (!korpus) {
+      warnError(text("ErrNoKorp"));
+      return;
+    }
+    statusAktualisieren();
+    const QString folder = dialogs_.openFolderName(text("AddFolder2"), folderSetting("FileDir"));
+    if (folder.isEmpty()) return;
+    settings_.set("FileDir", folder.toStdString());
+    addTexts([folder = folder.toStdString()] { return folderSources(folder); }, true);
+  });
+}
+
+void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
+  // What the worker found, read by `done` on the GUI thread after the job has ended.
+  struct Outcome {
+    std::vector<std::pair<QString, std::exception_ptr>> failed;  // in the order of adding
+    qsizetype stored = 0;
+    qsizetype total = 0;
+    std::size_t otherTypes = 0;
+    bool stopped = false;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const std::string encoding = dateikodierung.toStdString();
+  runLongOperation(
+      [this, sources, encoding, outcome] {
+        const FolderSources found = sources();
+        outcome->total = static_cast<qsizetype>(found.files.size());
+        outcome->otherTypes = found.otherTypes;
+        worker_->setMaximum(outcome->total);
+        for (const std::string& file : found.files) {
+          if (worker_->stopRequested()) {
+            outcome->stopped = true;
+            break;
           }
           try {
-            zeigDateiliste();
-          } catch (const std::exception& error) {
-            warnError(QString::fromStdString(error.what()));
+            korpus->file_add(file, "", encoding);
+            ++outcome->stored;
+          } catch (const Error& error) {
+            if (concernsTheCorpus(error.kind())) throw;  // no other file would fare better
+            outcome->failed.emplace_back(QString::fromStdString(file), std::current_exception());
+          } catch (const std::exception&) {
+            outcome->failed.emplace_back(QString::fromStdString(file), std::current_exception());
           }
-          if (outcome->stopped)
-            status->set(catalogue_.format("StatusStopped", {outcome->stored, files.size()}));
-        });
-  });
+          worker_->step();
+        }
+        worker_->reset();
+        korpus->db_save();
+      },
+      [this, fromFolder, outcome](std::exception_ptr failure) {
+        for (const auto& [file, why] : outcome->failed)
+          warnError(failureMessage(text("ErrFileOpen") + "\n\n" + file, why));
+        if (failure) {
+          warnError(failureMessage(QString(), failure));
+          try {
+            zeigDateiliste();  // the texts stored before the failure were committed
+          } catch (const std::exception&) {
+          }
+          return;
+        }
+        try {
+          zeigDateiliste();
+        } catch (const std::exception& error) {
+          warnError(QString::fromStdString(error.what()));
+        }
+        if (outcome->stopped) {
+          status->set(catalogue_.format("StatusStopped", {outcome->stored, outcome->total}));
+        } else if (fromFolder) {
+          status->set(catalogue_.format(
+              "StatusFolderAdded", {outcome->stored, static_cast<qsizetype>(outcome->otherTypes)}));
+        }
+      });
 }
 
 void GUI::datei_entfernen() {

@@ -18,6 +18,10 @@ QStringList QtDialogs::openFileNames(const QString& title, const QString& folder
   return QFileDialog::getOpenFileNames(parent_, title, folder, filter);
 }
 
+QString QtDialogs::openFolderName(const QString& title, const QString& folder) {
+  return QFileDialog::getExistingDirectory(parent_, title, folder);
+}
+
 QString QtDialogs::openFileName(const QString& title, const QString& folder,
                                 const QString& filter) {
   return QFileDialog::getOpenFileName(parent_, title, folder, filter);

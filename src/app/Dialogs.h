@@ -20,6 +20,8 @@ class Dialogs {
   // The chosen files in the order the chooser returned them; empty when cancelled.
   virtual QStringList openFileNames(const QString& title, const QString& folder,
                                     const QString& filter) = 0;
+  // One chosen folder, as an absolute path; empty when cancelled.
+  virtual QString openFolderName(const QString& title, const QString& folder) = 0;
   // One chosen file; empty when cancelled.
   virtual QString openFileName(const QString& title, const QString& folder,
                                const QString& filter) = 0;
@@ -38,6 +40,7 @@ class QtDialogs : public Dialogs {
   void warning(const QString& title, const QString& text) override;
   QStringList openFileNames(const QString& title, const QString& folder,
                             const QString& filter) override;
+  QString openFolderName(const QString& title, const QString& folder) override;
   QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                        const QString& defaultSuffix) override;

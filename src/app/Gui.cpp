@@ -188,6 +188,7 @@ void GUI::buildMenus() {
   addCommand(filemenu, "KorpusSave", [this] { korpus_save(); })->setShortcut(QKeySequence::Save);
   filemenu->addSeparator();
   addCommand(filemenu, "DateiHinzu", [this] { datei_hinzu(); });
+  addCommand(filemenu, "AddFolder", [this] { addFolder(); });
   addCommand(filemenu, "WebHinzu", [this] { WebDialog(); });
   addCommand(filemenu, "KorpusHinzu", [this] { korpus_import(); });
   filemenu->addSeparator();

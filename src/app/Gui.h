@@ -30,6 +30,7 @@
 #include "app/Settings.h"
 #include "app/Tab.h"
 #include "corpus/TokenIndex.h"
+#include "textimport/FolderSources.h"
 
 class QAction;
 class QActionGroup;
@@ -124,6 +125,9 @@ class GUI : public QObject {
   void korpus_open(const QString& f = QString());  // without a path: asks for one
   void korpus_save();
   void datei_hinzu();  // a long operation
+  // Corpus > Add folder: adds the files of a chosen folder and of the folders within, of the
+  // types that can be read (FolderSources.h), as datei_hinzu adds files; a long operation.
+  void addFolder();
   void datei_entfernen();
   void datei_speichern();  // the edit window's "Save changes"
   // Refills the corpus list and the indicator area from the open corpus, selects the corpus tab and
@@ -263,6 +267,10 @@ class GUI : public QObject {
   QString folderSetting(const char* key) const;
   void showOpenedCorpus(const QString& path);
   void dropCorpus();
+  // Adds the files that `sources` lists (called on the worker thread, so that a large folder is
+  // read there) in a long operation: progress and Stop, a warning for each file that fails, a
+  // commit, and the count of the texts stored and of the files skipped when fromFolder.
+  void addTexts(std::function<FolderSources()> sources, bool fromFolder);
   // Shows a file of the program folder in a text window, passed through `reflow` when given.
   void showProgramFile(const QString& name, const char* titleKey,
                        const std::function<QString(const QString&)>& reflow = nullptr);

@@ -4,12 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "base/Error.h"
 #include "base/Leftovers.h"
 #include "base/Utf8.h"
-#include "textimport/Encodings.h"
+#include "textimport/EncodingNames.h"
 
 namespace quillory::cli {
 void silenceStoreDiagnostics() {
@@ -23,13 +24,52 @@ void expectPositional(const Arguments& args, std::size_t minimum, std::size_t ma
 }
 
 std::string encodingOption(const Arguments& args) {
-  const std::string encoding = args.value("encoding", "utf_8");
-  if (!isKnownEncoding(encoding)) {
+  const std::string given = args.value("encoding", "utf_8");
+  const std::string encoding = encodingForName(given);
+  if (encoding.empty()) {
     std::string known;
-    for (const std::string& name : encodingNames()) known += (known.empty() ? "" : ", ") + name;
-    throw UsageError("unknown encoding \"" + encoding + "\" (known: " + known + ")");
+    for (const EncodingAliases& entry : encodingAliases())
+      known += (known.empty() ? "" : ", ") + entry.name;
+    throw UsageError("unknown encoding \"" + given + "\": it is none of the encodings read (" +
+                     known + "); \"--help\" lists the other names of each");
   }
   return encoding;
+}
+
+std::string encodingHelp() {
+  std::string help =
+      "\nENC is one of the names below, in upper or lower case: the program's own name first,\n"
+      "then the labels web browsers know and the registered names and aliases of the same\n"
+      "encoding. A registered name means its own encoding, also where browsers read it as\n"
+      "another: iso-8859-1 and latin1 mean iso8859_1 (browsers: cp1252), iso-8859-9 and latin5\n"
+      "mean iso8859_9 (browsers: cp1254); ascii and us-ascii mean cp1252, as in browsers.\n";
+  for (const EncodingAliases& entry : encodingAliases()) {
+    std::string line = "  " + entry.name + ":";
+    for (const std::string& alias : entry.aliases) {
+      if (line.size() + alias.size() + 2 > 90) {
+        help += line + "\n";
+        line = "     ";
+      }
+      line += " " + alias;
+    }
+    help += line + "\n";
+  }
+  return help;
+}
+
+bool isWebAddress(const std::string& source) {
+  return source.starts_with("http://") || source.starts_with("https://");
+}
+
+std::string sourceName(const std::string& source) {
+  if (isWebAddress(source) || source.empty()) return source;
+  return std::filesystem::absolute(source).lexically_normal().string();
+}
+
+std::string storedName(Korpus& korpus, const std::string& given) {
+  if (korpus.getFileInfo(given)) return given;
+  const std::string resolved = sourceName(given);
+  return korpus.getFileInfo(resolved) ? resolved : given;
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -15,8 +15,27 @@ namespace quillory::cli {
 // Throws UsageError unless minimum <= number of positional arguments <= maximum.
 void expectPositional(const Arguments& args, std::size_t minimum, std::size_t maximum);
 
-// The value of --encoding, "utf_8" when absent. Throws UsageError for a name no reader knows.
+// The program's name of the encoding that --encoding names (EncodingNames.h: any of its names or
+// aliases, in any case), "utf_8" when absent. Throws UsageError for a name that stands for none of
+// the program's encodings.
 std::string encodingOption(const Arguments& args);
+
+// The paragraphs of "--help" that list the names --encoding takes, one encoding a line.
+std::string encodingHelp();
+
+// Whether a source names a web page: it begins with "http://" or "https://".
+bool isWebAddress(const std::string& source);
+
+// The name under which a local source is stored, as the desktop program's file chooser hands it
+// over: its absolute path (relative to the working folder), with "." and ".." resolved by the
+// names alone, so that symbolic links stay as they are. A web address (http:// or https://) is
+// kept as given.
+std::string sourceName(const std::string& source);
+
+// The stored name that `given` means in the open corpus: given itself when a text is stored
+// under it (a relative path that an older run stored as typed), else sourceName(given) when a
+// text is stored under that, else given.
+std::string storedName(Korpus& korpus, const std::string& given);
 
 // The text between double quotation marks, for naming paths in messages.
 std::string quoted(const std::string& text);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <unordered_set>
 
 #include "base/Error.h"
 #include "base/Utf8.h"
@@ -15,6 +16,7 @@
 #include "corpus/Normaliser.h"
 #include "corpus/Tokeniser.h"
 #include "textimport/ConvertText.h"
+#include "textimport/FolderSources.h"
 
 namespace quillory::cli {
 namespace {
@@ -79,16 +81,55 @@ int runNew(const std::vector<std::string>& raw) {
   return 0;
 }
 
+// The sources that `add` stores, in order: each local source by its stored name, a folder as the
+// files it holds (folderSources), a web address as given; each once, where it first comes.
+struct AddPlan {
+  std::vector<std::string> sources;
+  std::vector<std::string> unreadableFolders;  // each with its reason, as a line for stderr
+  std::size_t otherTypes = 0;                  // files in the folders left out by their type
+  bool hasFolders = false;
+};
+
+AddPlan planAdd(const std::vector<std::string>& given, const std::string& namePattern) {
+  AddPlan plan;
+  std::unordered_set<std::string> planned;
+  const auto take = [&](const std::string& name) {
+    if (planned.insert(name).second) plan.sources.push_back(name);
+  };
+  for (const std::string& source : given) {
+    const std::string name = sourceName(source);
+    std::error_code error;
+    if (isWebAddress(source) || !std::filesystem::is_directory(name, error)) {
+      take(name);
+      continue;
+    }
+    plan.hasFolders = true;
+    try {
+      const FolderSources found = folderSources(name, namePattern);
+      for (const std::string& file : found.files) take(file);
+      plan.otherTypes += found.otherTypes;
+    } catch (const Error& failure) {
+      plan.unreadableFolders.push_back(name + ": " + failure.what());
+    }
+  }
+  return plan;
+}
+
 int runAdd(const std::vector<std::string>& raw) {
-  const Arguments args = parseArguments(raw, {{"encoding", true}});
+  const Arguments args = parseArguments(raw, {{"encoding", true}, {"glob", true}});
   expectPositional(args, 2, SIZE_MAX);
   const std::string encoding = encodingOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0]);
-  const std::vector<std::string> sources(args.positional.begin() + 1, args.positional.end());
-  progress.setMaximum(static_cast<std::int64_t>(sources.size()));
+  const AddPlan plan =
+      planAdd({args.positional.begin() + 1, args.positional.end()}, args.value("glob", ""));
   int status = 0;
+  for (const std::string& failure : plan.unreadableFolders) {
+    std::cerr << "quillory-cli add: " << failure << "\n";
+    status = 1;
+  }
+  progress.setMaximum(static_cast<std::int64_t>(plan.sources.size()));
   std::vector<std::string> pending;  // stored since the start, not yet committed
   // Names every pending source as not stored, because of what `reason` says.
   const auto takeBackPending = [&](const std::string& reason) {
@@ -96,7 +137,7 @@ int runAdd(const std::vector<std::string>& raw) {
       std::cerr << "quillory-cli add: " << source << ": not stored: " << reason << "\n";
     pending.clear();
   };
-  for (const std::string& source : sources) {
+  for (const std::string& source : plan.sources) {
     try {
       korpus.file_add(source, "", encoding);
       pending.push_back(source);
@@ -119,6 +160,11 @@ int runAdd(const std::vector<std::string>& raw) {
     takeBackPending("the corpus could not be saved");
     return 1;
   }
+  if (plan.hasFolders)
+    std::cerr << "quillory-cli add: texts stored: " << pending.size() << " of "
+              << plan.sources.size()
+              << "; files of a type that cannot be read, skipped in the folders: "
+              << plan.otherTypes << "\n";
   return status;
 }
 
@@ -128,7 +174,8 @@ int runRemove(const std::vector<std::string>& raw) {
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);
   // All or nothing: a name that is not stored throws, and the store rolls back on destruction.
-  for (std::size_t i = 1; i < args.positional.size(); ++i) korpus.file_del(args.positional[i]);
+  for (std::size_t i = 1; i < args.positional.size(); ++i)
+    korpus.file_del(storedName(korpus, args.positional[i]));
   korpus.db_close();
   return 0;
 }
@@ -158,7 +205,7 @@ int runShow(const std::vector<std::string>& raw) {
   expectPositional(args, 2, 2);
   Korpus korpus;
   openCorpus(korpus, args.positional[0]);
-  writeExactly(korpus.file_get(args.positional[1]));
+  writeExactly(korpus.file_get(storedName(korpus, args.positional[1])));
   return 0;
 }
 
@@ -200,16 +247,26 @@ std::vector<Command> storeCommands() {
   return {
       {"new", "new CORPUS",
        "Creates an empty corpus file. An existing file at CORPUS is replaced.\n", runNew},
-      {"add", "add CORPUS [--encoding ENC] SOURCE...",
-       "Adds each local file or http(s) address to the corpus, in order, and commits once at\n"
-       "the end. A source that is already stored is replaced. Plain-text sources (.txt, .md)\n"
-       "are decoded in ENC (default utf_8). A source that fails is reported on stderr and the\n"
-       "others go on; the exit status is then 1. When a failure (a full disk) takes back the\n"
-       "sources added before it, or the final commit fails, each source that is not stored is\n"
-       "named on stderr with \"not stored\".\n",
+      {"add", "add CORPUS [--encoding ENC] [--glob PATTERN] SOURCE...",
+       "Adds each local file, folder or http(s) address to the corpus, in order, and commits\n"
+       "once at the end. A local file is stored under its absolute path, with \".\" and \"..\"\n"
+       "resolved by name (symbolic links stay as they are), as the desktop program stores it;\n"
+       "a source that is already stored is replaced. A folder adds the files in it and in every\n"
+       "folder within whose type can be read (.txt, .md, .docx, .odt, .html, .htm, .pdf, in\n"
+       "lower case), in order of their paths; hidden files and folders (names beginning with\n"
+       "\".\") and symbolic links to folders are left out. With --glob only the files whose name\n"
+       "matches PATTERN (*, ? and [...], as in the shell; quote it) are taken from folders.\n"
+       "Files of another type in a folder are skipped, never an error; when folders were given,\n"
+       "a last line on stderr counts the texts stored and the files skipped. Plain-text sources\n"
+       "(.txt, .md) are decoded in ENC (default utf_8). A source that fails is reported on\n"
+       "stderr and the others go on; the exit status is then 1. When a failure (a full disk)\n"
+       "takes back the sources added before it, or the final commit fails, each source that is\n"
+       "not stored is named on stderr with \"not stored\".\n" +
+           encodingHelp(),
        runAdd},
       {"remove", "remove CORPUS PATH...",
-       "Removes the texts stored under each PATH and commits. If one PATH is not stored,\n"
+       "Removes the texts stored under each PATH and commits. PATH is the stored name, or a\n"
+       "local path in any spelling that add resolves to it. If one PATH is not stored,\n"
        "nothing is removed.\n",
        runRemove},
       {"list", "list CORPUS",
@@ -219,9 +276,14 @@ std::vector<Command> storeCommands() {
       {"info", "info CORPUS",
        "Prints the number of texts and of tokens: \"texts<TAB>N\" and \"tokens<TAB>T\".\n",
        runInfo},
-      {"show", "show CORPUS PATH", "Prints the stored text of PATH exactly.\n", runShow},
+      {"show", "show CORPUS PATH",
+       "Prints the stored text of PATH exactly. PATH is the stored name, or a local path in\n"
+       "any spelling that add resolves to it.\n",
+       runShow},
       {"convert", "convert SOURCE [--encoding ENC]",
-       "Prints the plain text that adding SOURCE would read, before normalisation.\n", runConvert},
+       "Prints the plain text that adding SOURCE would read, before normalisation.\n" +
+           encodingHelp(),
+       runConvert},
       {"tokens", "tokens",
        "Reads standard input, normalises it as a stored text and prints one token per line.\n"
        "Input that is not valid UTF-8 is refused, as adding it would be.\n",

@@ -51,6 +51,7 @@ class RecordingDialogs : public Dialogs {
   std::vector<Shown> shown;
   std::vector<Asked> asked;
   std::deque<QStringList> openFileNamesAnswers;
+  std::deque<QString> openFolderNameAnswers;
   std::deque<QString> openFileNameAnswers;
   std::deque<QString> saveFileNameAnswers;
   // Runs inside the next warning box only, as a click the event loop delivers while it is open.
@@ -68,6 +69,10 @@ class RecordingDialogs : public Dialogs {
     asked.push_back({"openFileNames", title, folder, filter});
     return next(openFileNamesAnswers);
   }
+  QString openFolderName(const QString& title, const QString& folder) override {
+    asked.push_back({"openFolderName", title, folder, QString()});
+    return next(openFolderNameAnswers);
+  }
   QString openFileName(const QString& title, const QString& folder,
                        const QString& filter) override {
     asked.push_back({"openFileName", title, folder, filter});
@@ -83,6 +88,7 @@ class RecordingDialogs : public Dialogs {
     shown.clear();
     asked.clear();
     openFileNamesAnswers.clear();
+    openFolderNameAnswers.clear();
     openFileNameAnswers.clear();
     saveFileNameAnswers.clear();
     whileWarning = nullptr;

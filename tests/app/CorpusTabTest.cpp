@@ -279,6 +279,54 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
+  void addFolderAddsTheReadableFilesBelowItInPathOrder() {
+    newCorpus("k.crp3");
+    for (const char* folder : {"ordner/unter/tiefer", "ordner/.versteckt", "ordner/leer"})
+      QVERIFY(QDir(files_->path()).mkpath(folder));
+    const QString eins = writeFile("ordner/eins.txt", "Der Hund bellt.");
+    const QString zwei = writeFile("ordner/unter/tiefer/zwei.md",
+                                   "Die Katze schl\xc3\xa4"
+                                   "ft.");
+    const QString kaputt = writeFile("ordner/unter/kaputt.txt", "K\xe4se");
+    const QString drei = writeFile("ordner/Drei.html", "<p>Ein Vogel singt.</p>");
+    for (const char* other : {"ordner/bild.jpg", "ordner/unter/notiz.TXT"})
+      QVERIFY(!writeFile(other, "nicht gelesen").isEmpty());
+    for (const char* hidden : {"ordner/.versteckt/vier.txt", "ordner/.fuenf.txt"})
+      QVERIFY(!writeFile(hidden, "versteckt").isEmpty());
+    QVERIFY(QFile::link(filePath("ordner"), filePath("ordner/unter/schleife")));
+    dialogs_.clear();
+    dialogs_.openFolderNameAnswers.push_back(filePath("ordner"));
+    QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
+    QAction* entry = nullptr;
+    for (QAction* action : gui().filemenu->actions())
+      if (action->text() == "Add folder") entry = action;
+    QVERIFY(entry != nullptr);
+    entry->trigger();
+    QTRY_VERIFY(!gui().busy());
+
+    QCOMPARE(dialogs_.asked.size(), std::size_t{1});
+    QCOMPARE(dialogs_.asked[0].kind, QString("openFolderName"));
+    QCOMPARE(dialogs_.asked[0].folder, home_->path());
+    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + kaputt +
+                                      "\n\nThe file is not valid text in the chosen encoding and "
+                                      "could not be decoded. Choose its encoding in the Encoding "
+                                      "menu."}));
+    QList<int> values;
+    for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
+    QCOMPARE(values, QList<int>({1, 2, 3, 4, 0}));
+    QCOMPARE(gui().status->progress->maximum(), 4);
+    QCOMPARE(listedTexts(), QStringList({drei, eins, zwei}));
+    QCOMPARE(gui().status->status1->text(),
+             QString(" Texts stored: 3; files of other types skipped: 2 "));
+    QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), filePath("ordner"));
+
+    // A cancelled choice adds nothing.
+    dialogs_.clear();
+    gui().addFolder();
+    QCOMPARE(listedTexts(), QStringList({drei, eins, zwei}));
+    QVERIFY(warnings().isEmpty());
+  }
+
   void addedFilesAreReadInTheChosenEncoding() {
     newCorpus("k.crp3");
     const QString latin1 = writeFile("alt.txt", "K\xe4se und Br\xf6tchen");

@@ -280,16 +280,31 @@ class LongOperationTest : public QObject, AppFixture<> {
     QVERIFY(app_->window->close());
   }
 
+  void stopEndsAnAddAfterTheTextBeingStoredAndCommitsIt_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("files") << false;
+    QTest::newRow("folder") << true;
+  }
+
   void stopEndsAnAddAfterTheTextBeingStoredAndCommitsIt() {
+    QFETCH(bool, folder);
     const QString path = freshCorpus("k.crp3");
-    const QString eins = writeFile("eins.txt", "Der Hund bellt.");
-    const QString zwei = writeFile("zwei.txt", "Die Katze schläft.");
-    const QString drei = writeFile("drei.txt", "Der Vogel singt.");
+    QVERIFY(QDir(files_->path()).mkpath("ordner"));
+    const QString zwei = writeFile("ordner/zwei.txt", "Die Katze schläft.");
+    const QString eins = writeFile("ordner/eins.txt", "Der Hund bellt.");
+    const QString drei = writeFile("ordner/drei.txt", "Der Vogel singt.");
+    // A folder's files are added in the order of their paths.
+    const QString first = folder ? drei : eins;
     {
       // The worker waits after the first text until the test has pressed Stop.
       FirstStepHold hold(gui().worker());
-      dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
-      gui().datei_hinzu();
+      if (folder) {
+        dialogs_.openFolderNameAnswers.push_back(filePath("ordner"));
+        gui().addFolder();
+      } else {
+        dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
+        gui().datei_hinzu();
+      }
       QVERIFY(gui().busy());
       QVERIFY(hold.reached());
       QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
@@ -299,13 +314,13 @@ class LongOperationTest : public QObject, AppFixture<> {
     }
 
     QVERIFY(warnings().isEmpty());
-    QCOMPARE(listedTexts(), QStringList({eins}));
+    QCOMPARE(listedTexts(), QStringList({first}));
     QCOMPARE(gui().status->status1->text(), QString(" Stopped: 1 of 3 texts stored "));
     QCOMPARE(gui().status->progress->value(), 0);
     // Committed: another connection sees the text.
     Korpus other;
     other.db_open(path.toStdString());
-    QCOMPARE(other.getDbFileNames(), std::vector<std::string>({eins.toStdString()}));
+    QCOMPARE(other.getDbFileNames(), std::vector<std::string>({first.toStdString()}));
   }
 
   void stopEndsAnAnalysisAndItsTabKeepsThePreviousResult_data() {

@@ -49,9 +49,10 @@ struct CliRun {
   rlim_t fileSizeLimit = 0;
 };
 
-// Runs quillory-cli with `args`; the capture files live in `scratch`.
+// Runs quillory-cli with `args` in workingFolder (when not empty; else in the test's own); the
+// capture files live in `scratch`.
 inline CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch,
-                        const CliRun& how = {}) {
+                        const CliRun& how = {}, const fs::path& workingFolder = {}) {
   const fs::path in = scratch / ".stdin", out = scratch / ".stdout", err = scratch / ".stderr";
   writeFile(in, how.input);
   // "nobody" may be unable to reach the build tree (a checkout inside a private folder), so an
@@ -69,6 +70,7 @@ inline CliResult runCli(const std::vector<std::string>& args, const fs::path& sc
                                  : open(how.stderrDevice.c_str(), O_WRONLY | O_NOCTTY)};
     for (int i = 0; i < 3; ++i) dup2(fds[i], i);
     for (const auto& [name, value] : how.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
     if (how.fileSizeLimit != 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead of killing
       const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};

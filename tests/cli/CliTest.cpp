@@ -75,9 +75,7 @@ TEST_F(CliTest, FailingSourcesAreNamedAndTheOthersAreStored) {
   writeFile(path("good.txt"), "gut");
   writeFile(path("latin1.txt"), "gr\xFC\xDF");
   writeFile(path("notes.TXT"), "capital ending");
-  fs::create_directories(path("folder.txt"));
-  const std::vector<std::string> bad = {path("missing.txt"), path("latin1.txt"), path("notes.TXT"),
-                                        path("folder.txt")};
+  const std::vector<std::string> bad = {path("missing.txt"), path("latin1.txt"), path("notes.TXT")};
   std::vector<std::string> args{"add", corpus, path("good.txt")};
   args.insert(args.end(), bad.begin(), bad.end());
 
