@@ -60,6 +60,9 @@ const std::vector<EncodingAliases>& encodingAliases() {
       {"gb2312",
        {"gb_2312", "gb_2312-80", "euc-cn", "iso-ir-58", "chinese", "csgb2312", "csiso58gb231280"}},
       {"big5", {"cn-big5", "x-x-big5", "csbig5"}},
+      {"iso8859_15",
+       {"iso-8859-15", "iso8859-15", "iso885915", "iso_8859-15", "csiso885915", "csisolatin9",
+        "latin9", "latin-9", "l9"}},
   };
   return table;
 }

@@ -19,7 +19,7 @@ struct EncodingAliases {
   std::vector<std::string> aliases;  // the other names that mean it, in lower case
 };
 
-// Every encoding of the encoding menu, in menu order, with the other names it is known by.
+// Every encoding of encodingNames(), in its order, with the other names it is known by.
 const std::vector<EncodingAliases>& encodingAliases();
 
 // The program's name of the encoding that `name` stands for, compared without regard to the case

@@ -31,7 +31,7 @@ struct DoubleByteTable {
   std::u16string_view cells;
 };
 
-extern const std::array<SingleByteTable, 15> kSingleByteTables;
+extern const std::array<SingleByteTable, 16> kSingleByteTables;
 extern const std::array<DoubleByteTable, 2> kDoubleByteTables;
 
 }  // namespace quillory::encoding_tables

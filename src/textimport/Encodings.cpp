@@ -230,9 +230,9 @@ DecodeError::DecodeError(const std::string& detail)
 
 const std::vector<std::string>& encodingNames() {
   static const std::vector<std::string> names{
-      "utf_8",     "utf_16",    "iso8859_1", "iso8859_2", "iso8859_5", "iso8859_6", "iso8859_7",
-      "iso8859_8", "iso8859_9", "cp1252",    "cp1250",    "cp1251",    "cp1254",    "cp1255",
-      "cp1256",    "cp850",     "koi8_r",    "gb2312",    "big5",      "utf-8"};
+      "utf_8",     "utf_16",    "iso8859_1", "iso8859_2", "iso8859_5", "iso8859_6",  "iso8859_7",
+      "iso8859_8", "iso8859_9", "cp1252",    "cp1250",    "cp1251",    "cp1254",     "cp1255",
+      "cp1256",    "cp850",     "koi8_r",    "gb2312",    "big5",      "iso8859_15", "utf-8"};
   return names;
 }
 

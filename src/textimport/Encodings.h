@@ -20,7 +20,8 @@ enum class OnInvalid {
   kReplace,  // put U+FFFD in place of each invalid sequence
 };
 
-// The names decodeText accepts, the menu's nineteen in menu order followed by "utf-8".
+// The names decodeText accepts: the encoding menu's nineteen in menu order, then "iso8859_15"
+// (offered by the command line only), then "utf-8".
 const std::vector<std::string>& encodingNames();
 
 bool isKnownEncoding(std::string_view name);

@@ -13,6 +13,7 @@ import codecs
 SINGLE_BYTE = [
     "iso8859_1", "iso8859_2", "iso8859_5", "iso8859_6", "iso8859_7", "iso8859_8", "iso8859_9",
     "cp1252", "cp1250", "cp1251", "cp1254", "cp1255", "cp1256", "cp850", "koi8_r",
+    "iso8859_15",
 ]
 DOUBLE_BYTE = ["gb2312", "big5"]
 UNMAPPED = 0xFFFF

@@ -219,6 +219,8 @@ TEST_F(AddSourcesCliTest, EncodingsAreKnownByTheirUsualNamesInAnyCase) {
       {"GB2312", "\xD2\xBB", "一"},
       {"csBig5", "\xA4\x40", "一"},
       {"Big5", "\xA4\x40", "一"},
+      {"latin9", "\xA4\xBD", "€œ"},
+      {"ISO-8859-15", "\xA6", "Š"},
   };
   for (const Case& c : cases) {
     const fs::path source = path("source.txt");
@@ -232,7 +234,7 @@ TEST_F(AddSourcesCliTest, EncodingsAreKnownByTheirUsualNamesInAnyCase) {
   ASSERT_EQ(run({"add", corpus, "--encoding=Latin1", "alt.txt"}).status, 0);
   EXPECT_EQ(run({"show", corpus, "alt.txt"}).out, "Käse");
 
-  for (const char* unknown : {"latin9", "iso-8859-15", "utf-16be", "gbk", "big5-hkscs", "utf_8 "}) {
+  for (const char* unknown : {"latin7", "iso-8859-16", "utf-16be", "gbk", "big5-hkscs", "utf_8 "}) {
     const Result refused = run({"add", corpus, "--encoding", unknown, "alt.txt"});
     EXPECT_EQ(refused.status, 2) << unknown;
     EXPECT_THAT(refused.err, HasSubstr("unknown encoding \"" + std::string(unknown) + "\""));

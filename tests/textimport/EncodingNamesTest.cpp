@@ -17,7 +17,7 @@ std::string withCase(std::string name, int (*change)(int)) {
   return name;
 }
 
-TEST(EncodingNamesTest, EveryEncodingOfTheMenuHasItsNamesInMenuOrder) {
+TEST(EncodingNamesTest, EveryEncodingHasItsNamesInTheOrderOfTheNames) {
   std::vector<std::string> menu = encodingNames();
   menu.pop_back();  // "utf-8", the callers' default, is a second name of utf_8
   std::vector<std::string> listed;
@@ -38,7 +38,7 @@ TEST(EncodingNamesTest, EachNameStandsForOneEncodingInEveryCase) {
     EXPECT_EQ(encodingForName(withCase(entry.name, ::toupper)), entry.name);
   }
   EXPECT_EQ(encodingForName("utf-8"), "utf_8");
-  for (const char* unknown : {"", "latin9", "iso-8859-15", "utf-16be", "gbk", " latin1", "utf_8 "})
+  for (const char* unknown : {"", "latin7", "iso-8859-16", "utf-16be", "gbk", " latin1", "utf_8 "})
     EXPECT_EQ(encodingForName(unknown), "") << unknown;
 }
 

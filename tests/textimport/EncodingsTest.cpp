@@ -63,24 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"iso8859_8", "\xC0", kUndefined}, ByteCase{"iso8859_8", "\xFF", kUndefined},
         ByteCase{"iso8859_9", "\xD0", "Ğ"}, ByteCase{"iso8859_9", "\xFD", "ı"},
         ByteCase{"iso8859_9", "\xDD", "İ"}, ByteCase{"cp1252", "\x80", "€"},
-        ByteCase{"cp1252", "\x9F", "Ÿ"}, ByteCase{"cp1252", "\x81", kUndefined},
-        ByteCase{"cp1252", "\x8D", kUndefined}, ByteCase{"cp1252", "\x8F", kUndefined},
-        ByteCase{"cp1252", "\x90", kUndefined}, ByteCase{"cp1252", "\x9D", kUndefined},
-        ByteCase{"cp1250", "\x8A", "Š"}, ByteCase{"cp1250", "\xB9", "ą"},
-        ByteCase{"cp1250", "\x83", kUndefined}, ByteCase{"cp1250", "\x98", kUndefined},
-        ByteCase{"cp1251", "\xC0", "А"}, ByteCase{"cp1251", "\x88", "€"},
-        ByteCase{"cp1251", "\x98", kUndefined}, ByteCase{"cp1254", "\xD0", "Ğ"},
-        ByteCase{"cp1254", "\x80", "€"}, ByteCase{"cp1254", "\x8E", kUndefined},
-        ByteCase{"cp1254", "\x9E", kUndefined}, ByteCase{"cp1255", "\xE0", "א"},
-        ByteCase{"cp1255", "\xA4", "₪"}, ByteCase{"cp1255", "\xCA", kUndefined},
-        ByteCase{"cp1255", "\xFF", kUndefined}, ByteCase{"cp1256", "\xC7", "ا"},
-        ByteCase{"cp1256", "\x81", "پ"}, ByteCase{"cp1256", "\xFF", "ے"},
-        ByteCase{"cp850", "\x81", "ü"}, ByteCase{"cp850", "\xD5", "ı"},
-        ByteCase{"cp850", "\xB0", "░"}, ByteCase{"cp850", "\x1A\x1C\x7F", "\x1A\x1C\x7F"},
-        ByteCase{"koi8_r", "\xC1", "а"}, ByteCase{"koi8_r", "\xE1", "А"},
-        ByteCase{"koi8_r", "\xA3", "ё"}, ByteCase{"koi8_r", "\x80", "─"},
-        ByteCase{"gb2312", "\xB0\xA1", "啊"}, ByteCase{"gb2312", "\xD6\xD0", "中"},
-        ByteCase{"gb2312", "\xA1\xA1", "\u3000"}, ByteCase{"gb2312", "a\xD6\xD0z", "a中z"},
+        ByteCase{"iso8859_15", "\xA4", "€"}, ByteCase{"iso8859_15", "\xBD", "œ"},
+        ByteCase{"iso8859_15", "\xA6", "Š"}, ByteCase{"cp1252", "\x9F", "Ÿ"},
+        ByteCase{"cp1252", "\x81", kUndefined}, ByteCase{"cp1252", "\x8D", kUndefined},
+        ByteCase{"cp1252", "\x8F", kUndefined}, ByteCase{"cp1252", "\x90", kUndefined},
+        ByteCase{"cp1252", "\x9D", kUndefined}, ByteCase{"cp1250", "\x8A", "Š"},
+        ByteCase{"cp1250", "\xB9", "ą"}, ByteCase{"cp1250", "\x83", kUndefined},
+        ByteCase{"cp1250", "\x98", kUndefined}, ByteCase{"cp1251", "\xC0", "А"},
+        ByteCase{"cp1251", "\x88", "€"}, ByteCase{"cp1251", "\x98", kUndefined},
+        ByteCase{"cp1254", "\xD0", "Ğ"}, ByteCase{"cp1254", "\x80", "€"},
+        ByteCase{"cp1254", "\x8E", kUndefined}, ByteCase{"cp1254", "\x9E", kUndefined},
+        ByteCase{"cp1255", "\xE0", "א"}, ByteCase{"cp1255", "\xA4", "₪"},
+        ByteCase{"cp1255", "\xCA", kUndefined}, ByteCase{"cp1255", "\xFF", kUndefined},
+        ByteCase{"cp1256", "\xC7", "ا"}, ByteCase{"cp1256", "\x81", "پ"},
+        ByteCase{"cp1256", "\xFF", "ے"}, ByteCase{"cp850", "\x81", "ü"},
+        ByteCase{"cp850", "\xD5", "ı"}, ByteCase{"cp850", "\xB0", "░"},
+        ByteCase{"cp850", "\x1A\x1C\x7F", "\x1A\x1C\x7F"}, ByteCase{"koi8_r", "\xC1", "а"},
+        ByteCase{"koi8_r", "\xE1", "А"}, ByteCase{"koi8_r", "\xA3", "ё"},
+        ByteCase{"koi8_r", "\x80", "─"}, ByteCase{"gb2312", "\xB0\xA1", "啊"},
+        ByteCase{"gb2312", "\xD6\xD0", "中"}, ByteCase{"gb2312", "\xA1\xA1", "\u3000"},
+        ByteCase{"gb2312", "a\xD6\xD0z", "a中z"},
         ByteCase{"gb2312",
                  "\xA1"
                  "A",
@@ -259,12 +261,12 @@ TEST(EncodingsTest, LineEndsAreLeftAsTheyAre) {
   EXPECT_EQ(decodeText(std::string("a\0\r\0\n\0", 6), "utf_16", OnInvalid::kFail), "a\r\n");
 }
 
-TEST(EncodingsTest, NamesAreTheMenuNamesInMenuOrderAndTheDefault) {
+TEST(EncodingsTest, NamesAreTheMenuNamesInMenuOrderThenTheCommandLinesAndTheDefault) {
   EXPECT_THAT(encodingNames(),
               ::testing::ElementsAre("utf_8", "utf_16", "iso8859_1", "iso8859_2", "iso8859_5",
                                      "iso8859_6", "iso8859_7", "iso8859_8", "iso8859_9", "cp1252",
                                      "cp1250", "cp1251", "cp1254", "cp1255", "cp1256", "cp850",
-                                     "koi8_r", "gb2312", "big5", "utf-8"));
+                                     "koi8_r", "gb2312", "big5", "iso8859_15", "utf-8"));
 }
 
 TEST(EncodingsTest, EveryNamedEncodingDecodesAndAsciiStaysAscii) {
@@ -276,7 +278,7 @@ TEST(EncodingsTest, EveryNamedEncodingDecodesAndAsciiStaysAscii) {
 }
 
 TEST(EncodingsTest, UnknownNamesFail) {
-  for (const char* name : {"latin9", "UTF-8", "utf8", "CP1252", "", "utf_32"}) {
+  for (const char* name : {"iso8859_16", "latin9", "UTF-8", "utf8", "CP1252", "", "utf_32"}) {
     EXPECT_FALSE(isKnownEncoding(name)) << name;
     for (OnInvalid mode : {OnInvalid::kFail, OnInvalid::kReplace}) {
       try {
