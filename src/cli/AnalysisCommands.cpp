@@ -62,7 +62,7 @@ int runFreq(const std::vector<std::string>& raw) {
   const std::string sort =
       sortOption(args, "freq", {{"freq", "freq"}, {"alpha", "alpha"}, {"retro", "retro"}});
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   const bool fold = args.flags.count("fold") > 0;
   const std::string min = args.value("min", "0"), max = args.value("max", "0");
   const std::string filter = args.value("filter", "");
@@ -115,7 +115,7 @@ const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,
   const std::string sort =
       sortOption(args, "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
   const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   const std::vector<ConcLine>& lines =
       korpus.getWordConc(args.positional[1], args.flags.count("whole-word") ? 1 : 0,

@@ -93,14 +93,14 @@ void refuseOutputThatIsAnInput(const std::filesystem::path& output,
   }
 }
 
-void openCorpus(Korpus& korpus, const std::string& path) {
+void openCorpus(Korpus& korpus, const std::string& path, FileAccess access) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0)
     throw Error("cannot open the corpus " + quoted(path) + ": " + std::strerror(errno));
   if (S_ISDIR(info.st_mode)) throw Error(quoted(path) + " is a folder, not a corpus file");
   removeLeftoversOfNew(path);
   silenceStoreDiagnostics();
-  korpus.db_open(path);
+  korpus.db_open(path, access);
   if (const Error* failure = korpus.connectionFailure())
     throw Error(failure->kind(), "cannot open the corpus " + quoted(path) + ": " + failure->what());
   sqlite3_stmt* statement = nullptr;

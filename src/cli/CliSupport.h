@@ -53,8 +53,9 @@ void refuseOutputThatIsAnInput(const std::filesystem::path& output,
 // one clear line for a missing path, a folder, a file that is not a database, a database
 // without the corpus tables or with more than them, a corpus locked by another program, and one
 // whose interrupted change cannot be rolled back for want of write access. The store's "Database
-// error!" line is suppressed: standard output carries results only.
-void openCorpus(Korpus& korpus, const std::string& path);
+// error!" line is suppressed: standard output carries results only. Commands that only read pass
+// FileAccess::kReadOnly, so that the file is never written (Korpus::db_connect).
+void openCorpus(Korpus& korpus, const std::string& path, FileAccess access);
 
 // Sends the store's "Database error!" line nowhere: quillory-cli reports failures itself, on
 // standard error, and keeps standard output for results.

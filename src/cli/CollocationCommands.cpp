@@ -79,7 +79,7 @@ int runColloc(const std::vector<std::string>& raw) {
 
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   TokenIndexCache cache;
   const CollocateResult result = findCollocates(cache.of(korpus, &progress), options, &progress);
   if (args.flags.count("verbose")) {
@@ -155,7 +155,7 @@ int runNgrams(const std::vector<std::string>& raw) {
 
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   TokenIndexCache cache;
   const NgramList ngrams = countNgrams(cache.of(korpus, &progress), options,
                                        collationLocaleFromEnvironment(), &progress);

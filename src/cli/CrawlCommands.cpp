@@ -21,7 +21,7 @@ int runCrawl(const std::vector<std::string>& raw) {
   const WebRequest request = webRequest(args.positional[1], args.value("pages", "1"));
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadWrite);
   try {
     harvestWeb(korpus, request, scope, encoding);  // commits, also after a failure
   } catch (const std::exception& error) {

@@ -40,7 +40,7 @@ int runExportVrt(const std::vector<std::string>& raw) {
     refuseOutputThatIsAnInput(out->second, {args.positional[0]});
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   const auto out = args.values.find("out");
   if (out == args.values.end()) {
     StandardOutputSink sink;

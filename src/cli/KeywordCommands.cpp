@@ -69,7 +69,7 @@ int runKeywords(const std::vector<std::string>& raw) {
 
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   KeywordAnalysis analysis;
   const std::vector<Keyword> keywords =
       analysis.run(korpus, args.positional[1], options, &progress);
@@ -102,7 +102,7 @@ int runPlot(const std::vector<std::string>& raw) {
   }
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus, options, &progress);
   {
     Output out;

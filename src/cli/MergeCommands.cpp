@@ -26,7 +26,7 @@ int runMerge(const std::vector<std::string>& raw) {
   if (S_ISDIR(info.st_mode)) throw Error(quoted(other) + " is a folder, not a corpus file");
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadWrite);
   try {
     korpus.db_import(other);  // commits, also after a failure, and resets the progress bar
   } catch (const std::exception& error) {

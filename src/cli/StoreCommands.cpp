@@ -121,7 +121,7 @@ int runAdd(const std::vector<std::string>& raw) {
   const std::string encoding = encodingOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadWrite);
   const AddPlan plan =
       planAdd({args.positional.begin() + 1, args.positional.end()}, args.value("glob", ""));
   int status = 0;
@@ -172,7 +172,7 @@ int runRemove(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
   expectPositional(args, 2, SIZE_MAX);
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadWrite);
   // All or nothing: a name that is not stored throws, and the store rolls back on destruction.
   for (std::size_t i = 1; i < args.positional.size(); ++i)
     korpus.file_del(storedName(korpus, args.positional[i]));
@@ -184,7 +184,7 @@ int runList(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
   expectPositional(args, 1, 1);
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   for (const std::string& name : korpus.getDbFileNames()) writeExactly(escapedPath(name) + "\n");
   return 0;
 }
@@ -193,7 +193,7 @@ int runInfo(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
   expectPositional(args, 1, 1);
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   const auto size = korpus.getDbSize();
   std::cout << "texts\t" << korpus.getDbLength() << "\ntokens\t" << (size ? size->first : 0)
             << "\n";
@@ -204,7 +204,7 @@ int runShow(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
   expectPositional(args, 2, 2);
   Korpus korpus;
-  openCorpus(korpus, args.positional[0]);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   writeExactly(korpus.file_get(storedName(korpus, args.positional[1])));
   return 0;
 }

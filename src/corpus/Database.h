@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "base/Error.h"
+#include "corpus/FileAccess.h"
 
 namespace quillory {
 
@@ -85,11 +86,11 @@ class Query {
 
 class Database {
  public:
-  // Opens (creating when missing) the file at path for reading and writing. Throws DatabaseError.
-  // SQLite opens lazily: a file that is not a database is found out by the first read.
-  // The connection takes no lock of its own on each call (SQLITE_OPEN_NOMUTEX): it must never be
-  // used by two threads at once.
-  explicit Database(const std::string& path);
+  // Opens the file at path, for reading and writing (creating it when missing) or for reading
+  // only. Throws DatabaseError. SQLite opens lazily: a file that is not a database is found out by
+  // the first read. The connection takes no lock of its own on each call (SQLITE_OPEN_NOMUTEX): it
+  // must never be used by two threads at once.
+  explicit Database(const std::string& path, FileAccess access = FileAccess::kReadWrite);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

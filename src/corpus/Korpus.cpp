@@ -49,12 +49,14 @@ constexpr const char* kConnectionSettings = "PRAGMA journal_mode=DELETE";
 
 constexpr const char* kNoCorpus = "No corpus is open.";
 
-std::unique_ptr<Database> openCorpusConnection(const std::string& path) {
-  auto database = std::make_unique<Database>(path);
+std::unique_ptr<Database> openCorpusConnection(const std::string& path, FileAccess access) {
+  auto database = std::make_unique<Database>(path, access);
   sqlite3_busy_timeout(database->handle(), kBusyTimeoutMs);
   registerCollations(database->handle());
   registerSqlFunctions(database->handle());
-  database->exec(kConnectionSettings);
+  // A connection that only reads leaves the journal mode of the file as it is: setting it would
+  // write the file's header.
+  if (access == FileAccess::kReadWrite) database->exec(kConnectionSettings);
   // SQLite opens lazily: this first read finds out a file that is not a database, one that
   // another program keeps locked, and one whose interrupted change cannot be rolled back.
   checkCorpusSchema(database->handle(), path);
@@ -79,9 +81,14 @@ std::string missingAccessForRollback(const std::string& path) {
   return {};
 }
 
-std::unique_ptr<Database> openCorpus(const std::string& path) {
+std::unique_ptr<Database> openCorpus(const std::string& path, FileAccess access) {
+  // An interrupted change must be rolled back from its journal before anything can be read, which
+  // writes the file: that is left to a connection that may write.
+  std::error_code error;
+  if (access == FileAccess::kReadOnly && std::filesystem::exists(path + "-journal", error))
+    access = FileAccess::kReadWrite;
   try {
-    return openCorpusConnection(path);
+    return openCorpusConnection(path, access);
   } catch (const DatabaseError& error) {
     const int primary = error.code() & 0xff;
     if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR) throw;
@@ -139,7 +146,7 @@ void Korpus::clear_results() {
   zitatDateiPfad.clear();
 }
 
-void Korpus::db_connect(const std::string& f) {
+void Korpus::db_connect(const std::string& f, FileAccess access) {
   clear_results();
   disconnect();
   dbFile = f;
@@ -148,7 +155,7 @@ void Korpus::db_connect(const std::string& f) {
   try {
     collationLocale_ = collationLocaleFromEnvironment();
     collator_ = std::make_unique<TextCollator>(collationLocale_);
-    database_ = openCorpus(f);
+    database_ = openCorpus(f, access);
     db = database_->handle();
     // A transaction rolled back as a whole takes back changes the word counts already hold.
     sqlite3_rollback_hook(
@@ -190,7 +197,7 @@ void Korpus::db_new(const std::string& f) {
   database_->commitIfOpen();
 }
 
-void Korpus::db_open(const std::string& f) { db_connect(f); }
+void Korpus::db_open(const std::string& f, FileAccess access) { db_connect(f, access); }
 
 void Korpus::db_save() { connection().commitIfOpen(); }
 

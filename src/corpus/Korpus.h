@@ -29,6 +29,7 @@
 
 #include "base/Error.h"
 #include "corpus/ConcLine.h"
+#include "corpus/FileAccess.h"
 #include "corpus/Progress.h"
 
 namespace quillory {
@@ -68,10 +69,12 @@ class Korpus {
   // Connects to the file f (creating it when missing). Refuses a file that is not a database, is
   // locked by another program, holds an interrupted change it cannot roll back, or whose schema
   // holds anything but the corpus tables (CorpusSchema.h). Every connection distrusts the file's
-  // schema (distrustSchema in Database.h).
-  void db_connect(const std::string& f);
+  // schema (distrustSchema in Database.h). With FileAccess::kReadOnly the file is never written
+  // (every change fails), except that an interrupted change is rolled back from its journal, as
+  // it must be before the file can be read.
+  void db_connect(const std::string& f, FileAccess access = FileAccess::kReadWrite);
   void db_new(const std::string& f);  // the caller has removed any file at f
-  void db_open(const std::string& f);
+  void db_open(const std::string& f, FileAccess access = FileAccess::kReadWrite);
   void db_save();
   void db_close();  // safe when unconnected
   // Why the last db_connect (db_new, db_open) left the store unconnected, as an Error with its
