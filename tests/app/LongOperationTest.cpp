@@ -1,7 +1,8 @@
 // Long operations on the worker thread, run as the program runs them (the command returns at
 // once): the window stays free while one runs, the guard refuses other commands and the close
 // button, Stop or Escape end an add after the text being stored, keeping what was stored, and end
-// each analysis tab's run, which keeps the list or plot shown before.
+// each analysis tab's run, which keeps the list or plot shown before (none after a change of the
+// corpus), and a concordance, whose search field gets back the term of the list it keeps.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -416,6 +417,33 @@ class LongOperationTest : public QObject, AppFixture<> {
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
     QCOMPARE(tab.konkRows->rowCount(), rowsBefore);
     QCOMPARE(tab.suchwort->text(), QString("Haus"));
+  }
+
+  // With one text the stop comes after its only step, while the lines are written and sorted,
+  // and still ends the search.
+  void escapeAfterTheLastTextStillStopsAConcordance() {
+    freshCorpus("k.crp3");
+    gui().korpus->file_add("/t/a", "Haus Hof Haus");
+    ConcordanceTab& tab = gui().concordanceTab();
+    tab.suchwort->setText("Hof");
+    runToEnd([this] { gui().zeigKonkordanz(); });
+    QCOMPARE(tab.konkRows->rowCount(), 1);
+    {
+      FirstStepHold hold(gui().worker());
+      tab.suchwort->setText("Haus");
+      gui().zeigKonkordanz();
+      QVERIFY(hold.reached());
+      app_->window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
+      QTest::keyClick(app_->window.get(), Qt::Key_Escape);
+      QVERIFY(gui().worker().stopRequested());
+      hold.release();
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
+      gui().worker().setStepHook({});
+    }
+    QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
+    QCOMPARE(tab.konkRows->rowCount(), 1);
+    QCOMPARE(gui().korpus->concListe.size(), std::size_t{1});
   }
 
   void aReadOnlyCorpusSaysItCannotBeWritten() {
