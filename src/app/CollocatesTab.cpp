@@ -80,6 +80,13 @@ std::optional<double> sortKey(const Collocate& c, int column) {
   }
 }
 
+// The column that shows a measure of the sort choice.
+int columnOf(CollocateMeasure measure) {
+  for (const MeasureColumn& shown : kMeasures)
+    if (shown.measure == measure) return shown.column;
+  return kLogLikelihoodColumn;
+}
+
 }  // namespace
 
 CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
@@ -129,6 +136,7 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
   sortBy = new QComboBox(options);
   for (const MeasureColumn& measure : kMeasures)
     sortBy->addItem(measure.label, static_cast<int>(measure.measure));
+  connect(sortBy, &QComboBox::currentIndexChanged, this, [this] { sortByChosenMeasure(); });
   form->addRow(gui_.text("CollocSortBy"), sortBy);
 
   auto* run = new QPushButton(gui_.text("CollocRun"), options);
@@ -181,7 +189,6 @@ void CollocatesTab::findCollocates() {
         [options, result](const TokenIndex& index, Progress& progress) {
           *result = quillory::findCollocates(index, options, &progress);
         },
-        [this, options] { showCollocates(options, CollocateResult()); },
         [this, options, result] {
           showCollocates(options, std::move(*result));
           if (shown_.nodeTokens == 0)
@@ -198,10 +205,13 @@ void CollocatesTab::findCollocates() {
 void CollocatesTab::showCollocates(CollocateOptions options, CollocateResult result) {
   shownOptions_ = std::move(options);
   shown_ = std::move(result);
-  sortColumn_ = kLogLikelihoodColumn;
-  for (const MeasureColumn& measure : kMeasures)
-    if (measure.measure == shownOptions_.sortBy) sortColumn_ = measure.column;
+  sortColumn_ = columnOf(shownOptions_.sortBy);
   descending_ = true;
+  showRows();
+}
+
+void CollocatesTab::clear() {
+  shown_ = CollocateResult();
   showRows();
 }
 
@@ -212,6 +222,14 @@ void CollocatesTab::showRows() {
     return QString::fromStdString(
         collocateFields(shown_.collocates[row])[static_cast<std::size_t>(column)]);
   });
+}
+
+void CollocatesTab::sortByChosenMeasure() {
+  shownOptions_.sortBy = static_cast<CollocateMeasure>(sortBy->currentData().toInt());
+  sortCollocates(shown_.collocates, shownOptions_.sortBy);
+  sortColumn_ = columnOf(shownOptions_.sortBy);
+  descending_ = true;
+  showRows();
 }
 
 void CollocatesTab::sortByColumn(int column) {

@@ -39,21 +39,25 @@ class CollocatesTab : public QObject {
   QLineEdit* stopListPath;  // empty: no stop list
   QSpinBox* minObserved;
   QSpinBox* minFrequency;
-  QComboBox* sortBy;  // its item data: a CollocateMeasure
+  QComboBox* sortBy;  // its item data: a CollocateMeasure; choosing one orders the shown list
   QTreeView* list;
 
   // Finds the collocates for the options above, as a long operation on the GUI's worker, and shows
   // them with the totals in the status bar. A node that matches no token empties the list and says
-  // so in the status bar. A stop keeps the list as it was; a failure empties it. Warns with no
-  // corpus, an empty node, a window of 0 and 0, a stop list that cannot be read or is not UTF-8
-  // (naming the file), a node that does not compile (naming the position).
+  // so in the status bar. A stop or a failure keeps the list as it was. Warns with no corpus, an
+  // empty node, a window of 0 and 0, a stop list that cannot be read or is not UTF-8 (naming the
+  // file), a node that does not compile (naming the position).
   void findCollocates();
+  // Empties the list (the corpus has changed).
+  void clear();
   // Asks for the stop list file through the dialogs and puts its path into stopListPath.
   void chooseStopList();
   // Orders the shown list by a column (its heading clicked): a column clicked again turns its
   // order round; a newly clicked one starts descending, the form column ascending. An undefined
   // LL stays after every number; ties go by O descending, then by form in code-point order.
   void sortByColumn(int column);
+  // Orders the shown list by the measure that sortBy shows, as a new search would.
+  void sortByChosenMeasure();
   // The collocates of the selected rows, in list order, as tab-separated lines of the export.
   QString copySelection() const;
   // Writes the shown list to a file that the user names: the header line and one tab-separated

@@ -150,7 +150,10 @@ int ConcordanceTab::focusedRow() const {
   return focus.isValid() ? focus.row() : -1;
 }
 
-void ConcordanceTab::clear() { konkRows->clear(); }
+void ConcordanceTab::clear() {
+  konkRows->clear();
+  shownTerm_.reset();
+}
 
 void ConcordanceTab::focusSearchField() {
   gui_.showTab(Tab::Concordance);
@@ -175,23 +178,24 @@ void ConcordanceTab::zeigKonkordanz() {
       term = suchwort->text();
     }
     if (term.isEmpty())
-      konkRows->clear();
+      clear();
     else
-      searchConcordance(term);
+      searchConcordance(term, suchwort->text());
   });
 }
 
 void ConcordanceTab::searchQuery(const QString& expression, bool wholeWord, bool ignoreCase) {
   gui_.runsExclusively([this, expression, wholeWord, ignoreCase] {
     if (!haveCorpus()) return;
+    const QString fieldBefore = suchwort->text();
     suchwort->setText(expression);
     konkGanzewoerter->setChecked(wholeWord);
     konkGrossklein->setChecked(ignoreCase);
-    searchConcordance(expression);
+    searchConcordance(expression, fieldBefore);
   });
 }
 
-void ConcordanceTab::searchConcordance(const QString& term) {
+void ConcordanceTab::searchConcordance(const QString& term, const QString& fieldBefore) {
   gui_.status->set(gui_.text("StatusSuchKonk"));
   const std::string such = term.toStdString();
   const int ganzWort = konkGanzewoerter->isChecked() ? 1 : 0;
@@ -205,13 +209,16 @@ void ConcordanceTab::searchConcordance(const QString& term) {
       [&korpus, such, ganzWort, grossklein, widthL, widthR, sort, mark] {
         korpus.getWordConc(such, ganzWort, grossklein, widthL, widthR, sort, mark);
       },
-      [this, term, mark,
+      [this, term, fieldBefore, mark,
        leftWidth = concordanceWidths(widthL, widthR).first](std::exception_ptr failure) {
-        // The rows are the store's lines: a failure other than a stop has emptied those.
-        if (failure && !isStop(failure)) konkRows->clear();
+        // The rows are the store's lines: a stop keeps those, and so does an expression that does
+        // not compile; any other failure has emptied them.
+        if (failure && !isStop(failure) && gui_.korpus->concListe.empty()) clear();
+        if (failure && isStop(failure)) suchwort->setText(shownTerm_.value_or(fieldBefore));
         if (gui_.showsFailureOfAnalysis(failure)) return;
         const std::vector<ConcLine>& lines = gui_.korpus->concListe;
         suchwort->setText(term);
+        shownTerm_ = term;
         konkRows->setLines(
             lines, mark == 1, QString::fromStdString(gui_.settings().get("konkMarkL")),
             QString::fromStdString(gui_.settings().get("konkMarkR")), static_cast<int>(leftWidth));
@@ -245,10 +252,11 @@ void ConcordanceTab::query_machen() {
     }
     const QString expression =
         queryExpression(first, second, qd->qAbstandMin->text(), qd->qAbstandMax->text());
+    const QString fieldBefore = suchwort->text();
     suchwort->setText(expression);
     konkGrossklein->setChecked(true);
     konkGanzewoerter->setChecked(true);
-    if (haveCorpus()) searchConcordance(expression);
+    if (haveCorpus()) searchConcordance(expression, fieldBefore);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -46,8 +47,9 @@ class ConcordanceTab : public QObject {
 
   // Searches the concordance of the search field's text, or of the focused word form when the
   // word forms tab is current (then switching whole words on), and shows it: a long operation on
-  // the GUI's worker. A stopped search leaves the list as it was; a failed one or an empty search
-  // term empties it.
+  // the GUI's worker. A stopped search leaves the list as it was and gives the search field back
+  // the term of that list (or, with none shown, the text it had before). An expression that does
+  // not compile leaves the list as it was; any other failure, or an empty search term, empties it.
   void zeigKonkordanz();
   void QueryDialog();   // opens the query builder, or gives the open one the focus
   void query_machen();  // builds the builder's expression and searches it
@@ -57,6 +59,7 @@ class ConcordanceTab : public QObject {
   QString concordanceSelectionText() const;
   // The row of the list's focus line; -1 when none is focused.
   int focusedRow() const;
+  // Empties the list; it then shows no term's lines.
   void clear();
   // Searches an expression with the given options (put into the search field and the check boxes)
   // as zeigKonkordanz does; does nothing while a long operation runs, warns with no corpus.
@@ -70,9 +73,11 @@ class ConcordanceTab : public QObject {
 
  private:
   bool haveCorpus();  // warns and returns false with no corpus
-  void searchConcordance(const QString& term);
+  // The search of term; fieldBefore is what the search field held before the command.
+  void searchConcordance(const QString& term, const QString& fieldBefore);
 
   GUI& gui_;
+  std::optional<QString> shownTerm_;  // the term whose lines the list shows; none when emptied
 };
 
 }  // namespace quillory

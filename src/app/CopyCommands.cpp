@@ -11,6 +11,7 @@
 #include "app/Gui.h"
 #include "app/KeywordsTab.h"
 #include "app/NgramsTab.h"
+#include "app/PlotTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -46,8 +47,12 @@ void GUI::copy2clipboard() {
       selection = keywordsTab_->copySelection();
       break;
     case Tab::Plot:
-      warnError(text("ErrSelect"));
-      return;
+      selection = plotTab_->copyFigures();
+      if (selection.isEmpty()) {
+        warnError(text("ErrSelect"));
+        return;
+      }
+      break;
   }
   clipboard->setText(selection);
   status->set(text("StatusClip"));

@@ -12,11 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ConcordanceTab.h"
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
-#include "app/FormsTab.h"
-#include "app/FreqListModel.h"
 #include "app/Gui.h"
 #include "app/NumberText.h"
 #include "app/Worker.h"
@@ -232,6 +229,10 @@ void GUI::datei_entfernen() {
       zeigDateiliste();
     } catch (const std::exception& error) {
       warnError(QString::fromStdString(error.what()));
+      try {
+        zeigDateiliste();  // the texts removed before the failure are gone from the list too
+      } catch (const std::exception&) {
+      }
     }
   });
 }
@@ -257,8 +258,7 @@ void GUI::datei_speichern() {
 }
 
 void GUI::zeigDateiliste() {
-  concordanceTab_->clear();
-  formsTab_->freqRows->clear();
+  emit corpusChanged();
   corpusTab_->showTexts({});
   if (korpus) {
     const std::vector<std::string> paths = korpus->getDbFileNames();

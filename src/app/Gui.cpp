@@ -26,6 +26,7 @@
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/FormsTab.h"
+#include "app/FreqListModel.h"
 #include "app/FrequencyBoundBox.h"
 #include "app/KeywordListModel.h"
 #include "app/KeywordsTab.h"
@@ -331,6 +332,13 @@ void GUI::buildTabs() {
           &ConcordanceTab::searchQuery);
   keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
   plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
+  // No list of results outlives the corpus it was made of.
+  connect(this, &GUI::corpusChanged, formsTab_, [this] { formsTab_->freqRows->clear(); });
+  connect(this, &GUI::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
+  connect(this, &GUI::corpusChanged, collocatesTab_, &CollocatesTab::clear);
+  connect(this, &GUI::corpusChanged, ngramsTab_, &NgramsTab::clear);
+  connect(this, &GUI::corpusChanged, keywordsTab_, &KeywordsTab::clear);
+  connect(this, &GUI::corpusChanged, plotTab_, &PlotTab::clear);
   // A keyword leads to its concordance: the form as it stands, whole words, with its case option.
   connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
           [this](const QString& form, bool folded) {

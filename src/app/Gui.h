@@ -131,8 +131,10 @@ class GUI : public QObject {
   void datei_entfernen();
   void datei_speichern();  // the edit window's "Save changes"
   // Refills the corpus list and the indicator area from the open corpus, selects the corpus tab and
-  // shows the long information text. Throws quillory::Error when the store fails (also for a file
-  // that is no corpus); the list is then left empty or partly filled.
+  // shows the long information text. Every command that changes the texts of the corpus, opens,
+  // creates or closes one calls it, so it first emits corpusChanged. Throws quillory::Error when
+  // the store fails (also for a file that is no corpus); the list is then left empty or partly
+  // filled.
   void zeigDateiliste();
 
   // The corpus tab's commands on single texts (CorpusTab); they never throw.
@@ -155,8 +157,9 @@ class GUI : public QObject {
   // warns when the file cannot be written, and an old file then stays as it was.
   void exportLines(const char* suffix, const std::vector<std::string>& lines, const char* doneKey);
 
-  // Copies the current tab's selection to the clipboard (CopyCommands.cpp). The citation tab with
-  // no selected text warns and leaves the clipboard empty.
+  // Copies the current tab's selection to the clipboard (CopyCommands.cpp); the plot tab, which
+  // selects nothing, copies the figures of its plot. The citation tab with no selected text, and
+  // the plot tab with no plot, warn and leave the clipboard empty.
   void copy2clipboard();
 
   // Writes content atomically to a file the user names (suffix: its default extension), then
@@ -254,6 +257,12 @@ class GUI : public QObject {
   };
 
   static const char* const kRegExpHelpUrl;
+
+ signals:
+  // The open corpus was replaced (opened, created, closed) or its texts changed. Every tab with a
+  // list of results (word forms, concordance, collocates, n-grams, keywords, the plot) empties it,
+  // so that nothing shown, exported or copied belongs to another corpus or to older texts.
+  void corpusChanged();
 
  protected:
   // The main window's close request (its close button, or ende()) does what Exit does: commits and

@@ -192,7 +192,6 @@ void KeywordsTab::makeKeywords() {
         [this, result, referencePath,
          folded = options.formCase == FormCase::kFolded](std::exception_ptr failure) {
           if (failure && !isStop(failure)) {
-            rows->clear();
             gui_.status->set();
             warnReferenceFailure(referencePath, failure);
             return;
@@ -209,6 +208,8 @@ void KeywordsTab::makeKeywords() {
         });
   });
 }
+
+void KeywordsTab::clear() { rows->clear(); }
 
 void KeywordsTab::warnReferenceFailure(const QString& path, std::exception_ptr failure) {
   const QString what = gui_.catalogue().format("KWfailed", {path.toStdString()});

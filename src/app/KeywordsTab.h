@@ -47,9 +47,11 @@ class KeywordsTab : public QObject {
   // Asks for the reference corpus file and remembers it.
   void chooseReference();
   // Makes the keyword list for the options above, as a long operation on the GUI's worker; a stop
-  // keeps the shown list, a failure empties it. Warns when no corpus is open or no reference is
-  // chosen, or with the reason the reference cannot be used.
+  // or a failure keeps the shown list. Warns when no corpus is open or no reference is chosen, or
+  // with the reason the reference cannot be used (the open corpus itself, say).
   void makeKeywords();
+  // Empties the list (the corpus has changed).
+  void clear();
   // Writes the list to a file the user names, tab-separated with a header line, atomically.
   void exportKeywords();
   // The selected rows in list order, tab-separated.

@@ -126,10 +126,6 @@ void NgramsTab::countNgrams() {
           *result =
               quillory::countNgrams(index, options, collationLocaleFromEnvironment(), &progress);
         },
-        [this] {
-          shown_.clear();
-          rows_->clear();
-        },
         [this, fold = options.fold, result] {
           shown_ = std::move(*result);
           shownFolded_ = fold;
@@ -140,6 +136,11 @@ void NgramsTab::countNgrams() {
               {groupedByThousands(static_cast<std::int64_t>(shown_.size())).toStdString()}));
         });
   });
+}
+
+void NgramsTab::clear() {
+  rows_->clear();
+  shown_.clear();
 }
 
 void NgramsTab::requestConcordanceOfRow(int row) {

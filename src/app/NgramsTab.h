@@ -45,9 +45,11 @@ class NgramsTab : public QObject {
   QTreeView* list;
 
   // Counts the n-grams for the options above, as a long operation on the GUI's worker, and shows
-  // them with their number in the status bar. A stop keeps the list as it was; a failure empties
-  // it. Warns with no corpus and for an anchor that does not compile (naming the position).
+  // them with their number in the status bar. A stop or a failure keeps the list as it was. Warns
+  // with no corpus and for an anchor that does not compile (naming the position).
   void countNgrams();
+  // Empties the list (the corpus has changed).
+  void clear();
   // The n-grams of the selected rows, in list order, as "ngram<TAB>freq<TAB>range" lines.
   QString copySelection() const;
   // Writes the shown list to a file that the user names, one "ngram<TAB>freq<TAB>range" line per

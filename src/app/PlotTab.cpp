@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "app/CitationTab.h"
-#include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
@@ -105,7 +104,6 @@ void PlotTab::makePlot() {
           *strips = computeDispersionPlot(korpus, options, progress);
         },
         [this, options, strips](std::exception_ptr failure) {
-          if (failure && !isStop(failure)) view->setStrips({});
           if (gui_.showsFailureOfAnalysis(failure)) return;
           shownOptions_ = options;
           view->setStrips(std::move(*strips));
@@ -116,6 +114,11 @@ void PlotTab::makePlot() {
           gui_.status->set(gui_.catalogue().format("StatusTreffer", {hits}));
         });
   });
+}
+
+void PlotTab::clear() {
+  view->setStrips({});
+  shownOptions_ = PlotOptions();
 }
 
 void PlotTab::showCitation(std::size_t strip, std::size_t hit) {
@@ -156,6 +159,12 @@ void PlotTab::exportFigures() {
     for (const PlotStrip& strip : view->strips()) content += figureLine(strip) + '\n';
     gui_.saveExport("tsv", content, "PLexported");
   });
+}
+
+QString PlotTab::copyFigures() const {
+  QStringList lines;
+  for (const PlotStrip& strip : view->strips()) lines << QString::fromStdString(figureLine(strip));
+  return lines.join('\n');
 }
 
 QMenu* PlotTab::popup(const QPoint& globalPos) {

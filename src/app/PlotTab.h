@@ -38,10 +38,11 @@ class PlotTab : public QObject {
   PlotView* view;
 
   // Draws the plot of the expression with the options above, computed as a long operation on the
-  // GUI's worker; a stop keeps the shown plot, a failure empties it. Warns when no corpus is open
-  // or the expression is empty; an expression that does not compile gives the concordance's
-  // message.
+  // GUI's worker; a stop or a failure keeps the shown plot. Warns when no corpus is open or the
+  // expression is empty; an expression that does not compile gives the concordance's message.
   void makePlot();
+  // Empties the plot (the corpus has changed): no mark is left to point at or click.
+  void clear();
   // Shows the citation of a hit of the shown plot in the citation tab.
   void showCitation(std::size_t strip, std::size_t hit);
   // Write the shown plot to a file the user names, atomically: the picture as PNG or SVG, the
@@ -49,6 +50,9 @@ class PlotTab : public QObject {
   void exportPng();
   void exportSvg();
   void exportFigures();
+  // The figures of the shown plot as exportFigures writes them, the lines joined by line feeds;
+  // empty when no plot is shown.
+  QString copyFigures() const;
   QMenu* popup(const QPoint& globalPos);
 
  private:

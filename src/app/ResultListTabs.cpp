@@ -8,7 +8,6 @@
 #include <exception>
 #include <utility>
 
-#include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ResultRowsModel.h"
 #include "app/Worker.h"
@@ -40,7 +39,7 @@ QMenu* resultListMenu(GUI& gui, const QPoint& globalPos,
 
 void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
-                       std::function<void()> clear, std::function<void()> show) {
+                       std::function<void()> show) {
   Korpus& korpus = *gui.korpus;
   TokenIndexCache& indexes = gui.tokenIndexes();
   Worker& worker = gui.worker();
@@ -48,9 +47,7 @@ void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
       [&korpus, &indexes, &worker, analyse = std::move(analyse)] {
         analyse(indexes.of(korpus, &worker), worker);
       },
-      [&gui, &list, tab, clear = std::move(clear),
-       show = std::move(show)](std::exception_ptr failure) {
-        if (failure && !isStop(failure)) clear();
+      [&gui, &list, tab, show = std::move(show)](std::exception_ptr failure) {
         if (gui.showsFailureOfAnalysis(failure)) return;
         show();
         list.scrollToTop();

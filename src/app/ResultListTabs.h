@@ -40,11 +40,12 @@ QMenu* resultListMenu(GUI& gui, const QPoint& globalPos,
 // the GUI's long operation; the GUI must have a corpus open. analyse runs on the worker thread
 // and may touch nothing but what it captured. When the operation has ended, on the GUI thread:
 // after a result, show runs, list scrolls to its top and tab becomes current; after a stop, the
-// status bar says so and the list stays as it was; after any other failure, clear runs and a
-// warning box names the failure. Does nothing while another long operation runs.
+// status bar says so; after any other failure (an expression that does not compile ...), a
+// warning box names it. After a stop or a failure the list stays as it was: it still is the
+// result of its options on the corpus as it is. Does nothing while another long operation runs.
 void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
-                       std::function<void()> clear, std::function<void()> show);
+                       std::function<void()> show);
 
 // The lines of the rows selected in list, in list order, joined by line feeds.
 QString selectedLines(const QTreeView& list,

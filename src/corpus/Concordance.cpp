@@ -38,6 +38,27 @@ bool isAscii(std::string_view bytes) {
   return any < 0x80;
 }
 
+// Asks progress (when there is one) whether to stop at the first of the units of work that one
+// thread counts and then once every `every` units (a power of two); throws Error with
+// ErrorKind::Stopped when it says so.
+class StopQuestions {
+ public:
+  StopQuestions(const Progress* progress, std::size_t every)
+      : progress_(progress), mask_(every - 1) {}
+  void count() {
+    if ((units_++ & mask_) == 0 && progress_ && progress_->stopRequested())
+      throw Error(ErrorKind::Stopped, "The concordance was stopped.");
+  }
+
+ private:
+  const Progress* progress_;
+  std::size_t mask_;
+  std::size_t units_ = 0;
+};
+
+// Hits found, and lines written, between two questions.
+constexpr std::size_t kLinesBetweenStopQuestions = 4096;
+
 // The byte offset `count` characters before pos (at most back to 0).
 std::size_t charactersBack(std::string_view text, std::size_t pos, std::int64_t count) {
   if (count > 0 && static_cast<std::uint64_t>(count) <= pos &&
@@ -114,11 +135,13 @@ struct ConcordanceCollector::Impl {
   static constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
 
   Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
-       std::uint64_t memoryLimit)
+       std::uint64_t memoryLimit, const Progress* progress)
       : searcher(searcher),
         widthL(widthL),
         widthR(widthR),
         memoryLimit(memoryLimit),
+        searchStops(progress, kLinesBetweenStopQuestions),
+        writeStops(progress, kLinesBetweenStopQuestions),
         writer(kInFlight, [this](const FoundTexts& batch) { write(batch); }),
         filling(writer.take()) {
     filling.clear();
@@ -139,6 +162,7 @@ struct ConcordanceCollector::Impl {
         const std::size_t from = charactersBack(text, s, widthL);
         const std::size_t to = charactersForward(text, e, widthR);
         lines.push_back(arena.line(text, from, s - from, e - s, to - e));
+        writeStops.count();
       }
     }
   }
@@ -170,6 +194,8 @@ struct ConcordanceCollector::Impl {
   const std::uint64_t memoryLimit;
   std::uint64_t estimate = 0;  // of the memory of the lines so far, used by the calling thread
   std::uint64_t lineCount = 0;
+  StopQuestions searchStops;  // of the calling thread
+  StopQuestions writeStops;   // of the second thread
   // Used by the second thread only until the writer has finished: the growing vector's copies
   // and fresh memory cost that thread's time, not the search's.
   ConcLineArena arena;
@@ -179,8 +205,9 @@ struct ConcordanceCollector::Impl {
 };
 
 ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL,
-                                           std::int64_t widthR, std::uint64_t memoryLimit)
-    : impl_(std::make_unique<Impl>(searcher, widthL, widthR, memoryLimit)) {}
+                                           std::int64_t widthR, std::uint64_t memoryLimit,
+                                           const Progress* progress)
+    : impl_(std::make_unique<Impl>(searcher, widthL, widthR, memoryLimit, progress)) {}
 
 ConcordanceCollector::~ConcordanceCollector() = default;
 
@@ -192,6 +219,7 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
     const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
     if (!hit) break;
     batch.hits.push_back(*hit);
+    impl_->searchStops.count();
     if (hit->first >= text.size()) break;
     start = nextCharacter(text, hit->first);
   }
@@ -248,7 +276,11 @@ std::string oneSpacePerRun(std::string_view text) {
 
 }  // namespace
 
-void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator) {
+void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator,
+                     const Progress* progress) {
+  // A sort key costs many comparisons of two of them: ask after fewer keys.
+  StopQuestions keyStops(progress, 1024);
+  StopQuestions comparisonStops(progress, 16 * 1024);
   enum class Key { kHit, kRight, kLeftWord };
   const Key kind = sort == "rechts" ? Key::kRight : sort == "links" ? Key::kLeftWord : Key::kHit;
   // Every distinct key text gets its sort key once: hits, and the words before them, repeat a
@@ -263,6 +295,7 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
   std::unordered_map<std::string_view, std::size_t> known;
   std::size_t noWordKey = lines.size();  // the key of lines without a word before the hit
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    keyStops.count();
     std::string_view text;
     switch (kind) {
       case Key::kHit:
@@ -297,7 +330,9 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
   // hit come first.
   std::vector<std::size_t> byKey(spans.size());
   std::iota(byKey.begin(), byKey.end(), std::size_t{0});
+  // Nothing has moved in lines yet: a stop in here leaves them as they were.
   std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) {
+    comparisonStops.count();
     if ((a == noWordKey) != (b == noWordKey)) return a == noWordKey;
     return key(a) < key(b);
   });

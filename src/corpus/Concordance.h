@@ -12,6 +12,7 @@
 
 #include "corpus/Collation.h"
 #include "corpus/Korpus.h"
+#include "corpus/Progress.h"
 #include "corpus/SearchPattern.h"
 
 namespace quillory {
@@ -39,21 +40,27 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
 // The collector keeps an estimate of the memory its lines will take, sorted (each line, its share
 // of the growing array of lines and of the sort's arrays, and the passages it copies), and stops
 // with ErrorKind::MemoryLimit as soon as it would exceed memoryLimit bytes.
+//
+// When progress is given, both threads ask its stopRequested() every few thousand hits, so that a
+// text with a great many hits, and the writing of its lines, end soon after a stop is asked for;
+// the collector then throws Error with ErrorKind::Stopped.
 class ConcordanceCollector {
  public:
-  // searcher is used by the calling thread only, and must outlive the collector.
+  // searcher is used by the calling thread only, and must outlive the collector, as must progress
+  // (which may be null).
   ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
-                       std::uint64_t memoryLimit);
+                       std::uint64_t memoryLimit, const Progress* progress = nullptr);
   ~ConcordanceCollector();  // waits for the second thread, dropping what it has not done
   ConcordanceCollector(const ConcordanceCollector&) = delete;
   ConcordanceCollector& operator=(const ConcordanceCollector&) = delete;
 
   // Searches text and queues its lines; returns whether it has any. Copies what it keeps. Throws
   // what PatternSearcher::find throws (ill-formed UTF-8, a search that runs into the match limit),
-  // and Error with ErrorKind::MemoryLimit when the lines so far would exceed the memory limit.
+  // Error with ErrorKind::MemoryLimit when the lines so far would exceed the memory limit, and
+  // with ErrorKind::Stopped on a stop.
   bool add(std::string_view text, std::string_view pfad, std::int64_t txtId);
   // Every line, in the order of the texts and of the hits in each. Throws quillory::Error when a
-  // line could not be written. Called once.
+  // line could not be written, or the writing was stopped. Called once.
   std::vector<ConcLine> finish();
 
  private:
@@ -67,9 +74,12 @@ std::string_view lastWord(std::string_view links);
 
 // Sorts lines stably by the key of `sort`: "rechts" the right context with every run of white
 // space made one space (as the list shows it, so that a line break and a space sort alike),
-// "links" the last word of
-// the left context (lines without one first), anything else the hit; each key lower-cased and
-// turned once into a sort key of collator. Throws quillory::Error for more than 2^32 - 1 lines.
-void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator);
+// "links" the last word of the left context (lines without one first), anything else the hit;
+// each key lower-cased and turned once into a sort key of collator. Throws quillory::Error for
+// more than 2^32 - 1 lines. When progress is given, its stopRequested() is asked every few
+// thousand keys and comparisons; a stop throws Error with ErrorKind::Stopped and leaves lines as
+// they were.
+void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator,
+                     const Progress* progress = nullptr);
 
 }  // namespace quillory

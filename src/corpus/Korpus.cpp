@@ -460,7 +460,7 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
   if (master) master->setMaximum(getDbLength());
   std::vector<ConcLine> lines;
   try {
-    ConcordanceCollector collector(searcher, widthL, widthR, memoryLimit);
+    ConcordanceCollector collector(searcher, widthL, widthR, memoryLimit, master);
     // The collector's first search in a text is the prefilter: the texts it scans are exactly
     // those that "txt REGEXP pattern" selects, each read once (a WHERE on txt would have SQLite
     // read every selected text twice, once for the test and once for the result).
@@ -477,6 +477,8 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
       }
     }
     lines = collector.finish();
+    if (master) master->reset();
+    sortConcordance(lines, sort, *collator_, master);
   } catch (const Error& error) {
     if (master) master->reset();
     if (error.kind() != ErrorKind::Stopped) concListe.clear();
@@ -486,8 +488,6 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
     concListe.clear();
     throw;
   }
-  if (master) master->reset();
-  sortConcordance(lines, sort, *collator_);
   concListe = std::move(lines);
   return concListe;
 }

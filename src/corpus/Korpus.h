@@ -139,7 +139,8 @@ class Korpus {
   // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
   // the hit. markKonk is not used. Throws quillory::Error, with concListe and master unchanged,
   // for an expression that does not compile (naming the position of the fault), and Error with
-  // ErrorKind::Stopped, concListe unchanged, when master asks to stop between two texts; throws
+  // ErrorKind::Stopped, concListe unchanged, when master asks to stop: it is asked between two
+  // texts, every few thousand hits and lines written, and while the lines are sorted. Throws
   // with concListe empty when the database fails, a search runs into PCRE2's match limit, or the
   // lines would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is
   // clear).

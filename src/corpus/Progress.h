@@ -5,11 +5,11 @@
 // stderr. An operation calls setMaximum once with its number of units of work, step after each
 // unit (step also lets the owner redraw), and reset at its end. The store never owns the sink.
 //
-// stopRequested may turn true at any time, from any thread (the desktop program's Stop button).
-// An operation asks it between units of work: an analysis then throws Error with
-// ErrorKind::Stopped and leaves its previous result as it was; an operation that stores texts one
-// by one ends after the text being stored, keeping the texts stored before it. A sink that never
-// stops keeps the default.
+// stopRequested may turn true at any time, from any thread (the desktop program's Stop button),
+// and an operation may ask it from a second thread of its own. An operation asks it between units
+// of work: an analysis then throws Error with ErrorKind::Stopped and leaves its previous result
+// as it was; an operation that stores texts one by one ends after the text being stored, keeping
+// the texts stored before it. A sink that never stops keeps the default.
 #pragma once
 
 #include <cstdint>

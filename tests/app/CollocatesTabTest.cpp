@@ -1,7 +1,7 @@
 // The collocates tab under the offscreen platform: the list of a tiny corpus with its totals, the
-// order by a clicked column heading, the concordance of a double-clicked collocate, a node that
-// matches nothing or does not compile, the stop list and its errors, the export and the clipboard,
-// the totals grouped by thousands.
+// order by a clicked column heading or by the sort choice, the concordance of a double-clicked
+// collocate, a node that matches nothing or does not compile, the stop list and its errors, the
+// export and the clipboard, the totals grouped by thousands.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -123,6 +123,31 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     }
   }
 
+  // The order chosen orders the shown list at once, as a new search with it does.
+  void aSortChoiceOrdersTheShownList() {
+    start("{}");
+    corpusWithTwoTexts();
+    findAWithWindowOne();
+    struct Choice {
+      QString label;
+      int column;
+      QStringList order;
+    };
+    const Choice choices[] = {
+        {"O", 1, {"b", "c", "x"}},
+        {"LL", 11, {"x", "b", "c"}},
+        {"MI", 6, {"c", "x", "b"}},
+    };
+    for (const Choice& choice : choices) {
+      chooseItem(*tab().sortBy, choice.label);
+      QCOMPARE(rows(), choice.order);
+      QCOMPARE(tab().list->header()->sortIndicatorSection(), choice.column);
+      QCOMPARE(tab().list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+      tab().findCollocates();
+      QCOMPARE(rows(), choice.order);
+    }
+  }
+
   void aDoubleClickedCollocateShowsItsConcordanceLines() {
     start("{}");
     corpusWithTwoTexts();
@@ -164,7 +189,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     QCOMPARE(warnings().size(), 1);
     QVERIFY2(warnings().front().contains("at character 3: missing closing parenthesis"),
              qPrintable(warnings().front()));
-    QCOMPARE(rows(), QStringList());
+    QCOMPARE(rows(), QStringList({"x", "b", "c"}));  // the list stays as it was
   }
 
   void theOptionsThatCannotRunAreRefused() {

@@ -353,7 +353,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("(Haus");
     QCOMPARE(warnings().size(), 1);
     QVERIFY(!warnings().front().isEmpty());
-    QVERIFY(rows().isEmpty());
+    QCOMPARE(rows().size(), 1);  // the lines of "Haus" stay
+    QCOMPARE(gui().korpus->concListe.size(), std::size_t{1});
     QCOMPARE(gui().nb->currentIndex(), 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!gui().busy());
@@ -497,7 +498,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     editor->qAbstandMax->setText("1");
     editor->startButton->click();
     QCOMPARE(warnings().size(), 1);
-    QVERIFY(rows().isEmpty());
+    QCOMPARE(rows().size(), 2);  // an expression that does not compile keeps the list
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 

@@ -295,7 +295,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QVERIFY2(warning.startsWith("The keyword list against the reference corpus \"" + path + "\""),
              qPrintable(warning));
     QVERIFY2(warning.contains(reason), qPrintable(warning));
-    QCOMPARE(rows(), QStringList());
+    QCOMPARE(forms(), QStringList{"alpha"});  // the list stays as it was
     QCOMPARE(readFile(path), before);
     QVERIFY(!gui().busy());
   }

@@ -1,7 +1,8 @@
 // Long operations on the worker thread, run as the program runs them (the command returns at
 // once): the window stays free while one runs, the guard refuses other commands and the close
 // button, Stop or Escape end an add after the text being stored, keeping what was stored, and end
-// each analysis tab's run, which keeps the list or plot shown before.
+// each analysis tab's run, which keeps the list or plot shown before (none after a change of the
+// corpus), and a concordance, whose search field gets back the term of the list it keeps.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 
 #include "AppTestSupport.h"
 #include "app/CollocatesTab.h"
+#include "app/ConcordanceRows.h"
+#include "app/ConcordanceTab.h"
 #include "app/Gui.h"
 #include "app/KeywordsTab.h"
 #include "app/NgramsTab.h"
@@ -326,26 +329,37 @@ class LongOperationTest : public QObject, AppFixture<> {
   void stopEndsAnAnalysisAndItsTabKeepsThePreviousResult_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("textAddedBefore");
     for (const auto& [name, tab] :
          {std::pair{"collocates", Tab::Collocates}, std::pair{"n-grams", Tab::Ngrams},
           std::pair{"keywords", Tab::Keywords}, std::pair{"plot", Tab::Plot}}) {
-      QTest::addRow("%s, Stop button", name) << static_cast<int>(tab) << false;
-      QTest::addRow("%s, Escape", name) << static_cast<int>(tab) << true;
+      QTest::addRow("%s, Stop button", name) << static_cast<int>(tab) << false << false;
+      QTest::addRow("%s, Escape", name) << static_cast<int>(tab) << true << false;
+      // The result before the stop is then that of no list: the change has emptied it.
+      QTest::addRow("%s, Stop after a text was added", name)
+          << static_cast<int>(tab) << false << true;
     }
   }
 
   void stopEndsAnAnalysisAndItsTabKeepsThePreviousResult() {
     QFETCH(int, tab);
     QFETCH(bool, escape);
+    QFETCH(bool, textAddedBefore);
     freshCorpus("k.crp3");
     const AnalysisRun analysis = analysisRun(static_cast<Tab>(tab));
     analysis.fillCorpus();
     gui().korpus->db_save();
     analysis.firstOptions();
     runToEnd(analysis.run);
-    const QStringList previous = analysis.shown();
+    QStringList previous = analysis.shown();
     QVERIFY(!previous.isEmpty());
     QCOMPARE(gui().currentTab(), static_cast<Tab>(tab));
+    if (textAddedBefore) {
+      // A text without tokens, which leaves the totals of the run below as they are.
+      dialogs_.openFileNamesAnswers.push_back({writeFile("more.txt", "!!! ???")});
+      runToEnd([this] { gui().datei_hinzu(); });
+      previous.clear();
+    }
 
     analysis.secondOptions();
     {
@@ -376,6 +390,75 @@ class LongOperationTest : public QObject, AppFixture<> {
     QVERIFY(warnings().isEmpty());
     QCOMPARE(message(), analysis.statusOfSecond);
     QVERIFY(analysis.shown() != previous);
+  }
+
+  void aStoppedConcordanceGivesTheSearchFieldBackItsTerm_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("listEmptiedBefore");
+    QTest::newRow("typed") << true << false;
+    QTest::newRow("asked for by another list") << false << false;
+    QTest::newRow("asked for after the list was emptied") << false << true;
+  }
+
+  // The field shows the term of the list below it: after a stop, the term of the list kept, or
+  // with none kept, what the field held before.
+  void aStoppedConcordanceGivesTheSearchFieldBackItsTerm() {
+    QFETCH(bool, typed);
+    QFETCH(bool, listEmptiedBefore);
+    freshCorpus("k.crp3");
+    gui().korpus->file_add("/t/a", "Haus Hof");
+    gui().korpus->file_add("/t/b", "Hof Haus");
+    ConcordanceTab& tab = gui().concordanceTab();
+    tab.suchwort->setText("Haus");
+    runToEnd([this] { gui().zeigKonkordanz(); });
+    QCOMPARE(tab.konkRows->rowCount(), 2);
+    if (listEmptiedBefore) gui().zeigDateiliste();
+    const int rowsBefore = tab.konkRows->rowCount();
+    {
+      FirstStepHold hold(gui().worker());
+      if (typed) {
+        tab.suchwort->setText("Hof");
+        gui().zeigKonkordanz();
+      } else {
+        tab.searchQuery("Hof", true, false);
+      }
+      QVERIFY(gui().busy());
+      QVERIFY(hold.reached());
+      QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      hold.release();
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
+      gui().worker().setStepHook({});
+    }
+    QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
+    QCOMPARE(tab.konkRows->rowCount(), rowsBefore);
+    QCOMPARE(tab.suchwort->text(), QString("Haus"));
+  }
+
+  // With one text the stop comes after its only step, while the lines are written and sorted,
+  // and still ends the search.
+  void escapeAfterTheLastTextStillStopsAConcordance() {
+    freshCorpus("k.crp3");
+    gui().korpus->file_add("/t/a", "Haus Hof Haus");
+    ConcordanceTab& tab = gui().concordanceTab();
+    tab.suchwort->setText("Hof");
+    runToEnd([this] { gui().zeigKonkordanz(); });
+    QCOMPARE(tab.konkRows->rowCount(), 1);
+    {
+      FirstStepHold hold(gui().worker());
+      tab.suchwort->setText("Haus");
+      gui().zeigKonkordanz();
+      QVERIFY(hold.reached());
+      app_->window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
+      QTest::keyClick(app_->window.get(), Qt::Key_Escape);
+      QVERIFY(gui().worker().stopRequested());
+      hold.release();
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
+      gui().worker().setStepHook({});
+    }
+    QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
+    QCOMPARE(tab.konkRows->rowCount(), 1);
+    QCOMPARE(gui().korpus->concListe.size(), std::size_t{1});
   }
 
   void aReadOnlyCorpusSaysItCannotBeWritten() {

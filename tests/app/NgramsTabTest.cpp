@@ -167,16 +167,17 @@ class NgramsTabTest : public QObject, AppFixture<> {
     QCOMPARE(gui().concordanceTab().konkGrossklein->isChecked(), fold);
   }
 
-  void anAnchorThatDoesNotCompileWarnsAndEmptiesTheList() {
+  void anAnchorThatDoesNotCompileWarnsAndKeepsTheList() {
     start("{}");
     corpusWithTwoTexts();
     tab().countNgrams();
-    QCOMPARE(rows().size(), 1);
+    const QStringList shown = rows();
+    QCOMPARE(shown.size(), 1);
     tab().anchor->setText("[a");
     tab().countNgrams();
     QCOMPARE(warnings().size(), 1);
     QVERIFY2(warnings().front().contains("character"), qPrintable(warnings().front()));
-    QCOMPARE(rows(), QStringList());
+    QCOMPARE(rows(), shown);
   }
 
   void theExportAndTheClipboardHoldTheLinesOfTheList() {

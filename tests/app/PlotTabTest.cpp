@@ -4,6 +4,7 @@
 // live in a temporary folder.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -117,7 +118,7 @@ class PlotTabTest : public QObject, AppFixture<> {
     plot("the(");
     QCOMPARE(warnings().size(), 2);
     QCOMPARE(warnings()[1], warnings()[0]);
-    QCOMPARE(strips(), QStringList());
+    QCOMPARE(strips(), QStringList({"/p/a:0,12,24", "/p/c:5"}));  // the plot stays as it was
     QVERIFY(!gui().busy());
   }
 
@@ -156,6 +157,21 @@ class PlotTabTest : public QObject, AppFixture<> {
     QFile::remove(figures);
     gui().exportPlotFigures();
     QVERIFY(!QFile::exists(figures));
+  }
+
+  void copyingTakesTheFiguresOfThePlot() {
+    start("{}");
+    corpus();
+    gui().showTab(Tab::Plot);
+    gui().copy2clipboard();
+    QCOMPARE(warnings(), QStringList({"Nothing selected!"}));  // no plot yet
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    plot("the");
+    dialogs_.clear();
+    gui().copy2clipboard();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString("/p/a\t10\t3\t300.0000\t0,12,24\n/p/c\t3\t1\t333.3333\t5"));
   }
 };
 

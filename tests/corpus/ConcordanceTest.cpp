@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
@@ -205,6 +206,108 @@ TEST_F(ConcordanceTest, AStoppedConcordanceThrowsAndKeepsThePreviousLines) {
   ASSERT_EQ(k.concListe.size(), 2u);
   EXPECT_EQ(k.concListe[1].pfad(), "b");
   EXPECT_EQ(progress.calls.back(), "reset");
+}
+
+// Says stop from its n-th question on, and counts the questions (never stops when n is 0); the
+// questions may come from two threads.
+class StopAtQuestion : public Progress {
+ public:
+  explicit StopAtQuestion(int n) : stopAt_(n) {}
+  void setMaximum(std::int64_t) override {}
+  void step() override {}
+  void reset() override {}
+  bool stopRequested() const override {
+    const int asked = ++questions;
+    return stopAt_ > 0 && asked >= stopAt_;
+  }
+  mutable std::atomic<int> questions = 0;
+
+ private:
+  const int stopAt_;
+};
+
+template <typename Run>
+void expectStopped(Run run, const std::string& what) {
+  try {
+    run();
+    ADD_FAILURE() << what << ": no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Stopped) << what << ": " << error.what();
+  }
+}
+
+// The last phase of a search, when every text has been read: a stop asked for after the last text
+// still ends the search, for every order, and the previous lines stay.
+TEST_F(ConcordanceTest, AStopAfterTheLastTextEndsTheSearch) {
+  k.file_add("a", "Haus Hof");
+  k.file_add("b", "Haus");
+  ASSERT_EQ(conc("Haus").size(), 2u);
+  for (const char* sort : {"alpha", "rechts", "links"}) {
+    progress.stopAfterSteps = progress.steps + 2;  // the steps of both texts, then a stop
+    expectStopped([&] { k.getWordConc("Haus|Hof", 0, 0, "50", "50", sort); }, sort);
+    EXPECT_THAT(cut(k.concListe), ElementsAre("|Haus| Hof", "|Haus|")) << sort;
+    EXPECT_EQ(progress.calls.back(), "reset") << sort;
+  }
+}
+
+// The sort asks for a stop while it makes its keys (every 1,024 lines) and while it compares them
+// (about n log n comparisons), not only at its start: a stop at any of its questions ends it, with
+// the lines as they were.
+TEST(SortConcordanceTest, AStopAtAnyQuestionEndsTheSortAndKeepsTheLines) {
+  constexpr int kLines = 10'000;
+  std::vector<ConcLine> lines;
+  for (int i = 0; i < kLines; ++i) {
+    const std::string n = std::to_string((i * 7919) % kLines);
+    lines.emplace_back("l" + n + " ", "h" + n, " r" + n, "t", 1);
+  }
+  TextCollator collator("");
+  for (const char* sort : {"alpha", "rechts", "links"}) {
+    StopAtQuestion counting(0);
+    std::vector<ConcLine> sorted = lines;
+    sortConcordance(sorted, sort, collator, &counting);
+    ASSERT_NE(cut(sorted), cut(lines)) << sort;
+    const int questions = counting.questions;
+    ASSERT_GT(questions, kLines / 1024 + 1) << sort << ": the comparisons ask as well";
+    for (const int stopAt : {1, questions / 2, questions}) {
+      StopAtQuestion stop(stopAt);
+      std::vector<ConcLine> stopped = lines;
+      expectStopped([&] { sortConcordance(stopped, sort, collator, &stop); },
+                    std::string(sort) + " at question " + std::to_string(stopAt));
+      EXPECT_EQ(cut(stopped), cut(lines)) << sort << " at question " << stopAt;
+    }
+  }
+}
+
+// Finding the hits of a text and writing their lines ask for a stop too, each on its own thread,
+// at the first hit and line and again every 4,096: a text with a great many hits ends soon after
+// the stop. Texts this short go to the writing thread only at finish(), so the questions come in
+// a known order.
+TEST(ConcordanceCollectorTest, AStopEndsTheSearchOfATextOrTheWritingOfItsLines) {
+  const CompiledPattern code = compileConcordancePattern("a", false, false);
+  PatternSearcher searcher(code.get());
+  std::string text;
+  for (int i = 0; i < 3'000; ++i) text += "a ";
+  {
+    // Questions at hits 0 and 4,096: the second text's search stops.
+    StopAtQuestion stop(2);
+    ConcordanceCollector collector(searcher, 5, 5, 1'000'000'000, &stop);
+    EXPECT_TRUE(collector.add(text, "t", 1));
+    expectStopped([&] { collector.add(text, "t", 2); }, "the search");
+  }
+  {
+    // Then at lines 0 and 4,096 of the writing: finish() stops.
+    StopAtQuestion stop(4);
+    ConcordanceCollector collector(searcher, 5, 5, 1'000'000'000, &stop);
+    EXPECT_TRUE(collector.add(text, "t", 1));
+    EXPECT_TRUE(collector.add(text, "t", 2));
+    expectStopped([&] { collector.finish(); }, "the writing");
+  }
+  StopAtQuestion never(0);
+  ConcordanceCollector collector(searcher, 5, 5, 1'000'000'000, &never);
+  EXPECT_TRUE(collector.add(text, "t", 1));
+  EXPECT_TRUE(collector.add(text, "t", 2));
+  EXPECT_EQ(collector.finish().size(), 6'000u);
+  EXPECT_EQ(never.questions, 4);
 }
 
 TEST_F(ConcordanceTest, SortsAreStableAndUseTheLocale) {
