@@ -15,9 +15,10 @@
 namespace {
 
 constexpr const char* kStringKeys[] = {
-    "Benutzersprache", "KorpDir",       "FileDir",   "freqMin",   "freqMax",
-    "konkContextL",    "konkContextR",  "konkMarkL", "konkMarkR", "zitContextL",
-    "zitContextR",     "FileKodierung", "fenster",
+    "Benutzersprache", "KorpDir",      "FileDir",      "freqMin",
+    "freqMax",         "konkContextL", "konkContextR", "concordanceDirection",
+    "konkMarkL",       "konkMarkR",    "zitContextL",  "zitContextR",
+    "FileKodierung",   "fenster",
 };
 
 void checkRoundTrip(const quillory::Settings& settings) {

@@ -31,17 +31,25 @@ void showWhiteSpaceAsSpaces(QString& row) {
   }
 }
 
+// The text with every white-space character made one space.
+QString withSpaces(QString text) {
+  showWhiteSpaceAsSpaces(text);
+  return text;
+}
+
+// The hit as a row shows it.
+QString shownHit(const ConcLine& line, bool mark, const QString& markL, const QString& markR) {
+  const QString hit = QString::fromUtf8(line.treffer());
+  return mark ? markL + hit.toUpper() + markR : hit;
+}
+
 }  // namespace
 
 QString concordanceRowText(const ConcLine& line, bool mark, const QString& markL,
                            const QString& markR, int leftWidth) {
-  const QString hit = QString::fromUtf8(line.treffer());
   QString row(leftPadding(line.links(), leftWidth), QLatin1Char(' '));
   row += QString::fromUtf8(line.links());
-  if (mark)
-    row += markL + hit.toUpper() + markR;
-  else
-    row += hit;
+  row += shownHit(line, mark, markL, markR);
   row += QString::fromUtf8(line.rechts());
   showWhiteSpaceAsSpaces(row);
   return row;
@@ -87,30 +95,34 @@ QString ConcordanceRows::rowText(int row) const {
                             leftWidth_);
 }
 
-QString ConcordanceRows::longestRowText() const {
-  if (lines_.empty()) return {};
+ConcordanceRows::LongestRows ConcordanceRows::longestRows() const {
+  LongestRows longest;
+  if (lines_.empty()) return longest;
   // Only a marked hit changes its length (capitals: "ß" becomes "SS"); hits repeat, so each
   // distinct one is measured once.
   std::unordered_map<std::string_view, qsizetype> markedHitSize;
-  std::size_t longest = 0;
-  qsizetype longestSize = -1;
+  qsizetype beforeSize = -1;
+  qsizetype hitSize = -1;
+  qsizetype afterSize = -1;
+  const auto keepLonger = [](int row, qsizetype size, int& longestRow, qsizetype& longestSize) {
+    if (size <= longestSize) return;
+    longestRow = row;
+    longestSize = size;
+  };
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const ConcLine& line = lines_[i];
-    qsizetype size =
-        leftPadding(line.links(), leftWidth_) + utf16Size(line.links()) + utf16Size(line.rechts());
+    const int row = static_cast<int>(i);
+    qsizetype hit = utf16Size(line.treffer());
     if (mark_) {
       auto [known, added] = markedHitSize.try_emplace(line.treffer(), 0);
       if (added) known->second = QString::fromUtf8(line.treffer()).toUpper().size();
-      size += markL_.size() + known->second + markR_.size();
-    } else {
-      size += utf16Size(line.treffer());
+      hit = markL_.size() + known->second + markR_.size();
     }
-    if (size > longestSize) {
-      longest = i;
-      longestSize = size;
-    }
+    keepLonger(row, utf16Size(line.links()), longest.before, beforeSize);
+    keepLonger(row, hit, longest.hit, hitSize);
+    keepLonger(row, utf16Size(line.rechts()), longest.after, afterSize);
   }
-  return rowText(static_cast<int>(longest));
+  return longest;
 }
 
 int ConcordanceRows::rowCount(const QModelIndex& parent) const {
@@ -118,8 +130,19 @@ int ConcordanceRows::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ConcordanceRows::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return rowText(index.row());
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return rowText(index.row());
+    case BeforeRole:
+      return withSpaces(QString::fromUtf8(line(index).links()));
+    case HitRole:
+      return withSpaces(shownHit(line(index), mark_, markL_, markR_));
+    case AfterRole:
+      return withSpaces(QString::fromUtf8(line(index).rechts()));
+    default:
+      return {};
+  }
 }
 
 QVariant ConcordanceRows::headerData(int section, Qt::Orientation orientation, int role) const {

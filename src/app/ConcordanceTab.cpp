@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@
 #include "app/QueryEditor.h"
 #include "corpus/Concordance.h"
 #include "corpus/Korpus.h"
+#include "widgets/KwicLineDelegate.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -41,17 +44,51 @@ QHBoxLayout* boxWithLabel(QWidget* box, QLabel* label) {
   return row;
 }
 
-// Lets the one column grow to the longest row, so that the list scrolls sideways instead of cutting
-// lines off; the column still fills the list when every row is shorter.
-void fitColumnToLongestRow(QTreeView& list, const ConcordanceRows& rows) {
-  if (rows.rowCount() == 0) {
-    list.header()->setMinimumSectionSize(-1);  // the style's default
-    return;
-  }
-  list.ensurePolished();
-  const int padding = 2 * list.fontMetrics().averageCharWidth();
-  list.header()->setMinimumSectionSize(list.fontMetrics().horizontalAdvance(rows.longestRowText()) +
-                                       padding);
+// The rows whose cells decide the columns: the longest cell of each kind and rows spread evenly
+// over the list, at most kSampledRows of them, so that a list of a million lines is measured at
+// once. A row wider than the columns is cut at its outer ends.
+constexpr int kSampledRows = 200;
+
+std::vector<int> rowsToMeasure(const ConcordanceRows& rows) {
+  const int count = rows.rowCount();
+  std::vector<int> measured;
+  if (count == 0) return measured;
+  const ConcordanceRows::LongestRows longest = rows.longestRows();
+  measured = {longest.before, longest.hit, longest.after};
+  const int sampled = std::min(count, kSampledRows);
+  for (int i = 0; i < sampled; ++i)
+    measured.push_back(static_cast<int>(static_cast<qint64>(i) * count / sampled));
+  std::sort(measured.begin(), measured.end());
+  measured.erase(std::unique(measured.begin(), measured.end()), measured.end());
+  return measured;
+}
+
+// The direction the lines read in: the choice, or with "auto" the direction of most hits among
+// the rows measured.
+Qt::LayoutDirection linesDirection(const QString& choice, const ConcordanceRows& rows,
+                                   const std::vector<int>& measured) {
+  if (choice == "ltr") return Qt::LeftToRight;
+  if (choice == "rtl") return Qt::RightToLeft;
+  std::vector<QString> hits;
+  for (const int row : measured)
+    hits.push_back(rows.index(row).data(ConcordanceRows::HitRole).toString());
+  return directionOfHits(hits);
+}
+
+// Scrolls the list sideways so that the hit column is in view: a line read left to right starts
+// at the list's left edge, a mirrored one at its right edge, when the hits are then in view.
+void scrollToHitColumn(QTreeView& list, const KwicLineDelegate& lines) {
+  QScrollBar* sideways = list.horizontalScrollBar();
+  const int shown = list.viewport()->width();
+  const int lineWidth = std::max(lines.lineWidth(), shown);
+  const int fromStart = static_cast<int>(
+      KwicLineDelegate::lineBox(QRect(0, 0, lineWidth, 1)).left() + lines.columns().before);
+  const bool mirrored = lines.direction() == Qt::RightToLeft;
+  const int column = mirrored ? lineWidth - fromStart : fromStart;
+  if (fromStart <= shown * 3 / 4)
+    sideways->setValue(mirrored ? sideways->maximum() : 0);
+  else
+    sideways->setValue(column - shown / 2);
 }
 
 }  // namespace
@@ -79,8 +116,10 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   konkliste->setSelectionMode(QAbstractItemView::ExtendedSelection);
   konkliste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   konkliste->header()->setSectionsClickable(false);
-  connect(konkRows, &QAbstractItemModel::modelReset, this,
-          [this] { fitColumnToLongestRow(*konkliste, *konkRows); });
+  lineDrawing = new KwicLineDelegate(ConcordanceRows::BeforeRole, ConcordanceRows::HitRole,
+                                     ConcordanceRows::AfterRole, konkliste);
+  konkliste->setItemDelegate(lineDrawing);
+  connect(konkRows, &QAbstractItemModel::modelReset, this, [this] { arrangeLines(); });
   new ListViewHooks(
       konkliste, this, [this] { gui_.statusAktualisieren(); },
       [this](const QPoint& where) { KonkTabPopup(where); });
@@ -102,6 +141,15 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   optionColumn->addWidget(markKonk);
   optionColumn->addLayout(boxWithLabel(konkContextL, new QLabel(gui_.text("CTcontextL"), options)));
   optionColumn->addLayout(boxWithLabel(konkContextR, new QLabel(gui_.text("CTcontextR"), options)));
+  lineDirection = new QComboBox(options);
+  for (const auto& [key, value] :
+       {std::pair{"CTdirectionAuto", "auto"}, std::pair{"CTdirectionLtr", "ltr"},
+        std::pair{"CTdirectionRtl", "rtl"}})
+    lineDirection->addItem(gui_.text(key), QString(value));
+  lineDirection->setCurrentIndex(std::max(0, lineDirection->findData(QString::fromStdString(
+                                                 gui_.settings().get("concordanceDirection")))));
+  optionColumn->addLayout(
+      boxWithLabel(lineDirection, new QLabel(gui_.text("CTdirection"), options)));
   auto* sortChoices = new QButtonGroup(options);
   for (const auto& [key, value] : {std::pair{"CTsortAlpha", "alpha"},
                                    std::pair{"CTsortR", "rechts"}, std::pair{"CTsortL", "links"}}) {
@@ -129,6 +177,23 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   connect(searchButton, &QPushButton::clicked, this, [this] { zeigKonkordanz(); });
   connect(refreshButton, &QPushButton::clicked, this, [this] { zeigKonkordanz(); });
   connect(queryButton, &QPushButton::clicked, this, [this] { QueryDialog(); });
+  connect(lineDirection, &QComboBox::currentIndexChanged, this, [this] {
+    arrangeLines();
+    konkliste->viewport()->update();
+  });
+}
+
+void ConcordanceTab::arrangeLines() {
+  const std::vector<int> measured = rowsToMeasure(*konkRows);
+  lineDrawing->setDirection(
+      linesDirection(lineDirection->currentData().toString(), *konkRows, measured));
+  konkliste->ensurePolished();
+  lineDrawing->setColumns(lineDrawing->measureRows(*konkRows, measured, konkliste->font()));
+  // The one column grows to the widest line, so that the list scrolls sideways; it still fills
+  // the list when every line is narrower.
+  konkliste->header()->setMinimumSectionSize(measured.empty() ? -1 : lineDrawing->lineWidth());
+  konkliste->doItemsLayout();  // the scroll bars' new range, for scrolling at once
+  scrollToHitColumn(*konkliste, *lineDrawing);
 }
 
 QMenu* ConcordanceTab::KonkTabPopup(const QPoint& globalPos) {
@@ -219,6 +284,7 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
         const std::vector<ConcLine>& lines = gui_.korpus->concListe;
         suchwort->setText(term);
         shownTerm_ = term;
+        lineDrawing->setHitMarked(mark == 1);
         konkRows->setLines(
             lines, mark == 1, QString::fromStdString(gui_.settings().get("konkMarkL")),
             QString::fromStdString(gui_.settings().get("konkMarkR")), static_cast<int>(leftWidth));

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPoint;
@@ -23,6 +24,7 @@ namespace quillory {
 
 class ConcordanceRows;
 class GUI;
+class KwicLineDelegate;
 class NumberStepBox;
 class QueryEditor;
 
@@ -33,7 +35,7 @@ class ConcordanceTab : public QObject {
   ConcordanceTab(GUI& gui, QWidget* page);
 
   QLineEdit* suchwort;          // the search field
-  QTreeView* konkliste;         // shows konkRows; the focus row is the current index
+  QTreeView* konkliste;         // shows konkRows through lineDrawing; the focus row is current
   ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
   QCheckBox* konkGanzewoerter;  // whole words only
   QCheckBox* konkGrossklein;    // ignoring case
@@ -44,6 +46,10 @@ class ConcordanceTab : public QObject {
   QPointer<QueryEditor> qd;         // the query builder, while it is open
   // The form of the word forms list's focus row; empty (or no function) when none is focused.
   std::function<QString()> focusedWordForm;
+  // The direction of the lines: "auto" (by the hits), "ltr" or "rtl", each item's data; starts as
+  // the setting concordanceDirection (an unknown value as "auto").
+  QComboBox* lineDirection;
+  KwicLineDelegate* lineDrawing;  // draws konkliste's rows as KWIC lines, hits in one column
 
   // Searches the concordance of the search field's text, or of the focused word form when the
   // word forms tab is current (then switching whole words on), and shows it: a long operation on
@@ -73,6 +79,9 @@ class ConcordanceTab : public QObject {
 
  private:
   bool haveCorpus();  // warns and returns false with no corpus
+  // Lays the rows out for the lines' direction: the hit column, the list's width, and the
+  // horizontal scrolling that shows the hits.
+  void arrangeLines();
   // The search of term; fieldBefore is what the search field held before the command.
   void searchConcordance(const QString& term, const QString& fieldBefore);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
@@ -460,6 +461,8 @@ void GUI::optionen_speichern() {
     settings_.set("FileKodierung", dateikodierung.toStdString());
     settings_.set("konkContextL", concordanceTab_->konkContextL->text().toStdString());
     settings_.set("konkContextR", concordanceTab_->konkContextR->text().toStdString());
+    settings_.set("concordanceDirection",
+                  concordanceTab_->lineDirection->currentData().toString().toStdString());
     settings_.save(settingsPath_.toStdString());
   } catch (const std::exception&) {
     dialogs_.warning(text("Error"), text("ErrOptSave"));

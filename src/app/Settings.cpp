@@ -28,6 +28,7 @@ Json defaultMapping(const std::string& home) {
   cfg["freqMax"] = "0";
   cfg["konkContextL"] = "50";
   cfg["konkContextR"] = "50";
+  cfg["concordanceDirection"] = "auto";
   cfg["konkMarkL"] = "";
   cfg["konkMarkR"] = "";
   cfg["zitContextL"] = "500";

@@ -25,7 +25,7 @@ namespace quillory {
 
 class Settings {
  public:
-  // The fourteen keys in their order, with their defaults; both folders are `home`.
+  // The fifteen keys in their order, with their defaults; both folders are `home`.
   static Settings defaults(const std::string& home);
 
   struct Loaded;

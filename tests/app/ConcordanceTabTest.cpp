@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include "app/QueryEditor.h"
 #include "app/Startup.h"
 #include "corpus/Korpus.h"
+#include "widgets/KwicLine.h"
+#include "widgets/KwicLineDelegate.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -94,6 +97,30 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     cursor.setPosition(position);
     const QRect before = gui().citationTab().zitat->cursorRect(cursor);
     return QPoint(before.x() + 3, before.center().y());
+  }
+
+  // Where the list draws the cells of a row, in its viewport.
+  KwicPlacement placementOfRow(int row) {
+    const ConcordanceTab& tab = gui().concordanceTab();
+    const QModelIndex index = tab.konkRows->index(row);
+    const QFont font = tab.konkliste->font();
+    const KwicLine line(tab.lineDrawing->cells(index), font, tab.lineDrawing->hitFont(font),
+                        tab.lineDrawing->direction());
+    return line.place(KwicLineDelegate::lineBox(tab.konkliste->visualRect(index)),
+                      tab.lineDrawing->columns());
+  }
+
+  // The dark pixels that the list shows in a rectangle of its viewport.
+  int inkInList(const QRect& where) {
+    QWidget* viewport = gui().concordanceTab().konkliste->viewport();
+    const QImage shown = viewport->grab().toImage();
+    const QColor text = viewport->palette().color(QPalette::Text);
+    int ink = 0;
+    const QRect inside = where.intersected(shown.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        if (std::abs(qGray(shown.pixel(x, y)) - qGray(text.rgb())) < 64) ++ink;
+    return ink;
   }
 
   void doubleClickRow(int row) {
@@ -227,10 +254,130 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
              list->header()->sectionSize(0) - list->viewport()->width());
   }
 
-  // The longest row is found from the lines: a marked hit in capitals may grow ("ß" becomes
-  // "SS"), a character beyond U+FFFF takes two units, and of rows as long the first counts.
-  // Tabs and line breaks take one column each, and a short left context is padded, so that the
-  // hits stand in one column; the store's lines keep their white space.
+  void theLinesReadInTheDirectionChosen_data() {
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("mirrored");
+    const QString lesson = QString::fromUtf8("الدرس");
+    QTest::newRow("automatic, arabic hit") << QByteArray("auto") << lesson << "auto" << true;
+    QTest::newRow("automatic, latin hit") << QByteArray("auto") << "lesson"
+                                          << "auto" << false;
+    QTest::newRow("left to right") << QByteArray("ltr") << lesson << "ltr" << false;
+    QTest::newRow("right to left") << QByteArray("rtl") << "lesson"
+                                   << "rtl" << true;
+    QTest::newRow("unknown as automatic") << QByteArray("up") << lesson << "auto" << true;
+  }
+
+  // Every line is drawn with the hit in one column, the context before on the side the line reads
+  // from; the choice comes from the settings and goes back to them.
+  void theLinesReadInTheDirectionChosen() {
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, term);
+    QFETCH(QString, choice);
+    QFETCH(bool, mirrored);
+    start(R"({"concordanceDirection": ")" + setting + R"("})");
+    freshCorpus("k.crp3");
+    // The boy wrote the lesson at home. The girl read the lesson with her mother.
+    store("/t/a.txt", QString::fromUtf8("كتب الولد الدرس في البيت. قرأت البنت الدرس مع أمها."));
+    store("/t/b.txt", "The boy wrote the lesson at home, and the long lesson was done.");
+    gui().concordanceTab().konkContextL->setText("20");
+    gui().concordanceTab().konkContextR->setText("20");
+    ConcordanceTab& tab = gui().concordanceTab();
+    QCOMPARE(tab.lineDirection->currentData().toString(), choice);
+    search(term);
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    QCOMPARE(tab.konkRows->rowCount(), 2);
+    QCOMPARE(tab.lineDrawing->direction(), mirrored ? Qt::RightToLeft : Qt::LeftToRight);
+    const auto expectLines = [&](bool rightToLeft) {
+      const KwicPlacement first = placementOfRow(0);
+      const KwicPlacement second = placementOfRow(1);
+      QVERIFY(first.before.width() > 0 && second.before.width() > 0);
+      QVERIFY(first.before.width() != second.before.width());
+      if (rightToLeft) {
+        QCOMPARE(first.hit.right(), second.hit.right());
+        QCOMPARE(first.before.left(), first.hit.right());
+        QVERIFY(first.after.right() <= first.hit.left());
+      } else {
+        QCOMPARE(first.hit.left(), second.hit.left());
+        QCOMPARE(first.before.right(), first.hit.left());
+        QVERIFY(first.after.left() >= first.hit.right());
+      }
+      QVERIFY(inkInList(first.hit.toAlignedRect()) > 0);
+      QVERIFY(inkInList(first.before.toAlignedRect()) > 0);
+    };
+    expectLines(mirrored);
+
+    // Another choice draws the lines anew at once, without a search.
+    const QString other = mirrored ? "ltr" : "rtl";
+    gui().status->set("unchanged");
+    tab.lineDirection->setCurrentIndex(tab.lineDirection->findData(other));
+    QCOMPARE(message(), QString("unchanged"));
+    QCOMPARE(tab.lineDrawing->direction(), mirrored ? Qt::LeftToRight : Qt::RightToLeft);
+    expectLines(!mirrored);
+    gui().optionen_speichern();
+    QVERIFY(
+        readFile(settingsPath()).contains("\"concordanceDirection\": \"" + other.toUtf8() + "\""));
+  }
+
+  // However the lines are drawn, copying and the exports keep the characters in their order.
+  void mirroredLinesAreCopiedAndExportedInTheirOrder() {
+    start(R"({"concordanceDirection": "rtl", "konkMarkL": "[", "konkMarkR": "]"})");
+    freshCorpus("k.crp3");
+    // Hebrew: the child read a book at home; then a mixed Arabic and English line.
+    store("/t/a.txt", QString::fromUtf8("הילד קרא ספר בבית"));
+    store("/t/b.txt", QString::fromUtf8("قال the teacher ספר today"));
+    gui().concordanceTab().konkContextL->setText("16");
+    gui().concordanceTab().konkContextR->setText("6");
+    search(QString::fromUtf8("ספר"));
+    QCOMPARE(gui().concordanceTab().lineDrawing->direction(), Qt::RightToLeft);
+    const QStringList logical = {QString::fromUtf8("הילד קרא [ספר] בבית"),
+                                 QString::fromUtf8("قال the teacher [ספר] today")};
+    const QStringList copied = {QString(7, ' ') + logical[0], logical[1]};  // padded, as shown
+    QCOMPARE(rows(), copied);
+    QItemSelectionModel* selection = gui().concordanceTab().konkliste->selectionModel();
+    selection->select(gui().concordanceTab().konkRows->index(0), QItemSelectionModel::Select);
+    selection->select(gui().concordanceTab().konkRows->index(1), QItemSelectionModel::Select);
+    QCOMPARE(gui().concordanceTab().concordanceSelectionText(), copied.join('\n'));
+    const QString csv = filePath("k.csv");
+    dialogs_.saveFileNameAnswers.push_back(csv);
+    gui().exportConc2csv();
+    QCOMPARE(QString::fromUtf8(readFile(csv)),
+             logical[0] + "\t/t/a.txt\n" + logical[1] + "\t/t/b.txt\n");
+  }
+
+  // Contexts of 100,000 characters are drawn cut next to the hit, which is in view at once.
+  void aHugeContextIsDrawnWithItsHitInView_data() {
+    QTest::addColumn<QByteArray>("setting");
+    QTest::newRow("left to right") << QByteArray("ltr");
+    QTest::newRow("right to left") << QByteArray("rtl");
+  }
+
+  void aHugeContextIsDrawnWithItsHitInView() {
+    QFETCH(QByteArray, setting);
+    start(R"({"concordanceDirection": ")" + setting + R"("})");
+    freshCorpus("k.crp3");
+    QString side;
+    while (side.size() < 100'000) side += "wide words ";
+    store("/t/a.txt", side + "X" + side);
+    gui().concordanceTab().konkContextL->setText("100000");
+    gui().concordanceTab().konkContextR->setText("100000");
+    search("X");
+    QCOMPARE(std::string_view(gui().korpus->concListe[0].links()).size(), size_t(100'000));
+    QTreeView* list = gui().concordanceTab().konkliste;
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    const QRect row = list->visualRect(gui().concordanceTab().konkRows->index(0));
+    QVERIFY(inkInList(QRect(0, row.top(), list->viewport()->width(), row.height())) > 0);
+    const KwicPlacement at = placementOfRow(0);
+    QVERIFY(at.hit.width() > 0);
+    QVERIFY(at.hit.left() >= 0);
+    QVERIFY(at.hit.right() <= list->viewport()->width());
+    QVERIFY(inkInList(at.hit.toAlignedRect()) > 0);
+  }
+
+  // Tabs and line breaks take one column each, and a short left context is padded in the text
+  // of a row, so that the hits stand in one column when it is copied; the store's lines keep
+  // their white space.
   void rowsAreKwicLinesWithTheHitsInOneColumn() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "X\tb c Z ab\t\tX\ncd\n\nef");
@@ -240,7 +387,12 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("X");
     QCOMPARE(rows(), QStringList({QString(10, ' ') + "X b c Z ab ", "b c Z ab  X cd  ef"}));
     QCOMPARE(std::string(gui().korpus->concListe[1].links()), std::string("b c Z ab\t\t"));
-    QCOMPARE(gui().concordanceTab().konkRows->longestRowText(), rows()[0]);
+    // The cells the list draws are not padded: the hits stand in one column by their drawing.
+    ConcordanceRows& shown = *gui().concordanceTab().konkRows;
+    QCOMPARE(shown.index(0).data(ConcordanceRows::BeforeRole).toString(), QString());
+    QCOMPARE(shown.index(1).data(ConcordanceRows::BeforeRole).toString(), QString("b c Z ab  "));
+    QCOMPARE(shown.index(1).data(ConcordanceRows::AfterRole).toString(), QString(" cd  ef"));
+    QCOMPARE(shown.longestRows().before, 1);
   }
 
   void aNewListStartsAtItsFirstRow() {
@@ -263,19 +415,25 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(forms->verticalScrollBar()->value(), 0);
   }
 
-  void theLongestRowIsMeasuredAsShown() {
+  // The longest cells are found as the list draws them: a marked hit in capitals may grow ("ß"
+  // becomes "SS"), a character beyond U+FFFF takes two units, and of cells as long the first
+  // counts.
+  void theLongestCellsAreMeasuredAsShown() {
     ConcordanceRows rows("", nullptr);
-    QCOMPARE(rows.longestRowText(), QString());
-    const std::vector<ConcLine> lines = {{"", "abcde", "", "p", 1},
-                                         {"", "\u00DF\u00DF\u00DF", "", "p", 1},
+    QCOMPARE(rows.longestRows().before, -1);
+    QCOMPARE(rows.longestRows().hit, -1);
+    QCOMPARE(rows.longestRows().after, -1);
+    const std::vector<ConcLine> lines = {{"abc", "abcde", "", "p", 1},
+                                         {"", "\u00DF\u00DF\u00DF", "xyz", "p", 1},
                                          {"\U0001D518\U0001D518", "x", "", "p", 1},
-                                         {"", "vwxyz", "", "p", 1}};
+                                         {"", "vwxyz", "uvw", "p", 1}};
     rows.setLines(lines, false, "<", ">");
-    QCOMPARE(rows.longestRowText(), QString("abcde"));
+    QCOMPARE(rows.longestRows().before, 2);
+    QCOMPARE(rows.longestRows().hit, 0);
+    QCOMPARE(rows.longestRows().after, 1);
     rows.setLines(lines, true, "<", ">");
-    QCOMPARE(rows.longestRowText(), QString("<SSSSSS>"));
-    rows.setLines({lines[2], lines[0]}, false, "", "");
-    QCOMPARE(rows.longestRowText(), QString::fromUtf8("\U0001D518\U0001D518x"));
+    QCOMPARE(rows.longestRows().hit, 1);
+    QCOMPARE(rows.index(1).data(ConcordanceRows::HitRole).toString(), QString("<SSSSSS>"));
   }
 
   void widthsThatAreNoNumbersMeanFiftyOnBothSides() {

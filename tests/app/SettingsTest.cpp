@@ -44,7 +44,7 @@ class SettingsTest : public ::testing::Test {
   fs::path home_;
 };
 
-TEST_F(SettingsTest, FirstRunWritesTheFourteenDefaultsInOrder) {
+TEST_F(SettingsTest, FirstRunWritesTheFifteenDefaultsInOrder) {
   const std::string home = "/home/j\xC3\xBCrgen";  // jürgen
   const Settings::Loaded first = Settings::load(file(), home);
   EXPECT_FALSE(first.fileExisted);
@@ -59,6 +59,7 @@ TEST_F(SettingsTest, FirstRunWritesTheFourteenDefaultsInOrder) {
             "  \"freqMax\": \"0\",\n"
             "  \"konkContextL\": \"50\",\n"
             "  \"konkContextR\": \"50\",\n"
+            "  \"concordanceDirection\": \"auto\",\n"
             "  \"konkMarkL\": \"\",\n"
             "  \"konkMarkR\": \"\",\n"
             "  \"zitContextL\": \"500\",\n"

@@ -83,6 +83,22 @@ TEST_F(AnalysisCliTest, ConcPrintsExportLinesOrJson) {
   EXPECT_THAT(r.err, HasSubstr("missing.crp3"));
 }
 
+// The desktop program may draw right-to-left lines mirrored; the command line writes every line
+// with its characters in their order, as stored.
+TEST_F(AnalysisCliTest, ConcKeepsRightToLeftLinesInTheirOrder) {
+  const std::string line = "\u0642\u0627\u0644 the teacher \u05E1\u05E4\u05E8 today";
+  const std::string corpus = corpusWith({{"a.txt", line}});
+  const std::string a = path("a.txt").string();
+  Result r = run({"conc", corpus, "\u05E1\u05E4\u05E8", "--left", "16", "--right", "6"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, line + "\t" + a + "\n");
+  r = run({"conc", corpus, "\u05E1\u05E4\u05E8", "--json", "--left", "16", "--right", "6"});
+  EXPECT_EQ(r.out,
+            "{\"left\":\"\u0642\u0627\u0644 the teacher \",\"hit\":\"\u05E1\u05E4\u05E8\","
+            "\"right\":\" today\",\"path\":\"" +
+                a + "\",\"text_id\":1}\n");
+}
+
 TEST_F(AnalysisCliTest, CitePrintsOneJsonObject) {
   const std::string corpus = corpusWith({{"a.txt", "eins zwei drei Haus vier fünf sechs"}});
   const std::string a = path("a.txt").string();
