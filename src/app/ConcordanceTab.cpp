@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/BoundsBoxes.h"
 #include "app/ClickHooks.h"
 #include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
@@ -89,6 +90,8 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
 
   auto* options = new QGroupBox(gui_.text("CTOptionen"), page);
   konkGanzewoerter = new QCheckBox(gui_.text("CTganzWort"), options);
+  wholeTokens = new QCheckBox(gui_.text("CTganzToken"), options);
+  excludeEachOther(konkGanzewoerter, wholeTokens);
   konkGrossklein = new QCheckBox(gui_.text("CTignGross"), options);
   markKonk = new QCheckBox(gui_.text("CTmarkSuch"), options);
   markKonk->setChecked(true);
@@ -98,6 +101,7 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
       10, 100, 10, 4, QString::fromStdString(gui_.settings().get("konkContextR")), options);
   auto* optionColumn = new QVBoxLayout(options);
   optionColumn->addWidget(konkGanzewoerter);
+  optionColumn->addWidget(wholeTokens);
   optionColumn->addWidget(konkGrossklein);
   optionColumn->addWidget(markKonk);
   optionColumn->addLayout(boxWithLabel(konkContextL, new QLabel(gui_.text("CTcontextL"), options)));
@@ -169,7 +173,7 @@ void ConcordanceTab::zeigKonkordanz() {
     if (!haveCorpus()) return;
     QString term;
     if (gui_.currentTab() == Tab::WordForms) {
-      konkGanzewoerter->setChecked(true);
+      wholeTokens->setChecked(true);
       if (focusedWordForm) term = focusedWordForm();
     } else {
       term = suchwort->text();
@@ -181,11 +185,11 @@ void ConcordanceTab::zeigKonkordanz() {
   });
 }
 
-void ConcordanceTab::searchQuery(const QString& expression, bool wholeWord, bool ignoreCase) {
-  gui_.runsExclusively([this, expression, wholeWord, ignoreCase] {
+void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase) {
+  gui_.runsExclusively([this, expression, bounds, ignoreCase] {
     if (!haveCorpus()) return;
     suchwort->setText(expression);
-    konkGanzewoerter->setChecked(wholeWord);
+    showBounds(bounds, konkGanzewoerter, wholeTokens);
     konkGrossklein->setChecked(ignoreCase);
     searchConcordance(expression);
   });
@@ -194,7 +198,7 @@ void ConcordanceTab::searchQuery(const QString& expression, bool wholeWord, bool
 void ConcordanceTab::searchConcordance(const QString& term) {
   gui_.status->set(gui_.text("StatusSuchKonk"));
   const std::string such = term.toStdString();
-  const int ganzWort = konkGanzewoerter->isChecked() ? 1 : 0;
+  const int ganzWort = static_cast<int>(boundsOf(konkGanzewoerter, wholeTokens));
   const int grossklein = konkGrossklein->isChecked() ? 1 : 0;
   const std::string widthL = konkContextL->text().toStdString();
   const std::string widthR = konkContextR->text().toStdString();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <functional>
 
+#include "corpus/HitBounds.h"
+
 class QCheckBox;
 class QLineEdit;
 class QMenu;
@@ -35,6 +37,7 @@ class ConcordanceTab : public QObject {
   QTreeView* konkliste;         // shows konkRows; the focus row is the current index
   ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
   QCheckBox* konkGanzewoerter;  // whole words only
+  QCheckBox* wholeTokens;       // whole tokens only, as the lists count them; never with the above
   QCheckBox* konkGrossklein;    // ignoring case
   QCheckBox* markKonk;          // the hit in capitals between the konkMarkL/R markers
   NumberStepBox* konkContextL;  // context widths, as typed; start as the settings of that name
@@ -45,7 +48,7 @@ class ConcordanceTab : public QObject {
   std::function<QString()> focusedWordForm;
 
   // Searches the concordance of the search field's text, or of the focused word form when the
-  // word forms tab is current (then switching whole words on), and shows it: a long operation on
+  // word forms tab is current (then switching whole tokens on), and shows it: a long operation on
   // the GUI's worker. A stopped search leaves the list as it was; a failed one or an empty search
   // term empties it.
   void zeigKonkordanz();
@@ -60,7 +63,7 @@ class ConcordanceTab : public QObject {
   void clear();
   // Searches an expression with the given options (put into the search field and the check boxes)
   // as zeigKonkordanz does; does nothing while a long operation runs, warns with no corpus.
-  void searchQuery(const QString& expression, bool wholeWord, bool ignoreCase);
+  void searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase);
   // Makes the tab current and puts the focus into the search field, its text selected.
   void focusSearchField();
 

@@ -330,14 +330,12 @@ void GUI::buildTabs() {
           &ConcordanceTab::searchQuery);
   keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
   plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
-  // A keyword leads to its concordance: the form as it stands, whole words, with its case option.
+  // A keyword leads to its concordance: the form as a whole token, with its case option.
   connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
           [this](const QString& form, bool folded) {
-            concordanceTab_->suchwort->setText(
-                QString::fromStdString(literalPattern(form.toStdString())));
-            concordanceTab_->konkGanzewoerter->setChecked(true);
-            concordanceTab_->konkGrossklein->setChecked(folded);
-            zeigKonkordanz();
+            const ConcordanceQuery query = formConcordance(form.toStdString(), folded);
+            concordanceTab_->searchQuery(QString::fromStdString(query.expression), query.bounds,
+                                         query.ignoreCase);
           });
 }
 

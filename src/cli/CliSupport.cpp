@@ -31,6 +31,13 @@ std::string encodingOption(const Arguments& args) {
   return encoding;
 }
 
+HitBounds boundsOption(const Arguments& args) {
+  const bool words = args.flags.count("whole-word") > 0;
+  const bool tokens = args.flags.count("token") > 0;
+  if (words && tokens) throw UsageError("--whole-word and --token exclude each other");
+  return tokens ? HitBounds::kWholeTokens : words ? HitBounds::kWholeWords : HitBounds::kAnywhere;
+}
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void openCorpus(Korpus& korpus, const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/Arguments.h"
+#include "corpus/HitBounds.h"
 #include "corpus/Korpus.h"
 
 namespace quillory::cli {
@@ -15,6 +16,10 @@ void expectPositional(const Arguments& args, std::size_t minimum, std::size_t ma
 
 // The value of --encoding, "utf_8" when absent. Throws UsageError for a name no reader knows.
 std::string encodingOption(const Arguments& args);
+
+// The bounds of a search: --whole-word for whole words, --token for whole tokens (the tokens the
+// lists count), neither for none. Throws UsageError when both are given.
+HitBounds boundsOption(const Arguments& args);
 
 // The text between double quotation marks, for naming paths in messages.
 std::string quoted(const std::string& text);

@@ -35,8 +35,8 @@ class ConcordanceQueriesTest : public ::testing::Test {
 
   std::vector<std::string> hits(const ConcordanceQuery& query) {
     std::vector<std::string> result;
-    for (const ConcLine& line :
-         korpus_.getWordConc(query.expression, query.wholeWord ? 1 : 0, query.ignoreCase ? 1 : 0))
+    for (const ConcLine& line : korpus_.getWordConc(
+             query.expression, static_cast<int>(query.bounds), query.ignoreCase ? 1 : 0))
       result.emplace_back(line.treffer());
     return result;
   }
