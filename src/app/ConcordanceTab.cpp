@@ -28,6 +28,7 @@
 #include "app/NumberStepBox.h"
 #include "app/QueryEditor.h"
 #include "corpus/Concordance.h"
+#include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
@@ -174,7 +175,11 @@ void ConcordanceTab::zeigKonkordanz() {
     QString term;
     if (gui_.currentTab() == Tab::WordForms) {
       wholeTokens->setChecked(true);
-      if (focusedWordForm) term = focusedWordForm();
+      if (focusedWordForm && !focusedWordForm().isEmpty()) {
+        term = QString::fromStdString(
+            formConcordance(focusedWordForm().toStdString(), konkGrossklein->isChecked())
+                .expression);
+      }
     } else {
       term = suchwort->text();
     }

@@ -48,7 +48,8 @@ class ConcordanceTab : public QObject {
   std::function<QString()> focusedWordForm;
 
   // Searches the concordance of the search field's text, or of the focused word form when the
-  // word forms tab is current (then switching whole tokens on), and shows it: a long operation on
+  // word forms tab is current (formConcordance, folded when ignoring case; then switching whole
+  // tokens on), and shows it: a long operation on
   // the GUI's worker. A stopped search leaves the list as it was; a failed one or an empty search
   // term empties it.
   void zeigKonkordanz();

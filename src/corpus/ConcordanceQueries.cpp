@@ -32,8 +32,18 @@ std::string withinTokens(const std::string& first, const std::string& second, in
          std::to_string(window - 1) + "}" + second;
 }
 
-bool isAsciiAlphanumeric(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+bool standsForItself(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         c == '\'' || c == '-';
+}
+
+// The literal of a lower-cased form, which also matches the capital letter that lower-cases to
+// two characters: "İ", which becomes "i" and a combining dot. Written out, "i" with the dot stays
+// one token only where the dot is a word character.
+std::string foldedLiteral(std::string_view form) {
+  std::string pattern = literalPattern(form);
+  replaceAll(pattern, "i\u0307", "(?:i(?=" + kWord + ")\u0307|\u0130)");
+  return pattern;
 }
 
 }  // namespace
@@ -65,20 +75,20 @@ std::string literalPattern(std::string_view text) {
   std::string pattern;
   pattern.reserve(text.size() * 2);
   for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x80 && !isAsciiAlphanumeric(c)) pattern += '\\';
+    if (static_cast<unsigned char>(c) < 0x80 && !standsForItself(c)) pattern += '\\';
     pattern += c;
   }
   return pattern;
 }
 
 ConcordanceQuery formConcordance(std::string_view form, bool fold) {
-  return {literalPattern(form), HitBounds::kWholeTokens, fold};
+  return {fold ? foldedLiteral(form) : literalPattern(form), HitBounds::kWholeTokens, fold};
 }
 
 ConcordanceQuery collocateConcordance(std::string_view node, std::string_view collocate, int left,
                                       int right, bool fold) {
   const std::string nodeToken = wordEdged(node);
-  const std::string collocateToken = literalPattern(collocate);
+  const std::string collocateToken = fold ? foldedLiteral(collocate) : literalPattern(collocate);
   std::string sides;
   if (left > 0) sides = "(?:" + withinTokens(collocateToken, nodeToken, left) + ")";
   if (right > 0) {
@@ -96,7 +106,7 @@ ConcordanceQuery ngramConcordance(std::string_view form, bool fold) {
     const std::string_view token = form.substr(
         start, space == std::string_view::npos ? std::string_view::npos : space - start);
     if (!expression.empty()) expression += kBetweenTokens;
-    expression += literalPattern(token);
+    expression += fold ? foldedLiteral(token) : literalPattern(token);
     if (space == std::string_view::npos) break;
     start = space + 1;
   }

@@ -23,7 +23,7 @@ TEST(ConcordanceQueries, DistancePatternAndWildcards) {
   for (const Case& c : cases)
     EXPECT_EQ(distancePattern(c.first, c.second, c.min, c.max), c.expected) << c.expected;
   EXPECT_EQ(wildcardTerm("H*s?"), "H\\w*s\\w");
-  EXPECT_EQ(literalPattern("don't-a.b·c"), "don\\'t\\-a\\.b·c");
+  EXPECT_EQ(literalPattern("don't-a.b·c_(d)"), "don't-a\\.b·c_\\(d\\)");
 }
 
 class ConcordanceQueriesTest : public ::testing::Test {

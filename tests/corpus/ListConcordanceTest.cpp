@@ -29,7 +29,9 @@ const char* const kTexts[][2] = {
      "x\u00B7y \u00B7y x\u00B7 3-4 3 4 x_y _x_ x Of OF"},
     {"/t/two",
      "of Jerusalem. JERUSALEM's Of-course: of the end; 'Tis five o'clock, jerusalem o OF of"},
-    {"/t/three", "Stra\u00DFe STRASSE \u1E9E 1,625 end-of end of-the the'' ''the"},
+    {"/t/three",
+     "Stra\u00DFe STRASSE \u1E9E 1,625 end-of end of-the the'' ''the \u0130stanbul istanbul "
+     "ISTANBUL I\u0307STANBUL"},
 };
 
 class ListConcordanceTest : public ::testing::Test {
