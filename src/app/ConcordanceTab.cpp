@@ -175,10 +175,10 @@ void ConcordanceTab::zeigKonkordanz() {
     QString term;
     if (gui_.currentTab() == Tab::WordForms) {
       wholeTokens->setChecked(true);
-      if (focusedWordForm && !focusedWordForm().isEmpty()) {
+      const QString form = focusedWordForm ? focusedWordForm() : QString();
+      if (!form.isEmpty()) {
         term = QString::fromStdString(
-            formConcordance(focusedWordForm().toStdString(), konkGrossklein->isChecked())
-                .expression);
+            formConcordance(form.toStdString(), konkGrossklein->isChecked()).expression);
       }
     } else {
       term = suchwort->text();

@@ -49,9 +49,8 @@ class ConcordanceTab : public QObject {
 
   // Searches the concordance of the search field's text, or of the focused word form when the
   // word forms tab is current (formConcordance, folded when ignoring case; then switching whole
-  // tokens on), and shows it: a long operation on
-  // the GUI's worker. A stopped search leaves the list as it was; a failed one or an empty search
-  // term empties it.
+  // tokens on), and shows it: a long operation on the GUI's worker. A stopped search leaves the
+  // list as it was; a failed one or an empty search term empties it.
   void zeigKonkordanz();
   void QueryDialog();   // opens the query builder, or gives the open one the focus
   void query_machen();  // builds the builder's expression and searches it

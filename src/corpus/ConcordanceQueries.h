@@ -39,10 +39,11 @@ std::string literalPattern(std::string_view text);
 
 // The lines of a word form of a list (the frequency list, the keywords): the form as a whole
 // token, ignoring case when fold. A folded form is a lower-cased one (LowerCase.h), in which "İ"
-// became "i" with a combining dot above: that pair then also matches "İ", which the search's case
-// rules alone do not (and "I" or "i" with the dot where the dot is a word character). The search's case rules and the
-// lower-casing still differ for a few letters: "ſ" and the micro sign "µ" are letters of their
-// own in the list and one letter with "s" and "μ" for the search.
+// became "i" with a combining dot above: that pair then also matches "İ", which the search's
+// case rules alone do not (and "I" or "i" with the dot where the dot is a word character). The
+// search's case rules and the lower-casing still differ for a few letters: "ſ" and the micro
+// sign "µ" are letters of their own in the list and one letter with "s" and "μ" for the search.
+// The n-grams and collocates of folded lists are written likewise.
 ConcordanceQuery formConcordance(std::string_view form, bool fold);
 
 // The lines where the collocate form stands within `left` tokens before or `right` after a token

@@ -354,6 +354,17 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
   }
 
+  void aFoldedWordFormFindsTheTokensItWasFoldedFrom() {
+    freshCorpus("k.crp3");
+    store("/t/a.txt", "\u0130stanbul istanbul ISTANBUL");
+    gui().concordanceTab().konkGrossklein->setChecked(true);  // as a folded list sets it
+    gui().nb->setCurrentIndex(1);
+    gui().concordanceTab().focusedWordForm = [] { return QString("i\u0307stanbul"); };
+    gui().zeigKonkordanz();
+    QCOMPARE(rows().size(), 1);
+    QVERIFY2(rows()[0].contains("\u0130STANBUL"), qPrintable(rows()[0]));
+  }
+
   void aFailingSearchWarnsAndEndsTheOperation() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
