@@ -109,7 +109,7 @@ void FreqWithDispersion(benchmark::State& state, quillory::FormCase formCase) {
 quillory::PlotOptions plotOfThe() {
   quillory::PlotOptions options;
   options.expression = "the";
-  options.wholeWord = true;
+  options.bounds = quillory::HitBounds::kWholeWords;
   return options;
 }
 

@@ -254,7 +254,7 @@ void CollocatesTab::requestConcordanceOfRow(int row) {
   const ConcordanceQuery query = collocateConcordance(
       shownOptions_.node, shown_.collocates[static_cast<std::size_t>(row)].form, shownOptions_.left,
       shownOptions_.right, shownOptions_.fold);
-  emit concordanceRequested(QString::fromStdString(query.expression), query.wholeWord,
+  emit concordanceRequested(QString::fromStdString(query.expression), query.bounds,
                             query.ignoreCase);
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "corpus/Collocates.h"
+#include "corpus/HitBounds.h"
 
 class QCheckBox;
 class QComboBox;
@@ -67,7 +68,7 @@ class CollocatesTab : public QObject {
 
  signals:
   // A collocate asks for the concordance lines where it stands in its node's window.
-  void concordanceRequested(const QString& expression, bool wholeWord, bool ignoreCase);
+  void concordanceRequested(const QString& expression, HitBounds bounds, bool ignoreCase);
 
  private:
   void showCollocates(CollocateOptions options, CollocateResult result);

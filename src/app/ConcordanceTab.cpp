@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/BoundsBoxes.h"
 #include "app/ClickHooks.h"
 #include "app/ConcordanceRows.h"
 #include "app/Dialogs.h"
@@ -29,6 +30,7 @@
 #include "app/NumberStepBox.h"
 #include "app/QueryEditor.h"
 #include "corpus/Concordance.h"
+#include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
 #include "widgets/KwicLineDelegate.h"
 #include "widgets/StatusBar.h"
@@ -128,6 +130,8 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
 
   auto* options = new QGroupBox(gui_.text("CTOptionen"), page);
   konkGanzewoerter = new QCheckBox(gui_.text("CTganzWort"), options);
+  wholeTokens = new QCheckBox(gui_.text("CTganzToken"), options);
+  excludeEachOther(konkGanzewoerter, wholeTokens);
   konkGrossklein = new QCheckBox(gui_.text("CTignGross"), options);
   markKonk = new QCheckBox(gui_.text("CTmarkSuch"), options);
   markKonk->setChecked(true);
@@ -137,6 +141,7 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
       10, 100, 10, 4, QString::fromStdString(gui_.settings().get("konkContextR")), options);
   auto* optionColumn = new QVBoxLayout(options);
   optionColumn->addWidget(konkGanzewoerter);
+  optionColumn->addWidget(wholeTokens);
   optionColumn->addWidget(konkGrossklein);
   optionColumn->addWidget(markKonk);
   optionColumn->addLayout(boxWithLabel(konkContextL, new QLabel(gui_.text("CTcontextL"), options)));
@@ -237,8 +242,12 @@ void ConcordanceTab::zeigKonkordanz() {
     if (!haveCorpus()) return;
     QString term;
     if (gui_.currentTab() == Tab::WordForms) {
-      konkGanzewoerter->setChecked(true);
-      if (focusedWordForm) term = focusedWordForm();
+      wholeTokens->setChecked(true);
+      const QString form = focusedWordForm ? focusedWordForm() : QString();
+      if (!form.isEmpty()) {
+        term = QString::fromStdString(
+            formConcordance(form.toStdString(), konkGrossklein->isChecked()).expression);
+      }
     } else {
       term = suchwort->text();
     }
@@ -249,12 +258,12 @@ void ConcordanceTab::zeigKonkordanz() {
   });
 }
 
-void ConcordanceTab::searchQuery(const QString& expression, bool wholeWord, bool ignoreCase) {
-  gui_.runsExclusively([this, expression, wholeWord, ignoreCase] {
+void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase) {
+  gui_.runsExclusively([this, expression, bounds, ignoreCase] {
     if (!haveCorpus()) return;
     const QString fieldBefore = suchwort->text();
     suchwort->setText(expression);
-    konkGanzewoerter->setChecked(wholeWord);
+    showBounds(bounds, konkGanzewoerter, wholeTokens);
     konkGrossklein->setChecked(ignoreCase);
     searchConcordance(expression, fieldBefore);
   });
@@ -263,7 +272,7 @@ void ConcordanceTab::searchQuery(const QString& expression, bool wholeWord, bool
 void ConcordanceTab::searchConcordance(const QString& term, const QString& fieldBefore) {
   gui_.status->set(gui_.text("StatusSuchKonk"));
   const std::string such = term.toStdString();
-  const int ganzWort = konkGanzewoerter->isChecked() ? 1 : 0;
+  const int ganzWort = static_cast<int>(boundsOf(konkGanzewoerter, wholeTokens));
   const int grossklein = konkGrossklein->isChecked() ? 1 : 0;
   const std::string widthL = konkContextL->text().toStdString();
   const std::string widthR = konkContextR->text().toStdString();

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "corpus/HitBounds.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -38,6 +40,7 @@ class ConcordanceTab : public QObject {
   QTreeView* konkliste;         // shows konkRows through lineDrawing; the focus row is current
   ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
   QCheckBox* konkGanzewoerter;  // whole words only
+  QCheckBox* wholeTokens;       // whole tokens only, as the lists count them; never with the above
   QCheckBox* konkGrossklein;    // ignoring case
   QCheckBox* markKonk;          // the hit in capitals between the konkMarkL/R markers
   NumberStepBox* konkContextL;  // context widths, as typed; start as the settings of that name
@@ -52,10 +55,11 @@ class ConcordanceTab : public QObject {
   KwicLineDelegate* lineDrawing;  // draws konkliste's rows as KWIC lines, hits in one column
 
   // Searches the concordance of the search field's text, or of the focused word form when the
-  // word forms tab is current (then switching whole words on), and shows it: a long operation on
-  // the GUI's worker. A stopped search leaves the list as it was and gives the search field back
-  // the term of that list (or, with none shown, the text it had before). An expression that does
-  // not compile leaves the list as it was; any other failure, or an empty search term, empties it.
+  // word forms tab is current (formConcordance, folded when ignoring case; then switching whole
+  // tokens on), and shows it: a long operation on the GUI's worker. A stopped search leaves the
+  // list as it was and gives the search field back the term of that list (or, with none shown,
+  // the text it had before). An expression that does not compile leaves the list as it was; any
+  // other failure, or an empty search term, empties it.
   void zeigKonkordanz();
   void QueryDialog();   // opens the query builder, or gives the open one the focus
   void query_machen();  // builds the builder's expression and searches it
@@ -69,7 +73,7 @@ class ConcordanceTab : public QObject {
   void clear();
   // Searches an expression with the given options (put into the search field and the check boxes)
   // as zeigKonkordanz does; does nothing while a long operation runs, warns with no corpus.
-  void searchQuery(const QString& expression, bool wholeWord, bool ignoreCase);
+  void searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase);
   // Makes the tab current and puts the focus into the search field, its text selected.
   void focusSearchField();
 

@@ -340,14 +340,12 @@ void GUI::buildTabs() {
   connect(this, &GUI::corpusChanged, ngramsTab_, &NgramsTab::clear);
   connect(this, &GUI::corpusChanged, keywordsTab_, &KeywordsTab::clear);
   connect(this, &GUI::corpusChanged, plotTab_, &PlotTab::clear);
-  // A keyword leads to its concordance: the form as it stands, whole words, with its case option.
+  // A keyword leads to its concordance: the form as a whole token, with its case option.
   connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
           [this](const QString& form, bool folded) {
-            concordanceTab_->suchwort->setText(
-                QString::fromStdString(literalPattern(form.toStdString())));
-            concordanceTab_->konkGanzewoerter->setChecked(true);
-            concordanceTab_->konkGrossklein->setChecked(folded);
-            zeigKonkordanz();
+            const ConcordanceQuery query = formConcordance(form.toStdString(), folded);
+            concordanceTab_->searchQuery(QString::fromStdString(query.expression), query.bounds,
+                                         query.ignoreCase);
           });
 }
 

@@ -147,7 +147,7 @@ void NgramsTab::requestConcordanceOfRow(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return;
   const ConcordanceQuery query =
       ngramConcordance(shown_[static_cast<std::size_t>(row)].form, shownFolded_);
-  emit concordanceRequested(QString::fromStdString(query.expression), query.wholeWord,
+  emit concordanceRequested(QString::fromStdString(query.expression), query.bounds,
                             query.ignoreCase);
 }
 

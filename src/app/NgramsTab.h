@@ -11,6 +11,7 @@
 #include <QString>
 #include <vector>
 
+#include "corpus/HitBounds.h"
 #include "corpus/Ngrams.h"
 
 class QCheckBox;
@@ -59,7 +60,7 @@ class NgramsTab : public QObject {
 
  signals:
   // An n-gram asks for its concordance lines.
-  void concordanceRequested(const QString& expression, bool wholeWord, bool ignoreCase);
+  void concordanceRequested(const QString& expression, HitBounds bounds, bool ignoreCase);
 
  private:
   void requestConcordanceOfRow(int row);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/BoundsBoxes.h"
 #include "app/CitationTab.h"
 #include "app/Gui.h"
 #include "app/PlotView.h"
@@ -39,9 +40,12 @@ PlotTab::PlotTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   connect(expression, &QLineEdit::returnPressed, this, [this] { makePlot(); });
   searchRow->addWidget(expression, 1);
   wholeWord = new QCheckBox(gui_.text("CTganzWort"), page);
+  wholeTokens = new QCheckBox(gui_.text("CTganzToken"), page);
+  excludeEachOther(wholeWord, wholeTokens);
   ignoreCase = new QCheckBox(gui_.text("CTignGross"), page);
   allTexts = new QCheckBox(gui_.text("PLallTexts"), page);
   searchRow->addWidget(wholeWord);
+  searchRow->addWidget(wholeTokens);
   searchRow->addWidget(ignoreCase);
   searchRow->addWidget(allTexts);
   auto* draw = new QPushButton(gui_.text("PLdraw"), page);
@@ -92,7 +96,7 @@ void PlotTab::makePlot() {
     }
     PlotOptions options;
     options.expression = expression->text().toStdString();
-    options.wholeWord = wholeWord->isChecked();
+    options.bounds = boundsOf(wholeWord, wholeTokens);
     options.ignoreCase = ignoreCase->isChecked();
     options.texts = allTexts->isChecked() ? PlotTexts::kAll : PlotTexts::kWithHits;
     auto strips = std::make_shared<std::vector<PlotStrip>>();

@@ -32,6 +32,7 @@ class PlotTab : public QObject {
 
   QLineEdit* expression;
   QCheckBox* wholeWord;
+  QCheckBox* wholeTokens;  // never ticked together with wholeWord
   QCheckBox* ignoreCase;
   QCheckBox* allTexts;  // a strip for every text, not only for those with hits
   QScrollArea* scroll;

@@ -91,9 +91,9 @@ int runFreq(const std::vector<std::string>& raw) {
 }
 
 const std::vector<OptionSpec> kSearchOptions = {
-    {"whole-word", false}, {"ignore-case", false}, {"left", true},        {"right", true},
-    {"sort", true},        {"mark-left", true},    {"mark-right", true},  {"json", false},
-    {"before", true},      {"after", true},        {"memory-limit", true}};
+    {"whole-word", false}, {"token", false}, {"ignore-case", false}, {"left", true},
+    {"right", true},       {"sort", true},   {"mark-left", true},    {"mark-right", true},
+    {"json", false},       {"before", true}, {"after", true},        {"memory-limit", true}};
 
 // The value of --memory-limit, a whole number of MiB, in bytes; the store's default (half of the
 // machine's memory) when absent.
@@ -115,12 +115,12 @@ const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,
   const std::string sort =
       sortOption(args, "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
   const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
+  const HitBounds bounds = boundsOption(args);
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   if (memoryLimit) korpus.memoryLimit = *memoryLimit;
-  const std::vector<ConcLine>& lines =
-      korpus.getWordConc(args.positional[1], args.flags.count("whole-word") ? 1 : 0,
-                         args.flags.count("ignore-case") ? 1 : 0, args.value("left", "50"),
-                         args.value("right", "50"), sort);
+  const std::vector<ConcLine>& lines = korpus.getWordConc(
+      args.positional[1], static_cast<int>(bounds), args.flags.count("ignore-case") ? 1 : 0,
+      args.value("left", "50"), args.value("right", "50"), sort);
   progress.reset();
   return lines;
 }
@@ -196,10 +196,13 @@ std::vector<Command> analysisCommands() {
        "and the count per million tokens.\n",
        runFreq},
       {"conc",
-       "conc CORPUS EXPRESSION [--whole-word] [--ignore-case] [--left N] [--right N] "
+       "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "
        "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB]",
        "Prints one line per match of the regular expression: the context with the hit, white\n"
        "space made single spaces, a tab and the text's path (escaped as list writes it).\n"
+       "--whole-word puts word boundaries (\\b) around the expression; --token finds it as whole\n"
+       "tokens, as the tokeniser cuts them, so that a form of freq has as many lines as its count\n"
+       "(\"of\" is no token inside \"end-of-file\" or \"of's\", but is one in \"'of'\").\n"
        "--left and --right give the characters of context (both 50 unless both are whole\n"
        "numbers). The lines are sorted by the hit, the right context or the word before the hit.\n"
        "--mark-left and --mark-right put texts around the hit. --json prints one object per line\n"

@@ -72,6 +72,13 @@ std::string storedName(Korpus& korpus, const std::string& given) {
   return korpus.getFileInfo(resolved) ? resolved : given;
 }
 
+HitBounds boundsOption(const Arguments& args) {
+  const bool words = args.flags.count("whole-word") > 0;
+  const bool tokens = args.flags.count("token") > 0;
+  if (words && tokens) throw UsageError("--whole-word and --token exclude each other");
+  return tokens ? HitBounds::kWholeTokens : words ? HitBounds::kWholeWords : HitBounds::kAnywhere;
+}
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void removeLeftoversOfNew(const std::filesystem::path& corpus) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "corpus/HitBounds.h"
 #include "corpus/Korpus.h"
 
 namespace quillory::cli {
@@ -36,6 +37,10 @@ std::string sourceName(const std::string& source);
 // under it (a relative path that an older run stored as typed), else sourceName(given) when a
 // text is stored under that, else given.
 std::string storedName(Korpus& korpus, const std::string& given);
+
+// The bounds of a search: --whole-word for whole words, --token for whole tokens (the tokens the
+// lists count), neither for none. Throws UsageError when both are given.
+HitBounds boundsOption(const Arguments& args);
 
 // The text between double quotation marks, for naming paths in messages.
 std::string quoted(const std::string& text);

@@ -86,6 +86,7 @@ int runKeywords(const std::vector<std::string>& raw) {
 
 int runPlot(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"whole-word", false},
+                                              {"token", false},
                                               {"ignore-case", false},
                                               {"all", false},
                                               {"svg", true},
@@ -93,7 +94,7 @@ int runPlot(const std::vector<std::string>& raw) {
   expectPositional(args, 2, 2);
   PlotOptions options;
   options.expression = args.positional[1];
-  options.wholeWord = args.flags.count("whole-word") > 0;
+  options.bounds = boundsOption(args);
   options.ignoreCase = args.flags.count("ignore-case") > 0;
   options.texts = args.flags.count("all") ? PlotTexts::kAll : PlotTexts::kWithHits;
   for (const char* picture : {"svg", "png"}) {
@@ -136,7 +137,8 @@ std::vector<Command> keywordCommands() {
        "K. --fold compares lower-cased forms.\n",
        runKeywords},
       {"plot",
-       "plot CORPUS EXPRESSION [--whole-word] [--ignore-case] [--all] [--svg FILE] [--png FILE]",
+       "plot CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--all] [--svg FILE] "
+       "[--png FILE]",
        "Runs the search of conc and prints one line per text with a hit (--all: per text), in\n"
        "the order of the corpus list: \"path tokens hits per_1000 positions\" (tab-separated;\n"
        "per_1000 is \"-\" for a text without tokens; positions are the hits' starting offsets in\n"

@@ -11,6 +11,7 @@
 #include "base/WholeNumber.h"
 #include "corpus/BatchPipeline.h"
 #include "corpus/MemoryLimit.h"
+#include "corpus/WordClass.h"
 
 namespace quillory {
 namespace {
@@ -82,14 +83,35 @@ std::size_t charactersForward(std::string_view text, std::size_t pos, std::int64
 
 }  // namespace
 
-std::string concordancePattern(const std::string& such, bool ganzWort, bool grossklein) {
-  std::string pattern = ganzWort ? "\\b" + such + "\\b" : such;
+HitBounds hitBoundsOf(int ganzWort) {
+  switch (ganzWort) {
+    case 1:
+      return HitBounds::kWholeWords;
+    case 2:
+      return HitBounds::kWholeTokens;
+    default:
+      return HitBounds::kAnywhere;
+  }
+}
+
+std::string tokenBounds(std::string_view pattern) {
+  const std::string word = "(?:" + std::string(kPatternWordChar) + ")";
+  const std::string joiner = "(?:" + std::string(kPatternJoiner) + ")";
+  return "(?<!" + word + "|" + joiner + ")" + joiner + "*+\\K(?=" + word +
+         ")(?:" + std::string(pattern) + ")(?<=" + word + ")(?!" + joiner + "*+" + word + ")";
+}
+
+std::string concordancePattern(const std::string& such, HitBounds bounds, bool grossklein) {
+  std::string pattern = bounds == HitBounds::kWholeWords    ? "\\b" + such + "\\b"
+                        : bounds == HitBounds::kWholeTokens ? tokenBounds(such)
+                                                            : such;
   return grossklein ? "(?i)" + pattern : pattern;
 }
 
-CompiledPattern compileConcordancePattern(const std::string& such, bool ganzWort, bool grossklein) {
+CompiledPattern compileConcordancePattern(const std::string& such, HitBounds bounds,
+                                          bool grossklein) {
   try {
-    return compileSearchPattern(concordancePattern(such, ganzWort, grossklein));
+    return compileSearchPattern(concordancePattern(such, bounds, grossklein));
   } catch (const Error&) {
     compileSearchPattern(such);  // names the fault by its position in what the user typed
     throw;

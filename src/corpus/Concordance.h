@@ -11,20 +11,33 @@
 #include <vector>
 
 #include "corpus/Collation.h"
+#include "corpus/HitBounds.h"
 #include "corpus/Korpus.h"
 #include "corpus/Progress.h"
 #include "corpus/SearchPattern.h"
 
 namespace quillory {
 
-// The pattern of a search for `such`: "\b" before and after it (as text, no group) for whole
-// words, then "(?i)" in front for a search that ignores case. A text has lines exactly when
-// "txt REGEXP pattern" holds.
-std::string concordancePattern(const std::string& such, bool ganzWort, bool grossklein);
+// The bounds that getWordConc's ganzWort stands for: 1 whole words, 2 whole tokens, any other
+// value none.
+HitBounds hitBoundsOf(int ganzWort);
+
+// `pattern` as a run of whole tokens: its match begins and ends with a word character, is not
+// preceded by a word character or by joiners after one, and is not followed by a word character
+// or by joiners before one; so "of" matches the token "of" in "--of--" and "'of'", and nothing in
+// "end-of-file" or "of's". The match starts after the joiners before it (\K). Word characters
+// and joiners are those of WordClass.h.
+std::string tokenBounds(std::string_view pattern);
+
+// The pattern of a search for `such`: for whole words "\b" before and after it (as text, no
+// group), for whole tokens tokenBounds of it, then "(?i)" in front for a search that ignores case.
+// A text has lines exactly when "txt REGEXP pattern" holds.
+std::string concordancePattern(const std::string& such, HitBounds bounds, bool grossklein);
 
 // concordancePattern compiled. Throws quillory::Error for an expression that does not compile,
 // naming the position of the fault in `such` as typed.
-CompiledPattern compileConcordancePattern(const std::string& such, bool ganzWort, bool grossklein);
+CompiledPattern compileConcordancePattern(const std::string& such, HitBounds bounds,
+                                          bool grossklein);
 
 // The context widths typed as cL and cR: both 50 unless both read as whole numbers
 // (WholeNumber.h). A negative width stands for an empty context.

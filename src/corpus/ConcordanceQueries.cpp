@@ -1,5 +1,7 @@
 #include "corpus/ConcordanceQueries.h"
 
+#include "corpus/WordClass.h"
+
 namespace quillory {
 namespace {
 
@@ -10,13 +12,38 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-bool isAsciiAlphanumeric(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+const std::string kWord = "(?:" + std::string(kPatternWordChar) + ")";
+const std::string kJoiner = "(?:" + std::string(kPatternJoiner) + ")";
+// One token: word characters with runs of joiners between them, taken whole.
+const std::string kToken = kWord + "++(?:" + kJoiner + "++" + kWord + "++)*+";
+// What lies between two tokens: no word character, and after the joiners that may end the token
+// before it at least one character that is no joiner either.
+const std::string kBetweenTokens =
+    kJoiner + "*+(?!" + kWord + "|" + kJoiner + ").(?:(?!" + kWord + ").)*+";
+
+// A match of expression that begins and ends with a word character.
+std::string wordEdged(std::string_view expression) {
+  return "(?=" + kWord + ")(?:" + std::string(expression) + ")(?<=" + kWord + ")";
 }
 
-// Within up to `window` tokens: the two terms adjacent, or up to window - 1 words between them.
-std::string withinWindow(std::string_view first, std::string_view second, int window) {
-  return distancePattern(first, second, "0", std::to_string(window - 1));
+// first, then up to `window` - 1 tokens, then second.
+std::string withinTokens(const std::string& first, const std::string& second, int window) {
+  return first + kBetweenTokens + "(?:" + kToken + kBetweenTokens + "){0," +
+         std::to_string(window - 1) + "}" + second;
+}
+
+bool standsForItself(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         c == '\'' || c == '-';
+}
+
+// The literal of a lower-cased form, which also matches the capital letter that lower-cases to
+// two characters: "İ", which becomes "i" and a combining dot. Written out, "i" with the dot stays
+// one token only where the dot is a word character.
+std::string foldedLiteral(std::string_view form) {
+  std::string pattern = literalPattern(form);
+  replaceAll(pattern, "i\u0307", "(?:i(?=" + kWord + ")\u0307|\u0130)");
+  return pattern;
 }
 
 }  // namespace
@@ -48,23 +75,27 @@ std::string literalPattern(std::string_view text) {
   std::string pattern;
   pattern.reserve(text.size() * 2);
   for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x80 && !isAsciiAlphanumeric(c)) pattern += '\\';
+    if (static_cast<unsigned char>(c) < 0x80 && !standsForItself(c)) pattern += '\\';
     pattern += c;
   }
   return pattern;
 }
 
+ConcordanceQuery formConcordance(std::string_view form, bool fold) {
+  return {fold ? foldedLiteral(form) : literalPattern(form), HitBounds::kWholeTokens, fold};
+}
+
 ConcordanceQuery collocateConcordance(std::string_view node, std::string_view collocate, int left,
                                       int right, bool fold) {
-  const std::string nodeGroup = "(?:" + std::string(node) + ")";
-  const std::string collocatePattern = literalPattern(collocate);
+  const std::string nodeToken = wordEdged(node);
+  const std::string collocateToken = fold ? foldedLiteral(collocate) : literalPattern(collocate);
   std::string sides;
-  if (left > 0) sides = "(?:" + withinWindow(collocatePattern, nodeGroup, left) + ")";
+  if (left > 0) sides = "(?:" + withinTokens(collocateToken, nodeToken, left) + ")";
   if (right > 0) {
     if (!sides.empty()) sides += '|';
-    sides += "(?:" + withinWindow(nodeGroup, collocatePattern, right) + ")";
+    sides += "(?:" + withinTokens(nodeToken, collocateToken, right) + ")";
   }
-  return {"(?:" + sides + ")", true, fold};
+  return {sides, HitBounds::kWholeTokens, fold};
 }
 
 ConcordanceQuery ngramConcordance(std::string_view form, bool fold) {
@@ -74,13 +105,12 @@ ConcordanceQuery ngramConcordance(std::string_view form, bool fold) {
     const std::size_t space = form.find(' ', start);
     const std::string_view token = form.substr(
         start, space == std::string_view::npos ? std::string_view::npos : space - start);
-    // At least one character that is no word character and no joiner: "a-b" is one token.
-    if (!expression.empty()) expression += "\\W*[^\\w'\\-\\x{B7}]\\W*";
-    expression += literalPattern(token);
+    if (!expression.empty()) expression += kBetweenTokens;
+    expression += fold ? foldedLiteral(token) : literalPattern(token);
     if (space == std::string_view::npos) break;
     start = space + 1;
   }
-  return {expression, true, fold};
+  return {expression, HitBounds::kWholeTokens, fold};
 }
 
 }  // namespace quillory

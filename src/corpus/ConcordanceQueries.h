@@ -1,21 +1,25 @@
 // The concordance searches that other views hand to the concordance: two terms within a distance
-// (the query builder), the lines of a collocate in its node's window, the lines of an n-gram.
+// (the query builder), the lines of a form, of a collocate in its node's window and of an n-gram.
 //
-// The distance between two terms is counted in runs of word characters (\w) separated by runs of
-// other characters (\W), the way the query builder has always counted it; a token with a joiner
-// inside ("don't", "well-known") counts as two words there.
+// The query builder counts the distance between two terms in runs of word characters (\w)
+// separated by runs of other characters (\W), the way it has always counted it; a token with a
+// joiner inside ("don't", "well-known") counts as two words there. The searches of forms,
+// collocates and n-grams are whole-token searches that count tokens as the tokeniser cuts them,
+// so that their lines are the tokens that the lists counted.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "corpus/HitBounds.h"
+
 namespace quillory {
 
 // What to hand to the concordance (Korpus::getWordConc).
 struct ConcordanceQuery {
   std::string expression;
-  bool wholeWord = true;
+  HitBounds bounds = HitBounds::kWholeTokens;
   bool ignoreCase = false;
 };
 
@@ -28,19 +32,33 @@ std::string distancePattern(std::string_view first, std::string_view second, std
 // The query builder's term: every "*" becomes "\w*" and then every "?" becomes "\w".
 std::string wildcardTerm(std::string_view term);
 
-// An expression that matches exactly text: every ASCII character other than a letter or digit
-// escaped with a backslash.
+// An expression that matches exactly text: every ASCII character other than a letter, a digit,
+// the low line, the apostrophe or the hyphen-minus escaped with a backslash (so a token reads as
+// it stands: "don't-a\.b·c").
 std::string literalPattern(std::string_view text);
 
-// The lines where the collocate form stands within `left` tokens before or `right` after a match
-// of the node expression: node and collocate with the distance pattern on each side that has a
-// window, as whole words, ignoring case when fold.
+// The lines of a word form of a list (the frequency list, the keywords): the form as a whole
+// token, ignoring case when fold. A folded form is a lower-cased one (LowerCase.h), in which "İ"
+// became "i" with a combining dot above: that pair then also matches "İ", which the search's
+// case rules alone do not (and "I" or "i" with the dot where the dot is a word character). The
+// search's case rules and the lower-casing still differ for a few letters: "ſ" and the micro
+// sign "µ" are letters of their own in the list and one letter with "s" and "μ" for the search.
+// The n-grams and collocates of folded lists are written likewise.
+ConcordanceQuery formConcordance(std::string_view form, bool fold);
+
+// The lines where the collocate form stands within `left` tokens before or `right` after a token
+// that the node expression matches wholly: on each side that has a window, node and collocate
+// with up to left - 1 or right - 1 tokens between them, counted as the tokeniser counts them; as
+// whole tokens, ignoring case when fold. A line begins at the node or collocate that comes first;
+// so a node with the collocate twice in its right window gives one line, as does a collocate
+// with two nodes in the window after it.
 ConcordanceQuery collocateConcordance(std::string_view node, std::string_view collocate, int left,
                                       int right, bool fold);
 
-// The lines of an n-gram given by its form (tokens joined by one space): the tokens with any
-// characters between them that cannot belong to a token (non-word characters, not only joiners),
-// as whole words, ignoring case when fold.
+// The lines of an n-gram given by its form (tokens joined by one space): its tokens as whole
+// tokens, with any characters between them that hold no token (at least one character that is
+// neither a word character nor a joiner: "a-b" is one token, "a -b" two), ignoring case when
+// fold.
 ConcordanceQuery ngramConcordance(std::string_view form, bool fold);
 
 }  // namespace quillory

@@ -56,7 +56,7 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
                                              Progress* progress) {
   if (!korpus.db) throw Error("No corpus is open.");
   const CompiledPattern code =
-      compileConcordancePattern(options.expression, options.wholeWord, options.ignoreCase);
+      compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get());
   if (progress) progress->setMaximum(korpus.getDbLength());
   std::vector<PlotStrip> strips;
@@ -111,7 +111,7 @@ HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip&
   for (std::int64_t skipped = 0; begin < text.size() && skipped < strip.hits[hit]; ++skipped)
     begin = nextCharacter(text, begin);
   const CompiledPattern code =
-      compileConcordancePattern(options.expression, options.wholeWord, options.ignoreCase);
+      compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get());
   const auto match = searcher.find(text, begin, false);
   if (!match || match->first != begin) throw Error(gone);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corpus/Citation.h"
+#include "corpus/HitBounds.h"
 #include "corpus/Progress.h"
 
 namespace quillory {
@@ -22,7 +23,7 @@ enum class PlotTexts { kWithHits, kAll };
 
 struct PlotOptions {
   std::string expression;
-  bool wholeWord = false;
+  HitBounds bounds = HitBounds::kAnywhere;
   bool ignoreCase = false;
   PlotTexts texts = PlotTexts::kWithHits;
 };

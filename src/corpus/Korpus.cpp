@@ -455,7 +455,8 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
                                                  int /*markKonk: the concordance tab's business*/) {
   Database& database = connection();
   const auto [widthL, widthR] = concordanceWidths(cL, cR);
-  const CompiledPattern code = compileConcordancePattern(such, ganzWort == 1, grossklein == 1);
+  const CompiledPattern code =
+      compileConcordancePattern(such, hitBoundsOf(ganzWort), grossklein == 1);
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
   std::vector<ConcLine> lines;

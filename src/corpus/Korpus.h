@@ -135,7 +135,8 @@ class Korpus {
   ContentStamp contentStamp();
 
   // The concordance of the expression such (Concordance.h), which also becomes concListe: whole
-  // words when ganzWort is 1, ignoring case when grossklein is 1, cL and cR characters of context
+  // words when ganzWort is 1, whole tokens when it is 2 (HitBounds, the lines of a form that the
+  // lists count), ignoring case when grossklein is 1, cL and cR characters of context
   // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
   // the hit. markKonk is not used. Throws quillory::Error, with concListe and master unchanged,
   // for an expression that does not compile (naming the position of the fault), and Error with

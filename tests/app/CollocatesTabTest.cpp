@@ -159,7 +159,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     QCOMPARE(lines.rowCount(), 1);
     QVERIFY2(lines.rowText(0).contains("b a x b", Qt::CaseInsensitive),
              qPrintable(lines.rowText(0)));
-    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY(!gui().concordanceTab().konkGrossklein->isChecked());
 
     // b stands in a window of a twice: "a b" in the first text, "b a" in the second.

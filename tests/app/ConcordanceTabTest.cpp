@@ -480,27 +480,47 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QVERIFY(dialogs_.shown.empty());
   }
 
-  void aWordFormSearchesWholeWords() {
+  void aWordFormSearchesWholeTokens() {
     freshCorpus("k.crp3");
-    store("/t/a.txt", "aaaa aa");
+    store("/t/a.txt", "aaaa aa aa's");
     gui().concordanceTab().suchwort->setText("anderes");
+    gui().concordanceTab().konkGanzewoerter->setChecked(true);
     gui().nb->setCurrentIndex(1);
     gui().concordanceTab().focusedWordForm = [] { return QString("aa"); };
     gui().zeigKonkordanz();
-    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
+    QVERIFY2(!gui().concordanceTab().konkGanzewoerter->isChecked(), "the two exclude each other");
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
-    QCOMPARE(rows(), QStringList({QString(45, ' ') + "aaaa AA"}));  // padded to the width 50
+    QCOMPARE(rows(), QStringList({QString(45, ' ') + "aaaa AA aa's"}));  // padded to the width 50
     QCOMPARE(gui().nb->currentIndex(), 2);
+    // Refreshing keeps the whole tokens; the typed search with whole words finds "aa's" too.
+    gui().concordanceTab().zeigKonkordanz();
+    QCOMPARE(rows().size(), 1);
+    gui().concordanceTab().konkGanzewoerter->setChecked(true);
+    QVERIFY(!gui().concordanceTab().wholeTokens->isChecked());
+    gui().concordanceTab().zeigKonkordanz();
+    QCOMPARE(rows().size(), 2);
 
-    // No focused form: the list is emptied, whole words are switched on, nothing else happens.
-    gui().concordanceTab().konkGanzewoerter->setChecked(false);
+    // No focused form: the list is emptied, whole tokens are switched on, nothing else happens.
+    gui().concordanceTab().wholeTokens->setChecked(false);
     gui().nb->setCurrentIndex(1);
     gui().concordanceTab().focusedWordForm = [] { return QString(); };
     gui().zeigKonkordanz();
     QVERIFY(rows().isEmpty());
-    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QCOMPARE(gui().nb->currentIndex(), 1);
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
+  }
+
+  void aFoldedWordFormFindsTheTokensItWasFoldedFrom() {
+    freshCorpus("k.crp3");
+    store("/t/a.txt", "\u0130stanbul istanbul ISTANBUL");
+    gui().concordanceTab().konkGrossklein->setChecked(true);  // as a folded list sets it
+    gui().nb->setCurrentIndex(1);
+    gui().concordanceTab().focusedWordForm = [] { return QString("i\u0307stanbul"); };
+    gui().zeigKonkordanz();
+    QCOMPARE(rows().size(), 1);
+    QVERIFY2(rows()[0].contains("\u0130STANBUL"), qPrintable(rows()[0]));
   }
 
   void aFailingSearchWarnsAndEndsTheOperation() {

@@ -344,6 +344,7 @@ class FormsTabTest : public QObject, AppFixture<> {
   void theListAsksForTheConcordanceOfItsFocusedForm() {
     start("{}");
     corpusWith(kSmallText);
+    gui().korpus->file_add("/t/zwei", "Bahn-Hof Hof's");  // no tokens "Hof"
     gui().zeigWortfrequenz();
     QSignalSpy requested(&gui().formsTab(), &FormsTab::concordanceOfFocusedFormRequested);
     QTreeView& list = *gui().formsTab().freqliste;
@@ -354,10 +355,13 @@ class FormsTabTest : public QObject, AppFixture<> {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rectOf("Hof").center());
     QCOMPARE(requested.size(), 1);
     QCOMPARE(QString::fromStdString(gui().formsTab().focusedFreqRow()->form), QString("Hof"));
-    // The concordance tab answers with the whole word's concordance.
+    // The concordance tab answers with the concordance of the whole token: a line for every
+    // token that the list counted.
     QCOMPARE(gui().nb->currentIndex(), 2);
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("Hof"));
-    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
+    QVERIFY(!gui().concordanceTab().konkGanzewoerter->isChecked());
+    QCOMPARE(gui().formsTab().focusedFreqRow()->freq, std::int64_t{2});
     QCOMPARE(gui().korpus->concListe.size(), std::size_t{2});
     QCOMPARE(QString::fromUtf8(gui().korpus->concListe[0].treffer()), QString("Hof"));
 

@@ -221,7 +221,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void aDoubleClickShowsTheConcordanceOfTheKeyword() {
     start("{}");
     targetAndReference();
-    gui().korpus->file_add("/t/c", "alphabet alpha.");
+    gui().korpus->file_add("/t/c", "alphabet alpha. alpha-beta");
     gui().korpus->db_save();
     dialogs_.clear();
     tab().fold->setChecked(true);
@@ -230,9 +230,9 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     doubleClickRow(*tab().list, 0);
     QCOMPARE(warnings(), QStringList());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
-    QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
+    QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY(gui().concordanceTab().konkGrossklein->isChecked());
-    // Whole words: "alphabet" is no hit.
+    // Whole tokens: "alphabet" and "alpha-beta" are no hits.
     QCOMPARE(gui().korpus->concListe.size(), std::size_t{9});
   }
 

@@ -420,7 +420,7 @@ class LongOperationTest : public QObject, AppFixture<> {
         tab.suchwort->setText("Hof");
         gui().zeigKonkordanz();
       } else {
-        tab.searchQuery("Hof", true, false);
+        tab.searchQuery("Hof", HitBounds::kWholeWords, false);
       }
       QVERIFY(gui().busy());
       QVERIFY(hold.reached());

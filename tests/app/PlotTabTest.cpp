@@ -107,6 +107,20 @@ class PlotTabTest : public QObject, AppFixture<> {
     QVERIFY(!tab().view->hitAt(between));
   }
 
+  void wholeTokensMarkTheTokensThatTheListsCount() {
+    start("{}");
+    corpusOfTexts("k.crp3", {{"/p/a", "the the's end-of-the 'the' then"}});
+    plot("the");
+    QCOMPARE(tab().view->strips().at(0).hits.size(), std::size_t{4});
+    tab().wholeTokens->setChecked(true);
+    QVERIFY(!tab().wholeWord->isChecked());
+    gui().makePlot();
+    // The hit in "'the'" starts after the quotation mark.
+    QCOMPARE(tab().view->strips().at(0).hits, (std::vector<std::int64_t>{0, 22}));
+    tab().wholeWord->setChecked(true);
+    QVERIFY(!tab().wholeTokens->isChecked());
+  }
+
   void anExpressionThatDoesNotCompileGetsTheConcordanceMessage() {
     start("{}");
     corpus();

@@ -99,6 +99,32 @@ TEST_F(AnalysisCliTest, ConcKeepsRightToLeftLinesInTheirOrder) {
                 a + "\",\"text_id\":1}\n");
 }
 
+TEST_F(AnalysisCliTest, ConcWithTokenHasALineForEveryTokenThatFreqCounts) {
+  const std::string corpus = corpusWith(
+      {{"a.txt", "Jerusalem's Jerusalem, end-of-file of of's 'of' --of-- OF o'clock x_y _x 3-4 3"},
+       {"b.txt", "of-\n-of Of \u00B7of\u00B7 jerusalem"}});
+  for (const bool fold : {false, true}) {
+    std::vector<std::string> freq = {"freq", corpus};
+    if (fold) freq.push_back("--fold");
+    const Result list = run(freq);
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string form = line.substr(0, line.find('\t'));
+      std::vector<std::string> conc = {"conc", corpus, form, "--token"};
+      if (fold) conc.push_back("--ignore-case");
+      const Result r = run(conc);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(std::to_string(std::count(r.out.begin(), r.out.end(), '\n')),
+                line.substr(line.find('\t') + 1))
+          << form << (fold ? " folded" : "");
+    }
+  }
+  const Result both = run({"conc", corpus, "of", "--token", "--whole-word"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_THAT(both.err, HasSubstr("--whole-word and --token exclude each other"));
+}
+
 TEST_F(AnalysisCliTest, CitePrintsOneJsonObject) {
   const std::string corpus = corpusWith({{"a.txt", "eins zwei drei Haus vier fünf sechs"}});
   const std::string a = path("a.txt").string();

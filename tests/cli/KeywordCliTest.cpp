@@ -134,6 +134,9 @@ TEST_F(KeywordCliTest, PlotPrintsOneLinePerStrip) {
   r = run({"plot", corpus, "the", "--all", "--whole-word"});
   EXPECT_EQ(r.out, folder + "/a.txt\t3\t1\t333.3333\t7\n" + folder + "/b.txt\t1\t0\t0.0000\t\n" +
                        folder + "/c.txt\t0\t0\t-\t\n");
+  r = run({"plot", corpus, "x|the", "--token"});
+  EXPECT_EQ(r.out, folder + "/a.txt\t3\t2\t666.6667\t5,7\n")
+      << "\"\U0001D518the\" is one token, \"x\" and \"the\" are two";
   r = run({"plot", corpus, "th(e"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("\"th(e\" is not valid"));

@@ -23,7 +23,7 @@ TEST(ConcordanceQueries, DistancePatternAndWildcards) {
   for (const Case& c : cases)
     EXPECT_EQ(distancePattern(c.first, c.second, c.min, c.max), c.expected) << c.expected;
   EXPECT_EQ(wildcardTerm("H*s?"), "H\\w*s\\w");
-  EXPECT_EQ(literalPattern("don't-a.b·c"), "don\\'t\\-a\\.b·c");
+  EXPECT_EQ(literalPattern("don't-a.b·c_(d)"), "don't-a\\.b·c_\\(d\\)");
 }
 
 class ConcordanceQueriesTest : public ::testing::Test {
@@ -35,8 +35,8 @@ class ConcordanceQueriesTest : public ::testing::Test {
 
   std::vector<std::string> hits(const ConcordanceQuery& query) {
     std::vector<std::string> result;
-    for (const ConcLine& line :
-         korpus_.getWordConc(query.expression, query.wholeWord ? 1 : 0, query.ignoreCase ? 1 : 0))
+    for (const ConcLine& line : korpus_.getWordConc(
+             query.expression, static_cast<int>(query.bounds), query.ignoreCase ? 1 : 0))
       result.emplace_back(line.treffer());
     return result;
   }

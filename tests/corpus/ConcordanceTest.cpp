@@ -84,6 +84,34 @@ TEST_F(ConcordanceTest, WholeWordsCaseAndLineBreaks) {
       << "markKonk changes nothing";
 }
 
+TEST_F(ConcordanceTest, WholeTokensAreCutAsTheTokeniserCutsThem) {
+  k.file_add("a",
+             "of end-of-file of's 'of' --of-- of- -of _of of_ of2 2of o'of of\u00B7a of, OF (of)");
+  k.file_add("b", "o'clock clock 'o' x-o-y o 3-4 4 \u00B7a\u00B7 a");
+  struct Case {
+    const char* such;
+    int grossklein;
+    std::vector<std::string> hits;  // of every line, as "links|treffer|rechts" with widths 1
+  };
+  const Case cases[] = {
+      {"of", 0, {"|of| ", "'|of|'", "-|of|-", " |of|-", "-|of| ", " |of|,", "(|of|)"}},
+      {"of", 1, {"|of| ", "'|of|'", "-|of|-", " |of|-", "-|of| ", " |of|,", " |OF| ", "(|of|)"}},
+      {"clock|o", 0, {" |clock| ", "'|o|'", " |o| "}},
+      {"4", 0, {" |4| "}},
+      {"a", 0, {"\u00B7|a|\u00B7", " |a|"}},
+      {"o'of|end-of-file|of\u00B7a", 0, {" |end-of-file| ", " |o'of| ", " |of\u00B7a| "}},
+      // Only the ends of the hit are bounds: "\W+" may run through joiners.
+      {"of\\W+of", 0, {"'|of' --of|-", "-|of-- of|-", " |of- -of| "}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> hits = conc(c.such, 2, c.grossklein, "1", "1");
+    std::sort(hits.begin(), hits.end());
+    std::vector<std::string> expected = c.hits;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hits, expected) << c.such << " ignoring case " << c.grossklein;
+  }
+}
+
 TEST_F(ConcordanceTest, UnicodeWordCharactersAndCaseRules) {
   k.file_add("a", "Über übel ÜBEL Straße STRASSE İ ǅ \U0001D518x");
   EXPECT_THAT(conc("\\w+", 1, 0, "0", "0"),
@@ -283,7 +311,7 @@ TEST(SortConcordanceTest, AStopAtAnyQuestionEndsTheSortAndKeepsTheLines) {
 // the stop. Texts this short go to the writing thread only at finish(), so the questions come in
 // a known order.
 TEST(ConcordanceCollectorTest, AStopEndsTheSearchOfATextOrTheWritingOfItsLines) {
-  const CompiledPattern code = compileConcordancePattern("a", false, false);
+  const CompiledPattern code = compileConcordancePattern("a", HitBounds::kAnywhere, false);
   PatternSearcher searcher(code.get());
   std::string text;
   for (int i = 0; i < 3'000; ++i) text += "a ";

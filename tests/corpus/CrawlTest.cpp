@@ -83,10 +83,10 @@ TEST_F(CrawlTest, BreadthFirstOnTheServerFollowingOnlyLinksThatQualify) {
   // Not followed: another server, links with "#", https on an http crawl. Repeats are skipped;
   // "sub" and "sub/" are two pages, and so are the bare server address and "/"; links of the
   // redirected page resolve against the address asked for (/redirect), not /deep/target.html.
-  EXPECT_THAT(server.targets(),
-              ElementsAre("/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/",
-                          "/missing.html", "/redirect", "/deep/target.html", "/notes.txt",
-                          "/sub/c.html", "/next.html"));
+  EXPECT_THAT(
+      server.targets(),
+      ElementsAre("/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/", "/missing.html",
+                  "/redirect", "/deep/target.html", "/notes.txt", "/sub/c.html", "/next.html"));
   EXPECT_EQ(stored(),
             urls({"/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "", "/missing.html",
                   "/redirect", "/notes.txt", "/sub/c.html", "/next.html"}));

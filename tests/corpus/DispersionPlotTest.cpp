@@ -61,7 +61,7 @@ TEST_F(DispersionPlotTest, WholeWordsIgnoringCaseAndEveryText) {
   korpus_.file_add("z", "nothing");
   PlotOptions options;
   options.expression = "the";
-  options.wholeWord = true;
+  options.bounds = HitBounds::kWholeWords;
   options.ignoreCase = true;
   options.texts = PlotTexts::kAll;
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus_, options);
@@ -111,7 +111,7 @@ TEST_F(DispersionPlotTest, AHitIsCitedWhereItStands) {
   korpus_.file_add("b", "one a two \U0001D518 a three a");
   PlotOptions options;
   options.expression = "a";
-  options.wholeWord = true;
+  options.bounds = HitBounds::kWholeWords;
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus_, options);
   ASSERT_THAT(strips[0].hits, ElementsAre(4, 12, 20));
   const HitCitation second = citeHit(korpus_, options, strips[0], 1, 2, 2);

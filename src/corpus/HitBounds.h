@@ -1,0 +1,13 @@
+// Where the hits of a concordance search may begin and end.
+#pragma once
+
+namespace quillory {
+
+// The values are those of Korpus::getWordConc's ganzWort.
+enum class HitBounds {
+  kAnywhere = 0,
+  kWholeWords = 1,   // at word boundaries (\b)
+  kWholeTokens = 2,  // at the edges of tokens as the tokeniser cuts them (tokenBounds)
+};
+
+}  // namespace quillory
