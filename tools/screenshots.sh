@@ -274,11 +274,26 @@ find_window() {
   echo "$id"
 }
 # Moves the pointer out of the way (no tooltips), then saves the screen as doc/images/NAME.png.
+# The text field with the focus blinks its cursor, half a second on and half off: of five
+# pictures a quarter of a second apart (at least one of them falls into a time the cursor is
+# shown) the darkest is kept, the one with the cursor, so that every run gives the same pixels.
 snap() {
+  local shot darkest=1 least=2 mean
   xdotool mousemove 1279 719
   settle 1
-  import -window root "$scratch/screen.png"
-  convert "$scratch/screen.png" -strip -colors 128 -define png:compression-level=9 "PNG8:$images/$1.png"
+  for shot in 1 2 3 4 5; do
+    import -window root "$scratch/screen$shot.png"
+    sleep 0.15
+  done
+  for shot in 1 2 3 4 5; do
+    mean=$(convert "$scratch/screen$shot.png" -precision 15 -format '%[fx:mean]' info:)
+    if awk -v mean="$mean" -v least="$least" 'BEGIN { exit !(mean < least) }'; then
+      least=$mean
+      darkest=$shot
+    fi
+  done
+  convert "$scratch/screen$darkest.png" -strip -colors 128 -define png:compression-level=9 \
+    "PNG8:$images/$1.png"
   echo "doc/images/$1.png"
 }
 
