@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Quillory needs, if any are missing.
+# Installs the Debian 12 packages that building and testing Quillory needs, if any are missing:
+#   tools/install-deps.sh [--tools]
+# With --tools it also installs what tools/package.sh (building and checking the Debian package)
+# and tools/screenshots.sh (the pictures and examples of the user guide) call.
 # Runs apt-get as root, or through sudo for other users.
 set -euo pipefail
 
@@ -10,6 +13,22 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
 )
+TOOLS=(
+  # tools/package.sh: dpkg-shlibdeps, the validators of the desktop entry, the metainfo and the
+  # MIME type, lintian; xvfb-run (with xauth) starts the installed program with --install.
+  dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info lintian xvfb xauth
+  # tools/screenshots.sh: the display and its window manager, the mouse and keys, the pictures,
+  # the local web server and the font the pictures are drawn in.
+  openbox xdotool imagemagick python3 curl fonts-dejavu-core
+)
+case "${1:-}" in
+  "") ;;
+  --tools) PACKAGES+=("${TOOLS[@]}") ;;
+  *)
+    echo "usage: tools/install-deps.sh [--tools]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${PACKAGES[@]}"; do

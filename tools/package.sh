@@ -7,6 +7,7 @@
 # and the file list. With --install (as root, needs apt-get and xvfb-run) it then installs the
 # package on this machine, starts both programs, and purges the package again.
 # Needs: cmake, dpkg-dev (dpkg-shlibdeps), desktop-file-utils, appstream, lintian, libxml2-utils.
+# tools/install-deps.sh --tools installs them (and xvfb-run for --install).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install=false

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Makes the pictures of the user guide (doc/guide.md) from the real program:
+# Makes the pictures and the examples of the user guide (doc/guide.md) from the real program:
 #   tools/screenshots.sh [BUILD_FOLDER]        (default build/release, a Release build)
 # It builds a small corpus with quillory-cli from texts of this repository (README.md,
 # DEVELOPERS.md, doc/crp3-format.md, History.txt and documents among the test fixtures), a small
 # web site (an index and three pages) served by a local server on 127.0.0.1 and a second corpus
 # merged into the first, and a reference corpus for the keywords (LICENSE alone); then it starts
 # the desktop program on that corpus under Xvfb with openbox, HOME pointing to a scratch folder,
-# drives it with xdotool and saves one PNG per picture into doc/images/.
-# Needs: Xvfb, openbox, xdotool, ImageMagick (import, convert), python3 (the web server), curl.
+# drives it with xdotool and saves one PNG per picture into doc/images/. Before that it runs the
+# quillory-cli commands of the guide's examples on the same corpora and writes them, with what
+# they print, into doc/guide.md (see "the examples of the guide" below), so that the figures of
+# the text are those of the pictures.
+# Needs: Xvfb, openbox, xdotool, ImageMagick (import, convert), python3 (the web server), curl;
+# tools/install-deps.sh --tools installs them.
 #
 # Every picture is one function shot_NAME below that brings the window into the state to show
 # and ends with `snap NAME` (which saves doc/images/NAME.png); the list PICTURES names them in
@@ -16,7 +20,8 @@
 # them in tab_x, the middle of each tab's title in English, where a new tab adds its place; click
 # takes coordinates inside the main window, which fills the 1280x720 screen without a frame: take
 # them from a picture), add its NAME to PICTURES, run the script and look at the new picture
-# before committing it. Running the script twice on the same tree gives the same pixels.
+# before committing it. Running the script twice on the same tree gives the same pixels and the
+# same guide.
 # The scratch folder (QUILLORY_SHOTS_DIR, default /tmp/quillory-guide) is deleted first; the web
 # server listens on 127.0.0.1:QUILLORY_SHOTS_PORT (default 18631).
 set -euo pipefail
@@ -71,6 +76,8 @@ for number, section in enumerate(sections, 1):
 EOF
 }
 
+# The texts never include doc/guide.md, which the examples change: a second run gives the same
+# corpus, the same figures and the same pictures.
 make_corpora() {
   local texts=$scratch/texts fixtures=$root/tests/textimport
   mkdir -p "$texts" "$scratch/home"
@@ -105,6 +112,87 @@ make_corpora() {
   "$cli" new "$scratch/licence.crp3"
   "$cli" add "$scratch/licence.crp3" "$texts/licence.txt"
   cd "$root"
+}
+
+# --- the examples of the guide ------------------------------------------------------------------
+# Each example of doc/guide.md stands between a line "<!-- example NAME ... -->" and a line
+# "<!-- end of example -->". The script writes there the commands of the example NAME below as an
+# sh block and what they print on standard output as a text block (none when they print
+# nothing). The commands run in the scratch folder, where guide.crp3 and licence.crp3 lie, with
+# quillory-cli from the build. To add an example, add a line to write_examples and the two marker
+# lines to the guide; an example without its markers, or markers without their example, stop the
+# script.
+
+# example NAME LINES COMMAND...: runs each COMMAND; of what one prints, the first LINES lines
+# are shown (all with 0), and "..." when there was more.
+example() {
+  local name=$1 lines=$2 command printed
+  shift 2
+  {
+    echo '```sh'
+    printf '%s\n' "$@"
+    echo '```'
+  } >"$scratch/examples/$name.md"
+  : >"$scratch/examples/$name.out"
+  for command in "$@"; do
+    printed=$(cd "$scratch" && PATH=$scratch/bin:$PATH bash -euo pipefail -c "$command")
+    [ -n "$printed" ] || continue
+    if [ "$lines" -gt 0 ] && [ "$(wc -l <<<"$printed")" -gt "$lines" ]; then
+      head -n "$lines" <<<"$printed"
+      echo ...
+    else
+      printf '%s\n' "$printed"
+    fi >>"$scratch/examples/$name.out"
+  done
+  if [ -s "$scratch/examples/$name.out" ]; then
+    {
+      printf '\n```text\n'
+      cat "$scratch/examples/$name.out"
+      echo '```'
+    } >>"$scratch/examples/$name.md"
+  fi
+  rm "$scratch/examples/$name.out"
+}
+
+write_examples() {
+  mkdir -p "$scratch/bin" "$scratch/examples"
+  ln -sf "$cli" "$scratch/bin/quillory-cli"
+  example corpus-size 0 "quillory-cli info guide.crp3"
+  example concordance 3 "quillory-cli freq guide.crp3 --fold --min 40 > frequencies.tsv" \
+    "quillory-cli conc guide.crp3 corpus --whole-word --sort right --left 30 --right 30" \
+    "quillory-cli cite guide.crp3 corpus 0 --whole-word --before 80 --after 80"
+  example collocates 0 "quillory-cli colloc guide.crp3 corpus --left 5 --right 5 --top 3"
+  example ngrams 0 "quillory-cli ngrams guide.crp3 --size 2-3 --top 3"
+  example keywords 0 \
+    "quillory-cli keywords guide.crp3 licence.crp3 --fold --negative --p 0.0001 --bonferroni --top 3"
+  example dispersion-plot 0 \
+    "quillory-cli plot guide.crp3 corpus --whole-word --ignore-case --png dispersion-plot.png | cut -f 1-4"
+  example dispersion 5 "quillory-cli freq guide.crp3 --fold --min 40 --dispersion"
+  splice_examples
+}
+
+# Replaces what stands between the markers of each example in doc/guide.md; the guide is written
+# only when every example has found its place.
+splice_examples() {
+  python3 - "$root/doc/guide.md" "$scratch/examples" <<'PYTHON'
+import pathlib, re, sys
+guide, folder = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+examples = {path.stem: path.read_text() for path in folder.glob("*.md")}
+used = set()
+def fill(match):
+    name = match.group(2)
+    if name not in examples:
+        sys.exit(f"screenshots.sh: the guide has an example {name} that the script does not make")
+    used.add(name)
+    return match.group(1) + examples[name] + match.group(3)
+text = re.sub(r"(^<!-- example ([\w-]+).*?-->\n).*?(^<!-- end of example -->$)", fill,
+              guide.read_text(), flags=re.S | re.M)
+if set(examples) - used:
+    sys.exit("screenshots.sh: no place in the guide for the examples " +
+             ", ".join(sorted(set(examples) - used)))
+guide.write_text(text)
+PYTHON
+  echo doc/guide.md
 }
 
 # --- the display and the program ----------------------------------------------------------------
@@ -186,11 +274,26 @@ find_window() {
   echo "$id"
 }
 # Moves the pointer out of the way (no tooltips), then saves the screen as doc/images/NAME.png.
+# The text field with the focus blinks its cursor, half a second on and half off: of five
+# pictures a quarter of a second apart (at least one of them falls into a time the cursor is
+# shown) the darkest is kept, the one with the cursor, so that every run gives the same pixels.
 snap() {
+  local shot darkest=1 least=2 mean
   xdotool mousemove 1279 719
   settle 1
-  import -window root "$scratch/screen.png"
-  convert "$scratch/screen.png" -strip -colors 128 -define png:compression-level=9 "PNG8:$images/$1.png"
+  for shot in 1 2 3 4 5; do
+    import -window root "$scratch/screen$shot.png"
+    sleep 0.15
+  done
+  for shot in 1 2 3 4 5; do
+    mean=$(convert "$scratch/screen$shot.png" -precision 15 -format '%[fx:mean]' info:)
+    if awk -v mean="$mean" -v least="$least" 'BEGIN { exit !(mean < least) }'; then
+      least=$mean
+      darkest=$shot
+    fi
+  done
+  convert "$scratch/screen$darkest.png" -strip -colors 128 -define png:compression-level=9 \
+    "PNG8:$images/$1.png"
   echo "doc/images/$1.png"
 }
 
@@ -284,6 +387,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch" "$images"
 make_site
 make_corpora
+write_examples
 write_openbox_config
 write_settings
 start_display

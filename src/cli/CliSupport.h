@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/EscapedPath.h"  // escapedPath, the form of stored paths in text output
 #include "cli/Arguments.h"
 #include "corpus/HitBounds.h"
 #include "corpus/Korpus.h"
@@ -91,11 +92,5 @@ class Output {
 // Flushes standard output. Throws Error when that, or any earlier write to std::cout, failed: a
 // result that did not reach its reader is a failure of the command.
 void finishOutput();
-
-// path with the bytes that would break a line of text output or reach a terminal as a command
-// written as escapes: "\n" for a line feed, "\t" for a tab, "\\" for a backslash and "\xHH" for
-// any other control character (C0, DEL and the C1 controls, each byte of them) and for bytes
-// that are no UTF-8. Every other character is kept as it is.
-std::string escapedPath(std::string_view path);
 
 }  // namespace quillory::cli

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/EscapedPath.h"
+#include "base/Utf8.h"
 #include "corpus/Database.h"
 
 namespace quillory {
@@ -52,6 +56,57 @@ class ProgressReset {
   Progress* progress_;
 };
 
+// Whether `text` is written as it is: printable ASCII without markup characters or backslashes.
+bool isWrittenAsItIs(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\\';
+  });
+}
+
+// `text` as the file holds it: the escapes of escapedPath, then markup as character references.
+std::string writtenForm(std::string_view text) {
+  const std::string escaped = escapedPath(text);
+  std::string written;
+  written.reserve(escaped.size() + 16);
+  for (const char c : escaped) {
+    switch (c) {
+      case '&':
+        written += "&amp;";
+        break;
+      case '<':
+        written += "&lt;";
+        break;
+      case '>':
+        written += "&gt;";
+        break;
+      case '"':
+        written += "&quot;";
+        break;
+      default:
+        written += c;
+    }
+  }
+  return written;
+}
+
+// The length of the longest start of `written` (made by writtenForm) that is at most `limit`
+// bytes long and ends between two of its characters, references or escapes.
+std::size_t cutLength(std::string_view written, std::size_t limit) {
+  std::size_t end = 0;
+  while (end < written.size()) {
+    std::size_t next = end;
+    if (written[end] == '&')
+      next = written.find(';', end) + 1;
+    else if (written[end] == '\\')
+      next = end + (written[end + 1] == 'x' ? 4 : 2);
+    else
+      utf8::decode(written, next);
+    if (next > limit) break;
+    end = next;
+  }
+  return end;
+}
+
 // Collects small pieces into large ones for the sink.
 class Output {
  public:
@@ -60,11 +115,19 @@ class Output {
     buffer_ += text;
     if (buffer_.size() >= kSize) flush();
   }
-  void appendEscaped(std::string_view text) {
-    if (text.find_first_of("&<>\"\n\r") == std::string_view::npos)
+  // Appends the written form of `text`, cut to at most `limit` bytes; false when it was cut.
+  bool appendWritten(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit && isWrittenAsItIs(text)) {
       append(text);
-    else
-      append(escapeVerticalText(text));
+      return true;
+    }
+    const std::string written = writtenForm(text);
+    if (written.size() <= limit) {
+      append(written);
+      return true;
+    }
+    append(std::string_view(written).substr(0, cutLength(written, limit)));
+    return false;
   }
   void flush() {
     sink_.write(buffer_);
@@ -79,37 +142,8 @@ class Output {
 
 }  // namespace
 
-std::string escapeVerticalText(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size() + 16);
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\n':
-        escaped += "&#10;";
-        break;
-      case '\r':
-        escaped += "&#13;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
-void writeVerticalText(sqlite3* corpus, VerticalTextSink& sink, Progress* progress) {
+std::vector<VerticalTextNote> writeVerticalText(sqlite3* corpus, VerticalTextSink& sink,
+                                                Progress* progress) {
   const std::vector<TokenRun> runs = tokenRuns(corpus, progress);
   Statement texts(corpus, "SELECT id, pfad FROM texte ORDER BY id");
   Statement tokens(corpus, "SELECT wort FROM wortliste WHERE id BETWEEN ?1 AND ?2 ORDER BY id");
@@ -119,30 +153,42 @@ void writeVerticalText(sqlite3* corpus, VerticalTextSink& sink, Progress* progre
     progress->setMaximum(count.columnInt64(0));
   }
   const ProgressReset resetAtTheEnd(progress);
+  std::vector<VerticalTextNote> notes;
   Output out(sink);
   auto run = runs.begin();
   while (texts.step()) {
     if (progress && progress->stopRequested()) stopped();
-    const std::int64_t textId = texts.columnInt64(0);
-    out.append("<text id=\"");
-    out.append(std::to_string(textId));
-    out.append("\" path=\"");
-    out.appendEscaped(texts.columnText(1));
-    out.append("\">\n");
-    while (run != runs.end() && run->textId < textId) ++run;  // rows of no text
-    for (; run != runs.end() && run->textId == textId; ++run) {
+    VerticalTextNote note;
+    note.textId = texts.columnInt64(0);
+    const std::string start = "<text id=\"" + std::to_string(note.textId) + "\" path=\"";
+    static constexpr std::string_view kEnd = "\">";
+    out.append(start);
+    note.pathCut =
+        !out.appendWritten(texts.columnText(1), kMaxVerticalTextLine - start.size() - kEnd.size());
+    out.append(kEnd);
+    out.append("\n");
+    bool hasTokens = false;
+    while (run != runs.end() && run->textId < note.textId) ++run;  // rows of no text
+    for (; run != runs.end() && run->textId == note.textId; ++run) {
       tokens.bind(1, run->firstRow);
       tokens.bind(2, run->lastRow);
       while (tokens.step()) {
-        out.appendEscaped(tokens.columnText(0));
+        hasTokens = true;
+        if (!out.appendWritten(tokens.columnText(0), kMaxVerticalTextLine)) ++note.tokensCut;
         out.append("\n");
       }
       tokens.reset();
     }
     out.append("</text>\n");
+    note.withoutTokens = !hasTokens;
+    if (note.withoutTokens || note.pathCut || note.tokensCut > 0) {
+      note.path = escapedPath(texts.columnText(1));
+      notes.push_back(std::move(note));
+    }
     if (progress) progress->step();
   }
   out.flush();
+  return notes;
 }
 
 }  // namespace quillory

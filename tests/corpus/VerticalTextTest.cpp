@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "corpus/Korpus.h"
 #include "corpus/VerticalText.h"
 
@@ -77,6 +79,24 @@ std::string verticalText(sqlite3* db, Progress* progress = nullptr) {
   return sink.text;
 }
 
+// The lines of `text`, which must end with a line break.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(text.empty() || text.back() == '\n');
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 struct Case {
   const char* name;
   std::vector<TextRow> texts;
@@ -97,10 +117,17 @@ TEST(VerticalText, WritesEveryTextWithItsTokensInOrder) {
        {{1, 1, "x<y"}, {2, 1, "&"}, {3, 1, "a>b"}, {4, 1, "\"q\""}, {5, 1, "Tom's"}},
        "<text id=\"1\" path=\"/R&amp;D/&lt;a&gt; &quot;b&quot; c's.txt\">\nx&lt;y\n&amp;\n"
        "a&gt;b\n&quot;q&quot;\nTom's\n</text>\n"},
-      {"line breaks in the path stay on the line",
-       {{1, "eins\nzwei\r"}},
+      {"control characters, backslashes and bytes that are no UTF-8 in the path as escapes",
+       {{1,
+         "eins\nzwei\r\tdrei\\vier\x7F\xC2\x85"
+         "f\xFF\xC3.txt"}},
        {{1, 1, "a"}},
-       "<text id=\"1\" path=\"eins&#10;zwei&#13;\">\na\n</text>\n"},
+       "<text id=\"1\" path=\"eins\\nzwei\\x0D\\tdrei\\\\vier\\x7F\\xC2\\x85f\\xFF\\xC3.txt\">\na\n"
+       "</text>\n"},
+      {"escapes before markup, in the path and in token rows of other programs",
+       {{1, "a\\&\n<b>"}},
+       {{1, 1, "x\ny"}, {2, 1, "\xE4&\\"}},
+       "<text id=\"1\" path=\"a\\\\&amp;\\n&lt;b&gt;\">\nx\\ny\n\\xE4&amp;\\\\\n</text>\n"},
       {"UTF-8 as stored",
        {{1, "https://example.org/Ökonomie?q=ä&x=1"}},
        {{1, 1, "Σοφία"}, {2, 1, "x²"}},
@@ -120,6 +147,64 @@ TEST(VerticalText, WritesEveryTextWithItsTokensInOrder) {
     CorpusRows rows(c.texts, c.tokens);
     EXPECT_EQ(verticalText(rows.db()), c.expected) << c.name;
   }
+}
+
+TEST(VerticalText, CutsALongTokenAfterTheLastWholeCharacterThatFitsAndSaysSo) {
+  const std::size_t limit = kMaxVerticalTextLine;
+  struct CutCase {
+    const char* name;
+    std::string token;
+    std::string line;  // the token's line as written
+    bool cut;
+  };
+  const std::vector<CutCase> cases = {
+      {"a token of the longest length", std::string(limit, 'a'), std::string(limit, 'a'), false},
+      {"one byte more", std::string(limit, 'a') + "b", std::string(limit, 'a'), true},
+      {"a character of two bytes across the limit", "x" + repeated("\u00E9", limit / 2),
+       "x" + repeated("\u00E9", limit / 2 - 1), true},
+      {"a character of four bytes across the limit", std::string(limit - 2, 'a') + "\U0001F600",
+       std::string(limit - 2, 'a'), true},
+      {"a reference that just fits", std::string(limit - 5, 'a') + "&",
+       std::string(limit - 5, 'a') + "&amp;", false},
+      {"a reference across the limit", std::string(limit - 2, 'a') + "&",
+       std::string(limit - 2, 'a'), true},
+      {"an escape across the limit", std::string(limit - 3, 'a') + "\xFF",
+       std::string(limit - 3, 'a'), true},
+  };
+  for (const CutCase& c : cases) {
+    CorpusRows rows({{1, "/a"}}, {{1, 1, "kurz"}, {2, 1, c.token}, {3, 1, "danach"}});
+    StringSink sink;
+    const std::vector<VerticalTextNote> notes = writeVerticalText(rows.db(), sink);
+    const std::vector<std::string> lines = linesOf(sink.text);
+    ASSERT_EQ(lines.size(), 5U) << c.name;
+    EXPECT_EQ(lines[1], "kurz") << c.name;
+    EXPECT_TRUE(lines[2] == c.line) << c.name << ": " << lines[2].size() << " bytes";
+    EXPECT_EQ(lines[3], "danach") << c.name;
+    EXPECT_TRUE(utf8::isValid(lines[2])) << c.name;
+    const std::vector<VerticalTextNote> expected = {{1, "/a", false, false, 1}};
+    EXPECT_EQ(notes, c.cut ? expected : std::vector<VerticalTextNote>{}) << c.name;
+  }
+}
+
+TEST(VerticalText, NamesTheTextsWithoutTokensOrWithSomethingCut) {
+  const std::size_t limit = kMaxVerticalTextLine;
+  const std::string longWord = repeated("\u0915\u094D", limit / 5);   // 6 bytes each
+  const std::string longPath = "/x" + repeated("\u00E4", limit / 2);  // cut inside a character
+  CorpusRows rows({{1, "/leer\n.txt"}, {2, "/voll"}, {3, longPath}, {4, "/lang\xFF"}, {5, ""}},
+                  {{1, 2, "a"}, {2, 3, "b"}, {3, 4, longWord}, {4, 4, "c"}, {5, 4, longWord}});
+  StringSink sink;
+  const std::vector<VerticalTextNote> notes = writeVerticalText(rows.db(), sink);
+  EXPECT_EQ(notes, (std::vector<VerticalTextNote>{{1, "/leer\\n.txt", true, false, 0},
+                                                  {3, longPath, false, true, 0},
+                                                  {4, "/lang\\xFF", false, false, 2},
+                                                  {5, "", true, false, 0}}));
+  const std::vector<std::string> lines = linesOf(sink.text);
+  ASSERT_EQ(lines.size(), 15U);
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(utf8::isValid(line)) << line.substr(0, 40);
+    EXPECT_LE(line.size(), limit) << line.substr(0, 40);
+  }
+  EXPECT_EQ(lines[5], "<text id=\"3\" path=\"" + longPath.substr(0, limit - 22) + "\">");
 }
 
 TEST(VerticalText, WritesTheTokenRowsTheStoreKeeps) {
