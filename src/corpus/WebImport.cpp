@@ -31,16 +31,21 @@ bool isErrorStatus(long status) { return status >= 400 && status <= 599; }
 
 HarvestOutcome addOnePage(Korpus& korpus, const std::string& address, const std::string& encoding) {
   HarvestOutcome outcome;
+  outcome.pages.stored = 1;
+  // An address that the conversion takes for a local file goes to file_add as a file would.
+  if (ConvertText::readerFor(address) != ConvertText::Reader::kWebPage) {
+    korpus.file_add(address, "", encoding);
+    return outcome;
+  }
   try {
     const ConvertText page(address, encoding,
                            [&korpus] { return korpus.master && korpus.master->stopRequested(); });
     // An empty text makes file_add convert the address once more, and then fail.
     korpus.file_add(address, page.txt, encoding);
-    outcome.pages.stored = 1;
     if (isErrorStatus(page.webStatus)) outcome.singlePageError = page.webStatus;
   } catch (const Error& error) {
     if (error.kind() != ErrorKind::Stopped) throw;
-    outcome.pages.stopped = true;
+    outcome.pages = {.stored = 0, .skippedErrorPages = 0, .stopped = true};
   }
   return outcome;
 }

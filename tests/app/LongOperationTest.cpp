@@ -257,7 +257,7 @@ class LongOperationTest : public QObject, AppFixture<> {
     QTRY_VERIFY(gui().filemenu->isVisible());
     gui().filemenu->close();
 
-    // Nothing else may start or end the program meanwhile.
+    // Nothing else may start meanwhile (closing waits for the job: closingTheWindowWhile...).
     QVERIFY(!gui().runLongOperation([] {}, [&](std::exception_ptr) { ++doneRuns; }));
     gui().korpus_new();
     gui().datei_hinzu();
