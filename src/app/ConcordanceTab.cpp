@@ -29,6 +29,7 @@
 #include "app/ListViewHooks.h"
 #include "app/NumberStepBox.h"
 #include "app/QueryEditor.h"
+#include "app/WindowPlacement.h"
 #include "corpus/Concordance.h"
 #include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
@@ -311,7 +312,7 @@ void ConcordanceTab::QueryDialog() {
   }
   qd = new QueryEditor(gui_.root, gui_.catalogue());
   connect(qd, &QueryEditor::searchRequested, this, [this] { query_machen(); });
-  qd->show();
+  showCentredOver(*qd, *gui_.root);
   qd->activateWindow();
 }
 

@@ -377,6 +377,7 @@ bool GUI::runLongOperation(std::function<void()> job,
     QApplication::restoreOverrideCursor();
     done(failure);
     busy_ = false;
+    if (exitsWhenIdle_) root->close();
   });
   return true;
 }
@@ -474,14 +475,20 @@ void GUI::sprachwarnung() {
 
 // Exit closes the main window; its close event does the work (eventFilter).
 void GUI::ende() {
-  if (ended_ || busy_) return;
+  if (ended_) return;
   root->close();
 }
 
 bool GUI::eventFilter(QObject* watched, QEvent* event) {
   if (watched != root || event->type() != QEvent::Close || ended_)
     return QObject::eventFilter(watched, event);
-  if (busy_) {  // refused, as Exit is
+  if (busy_) {
+    // A job on the worker is asked to stop, and the program ends once it has (runLongOperation);
+    // while the GUI thread itself is busy, the request is refused.
+    if (worker_->running()) {
+      exitsWhenIdle_ = true;
+      worker_->requestStop();
+    }
     event->ignore();
     return true;
   }

@@ -185,8 +185,10 @@ class GUI : public QObject {
   // it is damaged, with SQLite's findings; a stop leaves a note in the status bar. Warns when no
   // corpus is open or the file cannot be checked.
   void checkCorpus();
-  // "Add file from web" (WebCommands.cpp): opens the web window, or raises the open one; the
-  // window's search button adds the pages (a long operation).
+  // "Add file from web" (WebCommands.cpp): opens the web window centred over the main window, or
+  // raises the open one; the window's search button adds the pages (a long operation), which
+  // Escape in the window stops as in the main window. The status bar then names a stop, the pages
+  // a crawl skipped for their error status, or the error status of a single page.
   void WebDialog();
   void webFiles_hinzu();
   QPointer<WebWindow> webWindow;  // while it is open
@@ -266,7 +268,9 @@ class GUI : public QObject {
 
  protected:
   // The main window's close request (its close button, or ende()) does what Exit does: commits and
-  // closes the open corpus, writes the settings and quits; refused while a long operation runs.
+  // closes the open corpus, writes the settings and quits. While a long operation runs on the
+  // worker, it asks the operation to stop and does all that once the operation's `done` has run;
+  // while the GUI thread itself is busy (LongOperation, or a `done` running), it is refused.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -306,6 +310,7 @@ class GUI : public QObject {
   PlotTab* plotTab_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
+  bool exitsWhenIdle_ = false;  // the main window was closed while a job ran on the worker
 
   // The exports.
   // Warns with no corpus; else saves what `format` makes of concListe and the marks of the

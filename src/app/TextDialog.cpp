@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/WindowPlacement.h"
+
 namespace quillory {
 
 TextDialog::TextDialog(QWidget* parent, const QString& text, const QString& titel)
@@ -28,7 +30,10 @@ TextDialog::TextDialog(QWidget* parent, const QString& text, const QString& tite
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   layout->addSpacing(10);
   resize(640, 480);
-  show();
+  if (parent != nullptr)
+    showCentredOver(*this, *parent->window());
+  else
+    show();
   activateWindow();
   view_->setFocus();
 }

@@ -1,6 +1,7 @@
 // TextDialog: a non-modal text window above the main window: a word-wrapping, editable text view
 // and a centred " OK " button that closes it. Nothing reads the text back; closing discards it.
-// The window deletes itself when closed.
+// It opens at once, centred over its parent's window (WindowPlacement.h), and deletes itself when
+// closed.
 #pragma once
 
 #include <QDialog>

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/WindowPlacement.h"
+
 namespace quillory {
 
 TextEditWindow::TextEditWindow(QWidget* parent, const QString& text, const QString& titel,
@@ -41,7 +43,10 @@ TextEditWindow::TextEditWindow(QWidget* parent, const QString& text, const QStri
   column->addLayout(buttons);
 
   resize(minimumSize());
-  show();
+  if (parent != nullptr)
+    showCentredOver(*this, *parent->window());
+  else
+    show();
   activateWindow();
   view_->setFocus();
 }

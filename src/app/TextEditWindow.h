@@ -1,8 +1,9 @@
 // TextEditWindow: the window in which one stored text is shown and edited. It stays above its
 // parent (the main window), is at least 500 by 500 pixels, and holds a word-wrapping editable text
 // view over two buttons: saveButton() at the left, whose click the owner connects, and
-// closeButton() at the right, which closes the window without saving. The window deletes itself
-// when closed; the parent owns it until then.
+// closeButton() at the right, which closes the window without saving. It opens at once, centred
+// over its parent's window (WindowPlacement.h), deletes itself when closed, and the parent owns it
+// until then.
 #pragma once
 
 #include <QDialog>

@@ -2,16 +2,40 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
 #include <iostream>
+#include <memory>
 
+#include "app/Catalogue.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/WebWindow.h"
+#include "app/WindowPlacement.h"
+#include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/WebImport.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
+
+namespace {
+
+// The status bar's line after a harvest without failure: a stop, skipped error pages or the error
+// status of a single page; else a blank.
+QString harvestSummary(const Catalogue& catalogue, const WebRequest& request,
+                       const HarvestOutcome& outcome) {
+  const CrawlOutcome& pages = outcome.pages;
+  if (pages.stopped)
+    return catalogue.format("StatusStopped", {pages.stored, std::max(request.count, 0)});
+  if (pages.skippedErrorPages > 0)
+    return catalogue.format("StatusWebSkipped", {pages.stored, pages.skippedErrorPages});
+  if (outcome.singlePageError != 0)
+    return catalogue.format("StatusWebErrorPage", {outcome.singlePageError});
+  return " ";
+}
+
+}  // namespace
 
 void GUI::WebDialog() {
   if (webWindow) {
@@ -22,7 +46,9 @@ void GUI::WebDialog() {
   }
   webWindow = new WebWindow(root, catalogue_);
   connect(webWindow->search, &QPushButton::clicked, this, [this] { webFiles_hinzu(); });
-  webWindow->show();
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), webWindow);
+  connect(escape, &QShortcut::activated, worker_, &Worker::requestStop);
+  showCentredOver(*webWindow, *root);
   webWindow->webUrl->setFocus();
 }
 
@@ -37,12 +63,13 @@ void GUI::webFiles_hinzu() {
                                           webWindow->webAnzahl->text().toStdString());
     const std::string scope = webWindow->webBasis().toStdString();
     status->set(catalogue_.format("StatusWeb", {request.count}));
+    auto outcome = std::make_shared<HarvestOutcome>();  // filled by the job, read by `done`
     runLongOperation(
-        [this, request, scope, encoding = dateikodierung.toStdString()] {
+        [this, request, scope, encoding = dateikodierung.toStdString(), outcome] {
           // Commits in every case, so the pages stored before a failure stay.
-          harvestWeb(*korpus, request, scope, encoding);
+          *outcome = harvestWeb(*korpus, request, scope, encoding);
         },
-        [this](std::exception_ptr failure) {
+        [this, request, outcome](std::exception_ptr failure) {
           if (failure) {
             try {
               std::rethrow_exception(failure);
@@ -56,7 +83,7 @@ void GUI::webFiles_hinzu() {
             zeigDateiliste();
           } catch (const std::exception&) {
           }
-          status->set(" ");
+          status->set(failure ? QString(" ") : harvestSummary(catalogue_, request, *outcome));
         });
   });
 }

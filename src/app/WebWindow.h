@@ -1,6 +1,7 @@
 // WebWindow: the window of "Add file from web": an address, a number of pages, the scope of a
 // crawl, and the buttons "Search" and "Close". It is not modal and stays open after a search; the
-// GUI owns the commands (GUI::WebDialog, GUI::webFiles_hinzu), the window only holds the fields.
+// GUI owns the commands (GUI::WebDialog, GUI::webFiles_hinzu, which opens it centred over the main
+// window and lets Escape in it stop a running harvest), the window only holds the fields.
 #pragma once
 
 #include <QWidget>

@@ -23,7 +23,14 @@ int runCrawl(const std::vector<std::string>& raw) {
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0], FileAccess::kReadWrite);
   try {
-    harvestWeb(korpus, request, scope, encoding);  // commits, also after a failure
+    const HarvestOutcome outcome = harvestWeb(korpus, request, scope, encoding);  // commits
+    if (outcome.pages.skippedErrorPages > 0)
+      std::cerr << "quillory-cli crawl: " << outcome.pages.stored << " pages stored, "
+                << outcome.pages.skippedErrorPages
+                << " skipped: they answered with an error status\n";
+    if (outcome.singlePageError != 0)
+      std::cerr << "quillory-cli crawl: " << request.address << " answered with the error status "
+                << outcome.singlePageError << "; its page was added all the same\n";
   } catch (const std::exception& error) {
     progress.reset();
     std::cerr << "Error: " << error.what() << "\n";
@@ -43,7 +50,10 @@ std::vector<Command> crawlCommands() {
        "With more, the pages are harvested breadth first from URL, following links (and\n"
        "redirects) that stay on the server: the same scheme, host and port (--scope server, the\n"
        "default), or also below the start page's folder (--scope subdir), never links with a\n"
-       "\"#\", until N pages are stored or no link is left. A value\n"
+       "\"#\", until N pages are stored or no link is left. Pages that answer with an error\n"
+       "status (400 to 599) are skipped, not counted, and not read for links; their number is\n"
+       "said on standard error. A single page (--pages 1) is added whatever its status, with a\n"
+       "note on standard error for an error status. A value\n"
        "of --pages that is no whole number means 10. URL gets \"http://\" in front unless it\n"
        "begins with \"http://\" or \"https:/\". Pages are decoded in ENC (default utf_8) whatever\n"
        "they declare; invalid bytes become U+FFFD. A failure ends the harvest with \"Error:\" and\n"

@@ -249,7 +249,7 @@ void Korpus::file_add(const std::string& filename, std::string txt, const std::s
   const std::int64_t longest = sqlite3_limit(database.handle(), SQLITE_LIMIT_LENGTH, -1);
   if (txt.empty()) {
     refuseOversizedSource(filename, encoding, longest);
-    txt = ConvertText(filename, encoding).txt;
+    txt = ConvertText(filename, encoding, [this] { return master && master->stopRequested(); }).txt;
   }
   if (txt.empty()) throw Error("File not added to database. Text could not be read.");
   if (static_cast<std::int64_t>(txt.size()) > longest) throw Error(tooLong(filename, longest));

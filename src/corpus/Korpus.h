@@ -44,6 +44,13 @@ struct FreqEntry {
   std::int64_t freq = 0;
 };
 
+// What a crawl did (Korpus::crawlWeb).
+struct CrawlOutcome {
+  std::size_t stored = 0;             // pages stored as texts
+  std::size_t skippedErrorPages = 0;  // pages that answered with an error status (400 to 599)
+  bool stopped = false;               // master asked to stop before the crawl had ended
+};
+
 class Korpus {
  public:
   explicit Korpus(Progress* master = nullptr);
@@ -95,7 +102,8 @@ class Korpus {
   // tokenised; replaces a text of the same source name. Throws "File not added to database. Text
   // could not be read." for an empty text, refuses a text longer than SQLite's limit for one value
   // (a local plain-text file by its size, before it is read), passes conversion failures on
-  // unchanged. Holds the text about twice at its peak (it and SQLite's record of it).
+  // unchanged; a web page being fetched for it ends when master asks to stop (an Error of kind
+  // Stopped). Holds the text about twice at its peak (it and SQLite's record of it).
   void file_add(const std::string& filename = "", std::string txt = "",
                 const std::string& encoding = "utf-8");
   // Removes one text by txt_id, or by source name when txt_id is 0. Throws when the name is not
@@ -164,10 +172,12 @@ class Korpus {
   // Adds up to `anzahl` web pages, breadth first from `url` within `basis` ("server": the same
   // scheme, host and port; anything else: below the start page's folder; CrawlScope.h), without
   // committing (Crawl.cpp). Links and redirects are followed only within that scope; a page that
-  // redirects out of it is skipped and does not count. Ends after the page being stored when
-  // master asks to stop.
-  void crawlWeb(const std::string& url = "", int anzahl = 1, const std::string& basis = "",
-                const std::string& encoding = "utf-8");
+  // redirects out of it is skipped and does not count, and so is a page that answers with an error
+  // status (400 to 599), which is not read for links either. When master asks to stop, ends after
+  // the page being stored, or at once while a page is being fetched (that page is not stored);
+  // a stop is no failure. Every other failure is thrown and ends the crawl.
+  CrawlOutcome crawlWeb(const std::string& url = "", int anzahl = 1, const std::string& basis = "",
+                        const std::string& encoding = "utf-8");
 
  private:
   Database& connection() const;  // throws "No corpus is open." when unconnected

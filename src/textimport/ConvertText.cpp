@@ -22,7 +22,8 @@ ConvertText::Reader ConvertText::readerFor(const std::string& filename) {
   return Reader::kNone;
 }
 
-ConvertText::ConvertText(std::string filename_, std::string encoding_)
+ConvertText::ConvertText(std::string filename_, std::string encoding_,
+                         const StopRequest& stopRequested)
     : filename(std::move(filename_)), encoding(std::move(encoding_)) {
   switch (readerFor(filename)) {
     case Reader::kTxt:
@@ -36,7 +37,7 @@ ConvertText::ConvertText(std::string filename_, std::string encoding_)
       break;
     case Reader::kWebPage:
     case Reader::kHtmlFile:
-      txt = read_html();
+      txt = read_html(stopRequested);
       break;
     case Reader::kPdf:
       txt = read_pdf();
@@ -54,11 +55,14 @@ std::string ConvertText::read_odt() const {
 
 std::string ConvertText::read_docx() const { return docxText(readFileBytes(filename), filename); }
 
-std::string ConvertText::read_html() const {
+std::string ConvertText::read_html(const StopRequest& stopRequested) {
   // A web page is decoded whatever it declares, and never fails on invalid bytes; a local file is
   // decoded strictly, as a plain-text file.
-  if (readerFor(filename) == Reader::kWebPage)
-    return extract_text(decodeText(httpGet(filename).body, encoding, OnInvalid::kReplace));
+  if (readerFor(filename) == Reader::kWebPage) {
+    const HttpResponse response = httpGet(filename, {}, {}, stopRequested);
+    webStatus = response.status;
+    return extract_text(decodeText(response.body, encoding, OnInvalid::kReplace));
+  }
   return extract_text(readTextFile(filename, encoding));
 }
 

@@ -12,15 +12,20 @@
 // Construction converts at once and throws quillory::Error when the source cannot be read (missing
 // or unreadable file, bytes invalid in the encoding, a broken document, an unknown encoding name).
 // The message names the source. A supported source that holds no text gives the empty text.
+// stopRequested, when given, is asked while a web page is fetched and ends the fetch (an Error of
+// kind Stopped, HttpClient.h); other sources do not ask it.
 #pragma once
 
 #include <string>
+
+#include "textimport/HttpClient.h"
 
 namespace quillory {
 
 class ConvertText {
  public:
-  explicit ConvertText(std::string filename = "", std::string encoding = "utf-8");
+  explicit ConvertText(std::string filename = "", std::string encoding = "utf-8",
+                       const StopRequest& stopRequested = {});
 
   enum class Reader { kTxt, kDocx, kOdt, kWebPage, kHtmlFile, kPdf, kNone };
   // The reader that the table above chooses for a source name; kNone when there is none.
@@ -29,12 +34,13 @@ class ConvertText {
   std::string filename;  // the source name exactly as given
   std::string encoding;  // encoding name for plain-text and HTML sources
   std::string txt;       // the converted text, set by the constructor
+  long webStatus = 0;    // the status of a web page's answer (after redirects); 0 for other sources
 
  private:
   std::string read_txt() const;
   std::string read_odt() const;
   std::string read_docx() const;
-  std::string read_html() const;
+  std::string read_html(const StopRequest& stopRequested);  // sets webStatus
   std::string read_pdf() const;
 };
 

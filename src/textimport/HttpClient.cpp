@@ -15,6 +15,13 @@ struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// How long the transfer waits for the server between two looks at the stop request.
+constexpr int kStopPollMilliseconds = 100;
+
 struct Transfer {
   std::string* body;
   long long maxBodyBytes;
@@ -32,10 +39,38 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   return bytes;
 }
 
+// Runs the transfer of handle on multi until it ends or stopRequested turns true (then
+// CURLE_ABORTED_BY_CALLBACK): curl_easy_perform could not be stopped while the server is silent.
+CURLcode transferUnlessStopped(CURLM* multi, CURL* handle, const StopRequest& stopRequested) {
+  if (curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_OK;
+  for (int running = 1;;) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int queued = 0;
+      const CURLMsg* message = curl_multi_info_read(multi, &queued);
+      if (message != nullptr && message->msg == CURLMSG_DONE) result = message->data.result;
+      break;
+    }
+    if (stopRequested && stopRequested()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, kStopPollMilliseconds, nullptr);
+  }
+  curl_multi_remove_handle(multi, handle);
+  return result;
+}
+
 // Runs the request set up on handle; throws Error naming url and the reason when it fails.
-void perform(CURL* handle, const std::string& url, const HttpLimits& limits,
-             const Transfer& transfer, const char* errorText) {
-  const CURLcode result = curl_easy_perform(handle);
+void perform(CURLM* multi, CURL* handle, const std::string& url, const HttpLimits& limits,
+             const Transfer& transfer, const char* errorText, const StopRequest& stopRequested) {
+  const CURLcode result = transferUnlessStopped(multi, handle, stopRequested);
+  if (result == CURLE_ABORTED_BY_CALLBACK)
+    throw Error(ErrorKind::Stopped, "Cannot fetch \"" + url + "\": stopped.");
   if (result != CURLE_OK) {
     std::string reason;
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
@@ -84,12 +119,13 @@ std::string encodeForRequest(const std::string& url) {
 }
 
 HttpResponse httpGet(const std::string& url, const HttpLimits& limits,
-                     const RedirectFilter& mayFollow) {
+                     const RedirectFilter& mayFollow, const StopRequest& stopRequested) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-  if (!curl) throw Error("The web client could not be set up.");
+  const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!curl || !multi) throw Error("The web client could not be set up.");
   CURL* handle = curl.get();
   HttpResponse response;
   Transfer transfer{&response.body, limits.maxBodyBytes};
@@ -114,7 +150,7 @@ HttpResponse httpGet(const std::string& url, const HttpLimits& limits,
   for (long redirects = 0;; ++redirects) {
     check(curl_easy_setopt(handle, CURLOPT_URL, requestUrl.c_str()));
     response.body.clear();
-    perform(handle, url, limits, transfer, errorText);
+    perform(multi.get(), handle, url, limits, transfer, errorText, stopRequested);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     const char* next = nullptr;
     if (!mayFollow || curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||

@@ -8,9 +8,9 @@
 //
 // Failures throw quillory::Error naming the address and the reason: an address that is not http
 // or https, an unknown host, a refused connection, a failed certificate check, too many
-// redirects, a body larger than the limit, a request over its time limit. Its kind tells three of
-// them apart: ConnectFailed (the host is unknown or refuses the connection), TimedOut and
-// TooManyRedirects; the others are General.
+// redirects, a body larger than the limit, a request over its time limit, a request stopped by its
+// caller. Its kind tells four of them apart: ConnectFailed (the host is unknown or refuses the
+// connection), TimedOut, TooManyRedirects and Stopped; the others are General.
 #pragma once
 
 #include <functional>
@@ -37,11 +37,16 @@ struct HttpResponse {
 // Decides whether a redirect to address (absolute, as the client would request it) is followed.
 using RedirectFilter = std::function<bool(const std::string& address)>;
 
+// Asked from the calling thread while a request runs, at least ten times a second also while the
+// server stays silent; true ends the request at once.
+using StopRequest = std::function<bool()>;
+
 // Without a filter, redirects are followed as described above. With one, each redirect is shown
 // to it first: a redirect it refuses ends the request without error (unfollowedRedirect), and
-// the limit kMaxRedirects and the protocol rule hold as before.
+// the limit kMaxRedirects and the protocol rule hold as before. When stopRequested (if given)
+// turns true, the request ends within a tenth of a second with an Error of kind Stopped.
 HttpResponse httpGet(const std::string& url, const HttpLimits& limits = {},
-                     const RedirectFilter& mayFollow = {});
+                     const RedirectFilter& mayFollow = {}, const StopRequest& stopRequested = {});
 
 // url as a request may send it: the characters that may not stand in an address percent-encoded.
 std::string encodeForRequest(const std::string& url);

@@ -12,13 +12,18 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/ConcordanceTab.h"
@@ -322,6 +327,45 @@ class GuiTest : public QObject, AppFixture<> {
       }
     }
     QCOMPARE(english.size(), qsizetype(std::size(kinds)));
+  }
+
+  void secondaryWindowsOpenCentredOverTheMainWindowWithinTheScreen() {
+    writeSettings(R"({"Benutzersprache": "en"})");
+    auto app = launch();
+    GUI& gui = *app->gui;
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"web window", [&gui] { gui.WebDialog(); }},
+        {"query editor", [&gui] { gui.QueryDialog(); }},
+        {"text edit window", [&gui] { gui.TextEditDialog("Text", "/t/a"); }},
+        {"history", [&gui] { gui.zeigHistory(); }},
+    };
+    const QRect screen = app->window->screen()->availableGeometry();
+    app->window->resize(app->window->minimumSize());
+    // The main window at the screen's top left corner, and reaching beyond its bottom right one,
+    // where a window centred over it would stand partly outside the screen.
+    const struct {
+      QPoint mainAt;
+      bool fitsCentred;
+    } cases[] = {{screen.topLeft(), true}, {screen.bottomRight() - QPoint(200, 150), false}};
+    for (const auto& c : cases) {
+      app->window->move(c.mainAt);
+      for (const auto& [name, open] : openers) {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        open();
+        QPointer<QWidget> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+          if (window->isVisible() && !before.contains(window)) shown = window;
+        QVERIFY2(shown, name);
+        const QRect placed = shown->frameGeometry();
+        QVERIFY2(screen.contains(placed), name);
+        if (c.fitsCentred) {
+          const QPoint offCentre = placed.center() - app->window->frameGeometry().center();
+          QVERIFY2(offCentre.manhattanLength() <= 2, name);
+        }
+        shown->close();
+        QTRY_VERIFY(!shown);
+      }
+    }
   }
 
   void theToolBarHasTenToolsThatShowTheirHelp() {

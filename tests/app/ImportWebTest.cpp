@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
@@ -207,6 +208,93 @@ class ImportWebTest : public QObject, AppFixture<> {
     Korpus reader;
     reader.db_open(filePath("web.crp3").toStdString());
     QCOMPARE(reader.getDbFileNames().size(), std::size_t{3});
+  }
+
+  void theStatusBarNamesSkippedErrorPagesAndTheErrorStatusOfOnePage() {
+    testing::LocalHttpServer server({
+        {"/start.html", {200, "<p>Start</p><a href=gone.html>g</a><a href=ok.html>o</a>"}},
+        {"/gone.html", {404, "<p>Error code: 404</p>"}},
+        {"/ok.html", {200, "<p>Gut</p>"}},
+    });
+    const auto url = [&server](const char* target) {
+      return QString::fromStdString(server.url(target));
+    };
+    freshCorpus("web.crp3");
+    search(url("/start.html"), "10");
+    QCOMPARE(message(),
+             QString(" 2 pages stored; 1 skipped: the server answered with an error status "));
+    QCOMPARE(listedTexts(), (QStringList{url("/ok.html"), url("/start.html")}));
+    search(url("/gone.html"), "1");
+    QCOMPARE(message(), QString(" Page added; the server answered with the error status 404 "));
+    QCOMPARE(listedTexts(), (QStringList{url("/gone.html"), url("/ok.html"), url("/start.html")}));
+    QVERIFY(warnings().isEmpty());
+  }
+
+  // The server never answers /slow.html: only a stop ends its fetch before the time limit, and
+  // the checks below wait for far less than that.
+  void stopAndEscapeInTheWebWindowEndAFetchThatIsNeverAnswered() {
+    testing::LocalHttpServer server({
+        {"/waits.html", {200, "<p>Wartet</p><a href=p.html>p</a><a href=slow.html>s</a>"}},
+        {"/p.html", {200, "<p>Seite</p>"}},
+        {"/slow.html", {200, "", "", true}},
+    });
+    const auto url = [&server](const char* target) {
+      return QString::fromStdString(server.url(target));
+    };
+    const auto slowRequests = [&server] {
+      const std::vector<std::string> targets = server.targets();
+      return std::count(targets.begin(), targets.end(), "/slow.html");
+    };
+    freshCorpus("web.crp3");
+    gui().worker().setWaitsForEachJob(false);
+    const struct {
+      const char* start;
+      const char* count;
+      bool escape;  // else the Stop button
+      QString status;
+      QStringList texts;
+    } cases[] = {
+        {"/slow.html", "1", false, " Stopped: 0 of 1 texts stored ", {}},
+        {"/waits.html",
+         "5",
+         true,
+         " Stopped: 2 of 5 texts stored ",
+         {url("/p.html"), url("/waits.html")}},
+    };
+    for (const auto& c : cases) {
+      const auto asked = slowRequests();
+      search(url(c.start), c.count);
+      QTRY_VERIFY_WITH_TIMEOUT(slowRequests() == asked + 1, 30'000);
+      QVERIFY(gui().busy());
+      if (c.escape) {
+        gui().webWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gui().webWindow));
+        QTest::keyClick(gui().webWindow->webUrl, Qt::Key_Escape);
+      } else {
+        QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 30'000);
+      QCOMPARE(message(), c.status);
+      QCOMPARE(listedTexts(), c.texts);
+      QVERIFY(warnings().isEmpty());
+    }
+  }
+
+  void closingTheMainWindowDuringAFetchStopsItAndExits() {
+    testing::LocalHttpServer server({{"/slow.html", {200, "", "", true}}});
+    freshCorpus("web.crp3");
+    gui().korpus->file_add("/t/kept", "bleibt");
+    gui().worker().setWaitsForEachJob(false);
+    search(QString::fromStdString(server.url("/slow.html")), "1");
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 1, 30'000);
+    QVERIFY(!app_->window->close());  // the window waits for the stop
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->window->isVisible(), 30'000);
+    QVERIFY(!gui().korpus);
+    QVERIFY(warnings().isEmpty());
+    QVERIFY(readFile(settingsPath()).contains("\"fenster\""));
+    Korpus reader;
+    reader.db_open(filePath("web.crp3").toStdString());
+    QCOMPARE(reader.getDbFileNames(), std::vector<std::string>{"/t/kept"});
   }
 };
 

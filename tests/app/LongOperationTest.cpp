@@ -1,8 +1,9 @@
 // Long operations on the worker thread, run as the program runs them (the command returns at
-// once): the window stays free while one runs, the guard refuses other commands and the close
-// button, Stop or Escape end an add after the text being stored, keeping what was stored, and end
-// each analysis tab's run, which keeps the list or plot shown before (none after a change of the
-// corpus), and a concordance, whose search field gets back the term of the list it keeps.
+// once): the window stays free while one runs, the guard refuses other commands, the close
+// button stops the job and exits after it, Stop or Escape end an add after the text being stored,
+// keeping what was stored, and end each analysis tab's run, which keeps the list or plot shown
+// before (none after a change of the corpus), and a concordance, whose search field gets back the
+// term of the list it keeps.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -259,15 +260,13 @@ class LongOperationTest : public QObject, AppFixture<> {
     QTRY_VERIFY(gui().filemenu->isVisible());
     gui().filemenu->close();
 
-    // Nothing else may start or end the program meanwhile.
+    // Nothing else may start meanwhile (closing waits for the job: closingTheWindowWhile...).
     QVERIFY(!gui().runLongOperation([] {}, [&](std::exception_ptr) { ++doneRuns; }));
     gui().korpus_new();
     gui().datei_hinzu();
     gui().zeigWortfrequenz();
     QVERIFY(dialogs_.asked.empty());
     QVERIFY(dialogs_.shown.empty());
-    QVERIFY(!app_->window->close());
-    QVERIFY(app_->window->isVisible());
 
     app_->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
@@ -281,6 +280,31 @@ class LongOperationTest : public QObject, AppFixture<> {
     QVERIFY(ranElsewhere);
     QVERIFY(!gui().status->stopButton->isVisible());
     QVERIFY(app_->window->close());
+  }
+
+  void closingTheWindowWhileAJobRunsStopsItAndThenExits() {
+    freshCorpus("k.crp3");
+    gui().korpus->file_add("/t/kept", "bleibt");
+    Gate gate;
+    bool stoppedInJob = false;
+    bool doneRan = false;
+    QVERIFY(gui().runLongOperation(
+        [&] {
+          gate.wait();
+          stoppedInJob = gui().worker().stopRequested();
+        },
+        [&](std::exception_ptr) { doneRan = true; }));
+    QVERIFY(!app_->window->close());  // not before the job has ended
+    QVERIFY(app_->window->isVisible());
+    QVERIFY(gui().worker().stopRequested());
+    gate.open();
+    QTRY_VERIFY(!app_->window->isVisible());
+    QVERIFY(stoppedInJob);
+    QVERIFY(doneRan);
+    QVERIFY(!gui().korpus);  // committed and closed, as Exit does
+    Korpus reader;
+    reader.db_open(filePath("k.crp3").toStdString());
+    QCOMPARE(reader.getDbFileNames(), std::vector<std::string>{"/t/kept"});
   }
 
   void stopEndsAnAddAfterTheTextBeingStoredAndCommitsIt_data() {

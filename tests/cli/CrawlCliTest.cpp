@@ -42,6 +42,9 @@ class CrawlCliTest : public quillory::test::ScratchFolderTest {
       {"/blank.html", {200, "<script>x</script>"}},
       {"/c/x.html", {200, "<p>X</p><a href=y.html>Y</a><a href=../a.html>A</a>"}},
       {"/c/y.html", {200, "<p>Y</p><a href=x.html>X</a>"}},
+      {"/e/start.html", {200, "<p>Start</p><a href=gone.html>G</a><a href=ok.html>O</a>"}},
+      {"/e/gone.html", {404, "<p>Error code: 404</p>"}},
+      {"/e/ok.html", {200, "<p>Fine</p>"}},
   }};
   std::string corpus_;
 };
@@ -73,6 +76,22 @@ TEST_F(CrawlCliTest, PagesThatAreNoNumberMeanTen) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(list(), server.url("/c/x.html") + "\n" + server.url("/c/y.html") + "\n");
   EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(CrawlCliTest, PagesWithAnErrorStatusAreSkippedAndCountedOrNotedForOnePage) {
+  const Result crawl = run({"crawl", corpus_, server.url("/e/start.html"), "--pages", "5"});
+  EXPECT_EQ(crawl.status, 0) << crawl.err;
+  EXPECT_EQ(crawl.out, "");
+  EXPECT_EQ(crawl.err,
+            "quillory-cli crawl: 2 pages stored, 1 skipped: they answered with an error status\n");
+  EXPECT_EQ(list(), server.url("/e/ok.html") + "\n" + server.url("/e/start.html") + "\n");
+
+  const Result single = run({"crawl", corpus_, server.url("/e/gone.html")});
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(single.err, "quillory-cli crawl: " + server.url("/e/gone.html") +
+                            " answered with the error status 404; its page was added all the "
+                            "same\n");
+  EXPECT_EQ(run({"show", corpus_, server.url("/e/gone.html")}).out, "Error code: 404");
 }
 
 TEST_F(CrawlCliTest, WrongCommandLines) {

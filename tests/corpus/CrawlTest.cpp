@@ -42,6 +42,7 @@ class CrawlTest : public ::testing::Test {
         "<a href=c.html#part>part</a><a href=#top>top</a><a href=sub/>sub/</a><a href=sub>sub</a>"
         "<a href=\"https://127.0.0.1/secure.html\">https</a><a href=\"{root}\">bare</a>"
         "<a href=missing.html>404</a><a href=redirect>moved</a><a href=notes.txt>notes</a>"}},
+      {"/", {200, "<p>Root</p>"}},
       {"/a.html", {200, "<p>Page A</p><a href=index.html>home</a><a href=a.html>self</a>"}},
       {"/sub/b.html", {200, "<p>Page B</p><a href=c.html>C</a><a href=../a.html>A</a>"}},
       {"/sub/c.html", {200, "<p>Page C</p>"}},
@@ -72,6 +73,17 @@ class CrawlTest : public ::testing::Test {
       {"/cp1252.html",
        {200, "<meta charset=\"windows-1252\"><p>M\xe4rz</p><a href=\"M\xe4rz.html\">m</a>"}},
       {"/M%C3%A4rz.html", {200, "<p>Spring</p>"}},
+      {"/errors.html",
+       {200,
+        "<p>Errors</p><a href=gone.html>gone</a><a href=fails.html>fails</a>"
+        "<a href=p1.html>one</a><a href=p3.html>three</a>"}},
+      {"/gone.html", {410, "<p>Gone</p><a href=x.html>x</a>"}},
+      {"/fails.html", {503, "<p>Error code: 503</p>"}},
+      {"/waits.html",
+       {200,
+        "<p>Waits</p><a href=p1.html>one</a><a href=slow.html>slow</a>"
+        "<a href=p3.html>three</a>"}},
+      {"/slow.html", {200, "", "", true}},
   }};
   test::TempDir dir;
   RecordingProgress progress;
@@ -79,25 +91,28 @@ class CrawlTest : public ::testing::Test {
 };
 
 TEST_F(CrawlTest, BreadthFirstOnTheServerFollowingOnlyLinksThatQualify) {
-  korpus.crawlWeb(server.url("/index.html"), 100, "server");
   // Not followed: another server, links with "#", https on an http crawl. Repeats are skipped;
   // "sub" and "sub/" are two pages, and so are the bare server address and "/"; links of the
   // redirected page resolve against the address asked for (/redirect), not /deep/target.html.
+  // The page that answers 404 is neither stored nor counted.
+  const CrawlOutcome outcome = korpus.crawlWeb(server.url("/index.html"), 100, "server");
   EXPECT_THAT(
       server.targets(),
       ElementsAre("/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "/", "/missing.html",
                   "/redirect", "/deep/target.html", "/notes.txt", "/sub/c.html", "/next.html"));
-  EXPECT_EQ(stored(),
-            urls({"/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "", "/missing.html",
-                  "/redirect", "/notes.txt", "/sub/c.html", "/next.html"}));
+  EXPECT_EQ(stored(), urls({"/index.html", "/a.html", "/sub/b.html", "/sub/", "/sub", "",
+                            "/redirect", "/notes.txt", "/sub/c.html", "/next.html"}));
+  EXPECT_EQ(korpus.file_get(server.url("")), "Root");
+  EXPECT_EQ(outcome.stored, 10u);
+  EXPECT_EQ(outcome.skippedErrorPages, 1u);
+  EXPECT_FALSE(outcome.stopped);
   for (const auto& request : server.requests())
     EXPECT_EQ(request.host, server.root().substr(7)) << request.target;
-  EXPECT_EQ(korpus.file_get(server.url("/missing.html")), "Not Found");
   EXPECT_EQ(korpus.file_get(server.url("/redirect")), "Target\n\nnext");
   EXPECT_EQ(korpus.file_get(server.url("/index.html")),
             "Start\n\nA B A other server part top sub/ sub https bare 404 moved notes");
   EXPECT_EQ(progress.calls.front(), "max 100");
-  EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "step"), 11);
+  EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "step"), 10);
   EXPECT_EQ(progress.calls.back(), "reset");
 }
 
@@ -154,6 +169,7 @@ class CrawlScopeTest : public CrawlTest {
       {"/dir/target.html", {200, "<p>Target</p><a href=\"" + otherPort.root() + "\">o</a>"}},
       {"/dir/more.html", {200, "<p>More</p>"}},
       {"/up.html", {200, "<p>Up</p>"}},
+      {"/dir/%2e%2e/up.html", {200, "<p>Up, spelt otherwise</p>"}},
       {"/dirt.html", {200, "<p>Dirt</p>"}},
   }};
 };
@@ -222,6 +238,62 @@ TEST_F(CrawlTest, APageWithoutTextIsFetchedTwiceThenEndsTheCrawlKeepingEarlierPa
   EXPECT_THAT(progress.calls, ElementsAre("max 5", "step", "step"));  // the bar stays where it was
   EXPECT_TRUE(sqlite3_get_autocommit(korpus.db)) << "the pages before the failure are committed";
   EXPECT_EQ(stored(), urls({"/chain.html", "/p1.html"}));
+}
+
+TEST_F(CrawlTest, PagesThatAnswerWithAnErrorStatusAreSkippedAndCounted) {
+  // Error pages are not read for links either (x.html is linked only from the 410 page).
+  const HarvestOutcome crawl =
+      harvestWeb(korpus, {server.url("/errors.html"), 3}, "server", "utf_8");
+  EXPECT_THAT(server.targets(),
+              ElementsAre("/errors.html", "/gone.html", "/fails.html", "/p1.html", "/p3.html"));
+  EXPECT_EQ(stored(), urls({"/errors.html", "/p1.html", "/p3.html"}));
+  EXPECT_EQ(crawl.pages.stored, 3u);
+  EXPECT_EQ(crawl.pages.skippedErrorPages, 2u);
+  EXPECT_EQ(crawl.singlePageError, 0);
+  EXPECT_THAT(progress.calls, ElementsAre("max 3", "step", "step", "step", "reset"));
+
+  // One page is added whatever its status, which the outcome names.
+  const HarvestOutcome single =
+      harvestWeb(korpus, {server.url("/fails.html"), 1}, "server", "utf_8");
+  EXPECT_EQ(korpus.file_get(server.url("/fails.html")), "Error code: 503");
+  EXPECT_EQ(single.pages.stored, 1u);
+  EXPECT_EQ(single.singlePageError, 503);
+  EXPECT_EQ(harvestWeb(korpus, {server.url("/p1.html"), 1}, "server", "utf_8").singlePageError, 0);
+}
+
+// Asks to stop once the server holds a request for /slow.html, which it never answers.
+class StopWhenSlowPageAsked : public Progress {
+ public:
+  explicit StopWhenSlowPageAsked(const LocalHttpServer& server) : server_(server) {}
+  void setMaximum(std::int64_t) override {}
+  void step() override {}
+  void reset() override {}
+  bool stopRequested() const override {
+    const std::vector<std::string> targets = server_.targets();
+    return std::find(targets.begin(), targets.end(), "/slow.html") != targets.end();
+  }
+
+ private:
+  const LocalHttpServer& server_;
+};
+
+TEST_F(CrawlTest, AStopEndsAFetchThatTheServerNeverAnswersAndKeepsTheEarlierPages) {
+  // Without the stop the fetch would end only at its time limit, with a failure.
+  StopWhenSlowPageAsked stop(server);
+  korpus.master = &stop;
+  const HarvestOutcome crawl =
+      harvestWeb(korpus, {server.url("/waits.html"), 5}, "server", "utf_8");
+  EXPECT_TRUE(crawl.pages.stopped);
+  EXPECT_EQ(crawl.pages.stored, 2u);
+  EXPECT_THAT(server.targets(), ElementsAre("/waits.html", "/p1.html", "/slow.html"));
+  EXPECT_EQ(stored(), urls({"/p1.html", "/waits.html"}));
+
+  const HarvestOutcome single =
+      harvestWeb(korpus, {server.url("/slow.html"), 1}, "server", "utf_8");
+  EXPECT_TRUE(single.pages.stopped);
+  EXPECT_EQ(single.pages.stored, 0u);
+  EXPECT_EQ(stored(), urls({"/p1.html", "/waits.html"}));
+  EXPECT_TRUE(sqlite3_get_autocommit(korpus.db)) << "a stopped harvest commits";
 }
 
 TEST_F(CrawlTest, AFailedRequestEndsTheCrawl) {

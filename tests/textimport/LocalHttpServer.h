@@ -78,6 +78,10 @@ class LocalHttpServer {
     std::lock_guard lock(mutex_);
     return log_;
   }
+  void clearLog() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+  }
   std::vector<std::string> targets() const {
     std::vector<std::string> targets;
     for (const LoggedRequest& request : requests()) targets.push_back(request.target);

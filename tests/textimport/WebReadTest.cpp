@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "LocalHttpServer.h"
 #include "TestFiles.h"
 #include "base/Error.h"
@@ -86,6 +91,29 @@ TEST_F(WebReadTest, ARequestFailsAfterItsTimeLimit) {
     ADD_FAILURE() << "an unanswered request returned";
   } catch (const Error& error) {
     EXPECT_THAT(error.what(), HasSubstr("time limit"));
+  }
+}
+
+TEST_F(WebReadTest, AStopEndsARequestThatTheServerNeverAnswers) {
+  // The stop turns true once the server holds the request, which it never answers: only the stop
+  // can end the fetch before the time limit (which would end it with another kind).
+  const StopRequest stopOnceAsked = [this] { return server.requests().size() == 1; };
+  HttpLimits watchdog;
+  watchdog.totalTimeoutSeconds = 60;
+  const std::vector<std::pair<std::string, std::function<void()>>> fetches = {
+      {"httpGet", [&] { httpGet(server.url("/slow"), watchdog, {}, stopOnceAsked); }},
+      {"ConvertText", [&] { ConvertText(server.url("/slow"), "utf-8", stopOnceAsked); }},
+  };
+  for (const auto& [name, fetch] : fetches) {
+    try {
+      fetch();
+      ADD_FAILURE() << name << ": an unanswered request returned";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::Stopped) << name << ": " << error.what();
+      EXPECT_THAT(error.what(), HasSubstr("Cannot fetch \"" + server.url("/slow") + "\": stopped"));
+    }
+    EXPECT_THAT(server.targets(), ElementsAre("/slow")) << name;
+    server.clearLog();
   }
 }
 
