@@ -1,8 +1,9 @@
 // The concordance searches that other views hand to the concordance: two terms within a distance
 // (the query builder), the lines of a collocate in its node's window, the lines of an n-gram.
 //
-// The distance between two terms is counted in runs of word characters (\w) separated by runs of
-// other characters (\W), the way the query builder has always counted it; a token with a joiner
+// The distance between two terms is counted in runs of word characters (\w, which the search
+// language reads with combining marks, as the tokeniser does) separated by runs of other
+// characters (\W), the way the query builder has always counted it; a token with a joiner
 // inside ("don't", "well-known") counts as two words there.
 #pragma once
 
