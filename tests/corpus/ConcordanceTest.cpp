@@ -92,6 +92,21 @@ TEST_F(ConcordanceTest, UnicodeWordCharactersAndCaseRules) {
   EXPECT_THAT(conc("übel", 1, 1, "0", "0"), ElementsAre("|übel|", "|ÜBEL|"));
 }
 
+// Vowel signs and the virama are marks inside a word: a whole-word search finds a Hindi word where
+// it stands alone, and neither it nor its stem inside a longer word.
+TEST_F(ConcordanceTest, WholeWordsInScriptsWithCombiningMarks) {
+  const std::string hindi = "\u0939\u093F\u0928\u094D\u0926\u0940";  // Hindi (language)
+  const std::string bhasha = "\u092D\u093E\u0937\u093E";             // language
+  const std::string bhash = "\u092D\u093E\u0937";                    // its stem, ends in a letter
+  const std::string hindiSpeaker = hindi + "\u092D\u093E\u0937\u0940";  // one word
+  k.file_add("a", hindi + " " + bhasha + ", " + hindiSpeaker + " " + hindi + ".");
+  EXPECT_THAT(conc(hindi, 1, 0, "0", "0"), ElementsAre("|" + hindi + "|", "|" + hindi + "|"));
+  EXPECT_THAT(conc(bhash, 1, 0, "0", "0"), IsEmpty());
+  EXPECT_THAT(conc(bhash, 0, 0, "0", "0"), ::testing::SizeIs(2)) << "found as a part of words";
+  EXPECT_THAT(conc(hindi + " " + bhasha, 1, 0, "1", "1"),
+              ElementsAre("|" + hindi + " " + bhasha + "|,"));
+}
+
 TEST_F(ConcordanceTest, ProgressCountsEveryTextAndStepsPerScannedText) {
   k.file_add("a", "Haus");
   k.file_add("b", "Hof");
