@@ -93,7 +93,7 @@ const CodePointKinds& codePointKinds() {
   return kinds;
 }
 
-enum class CharClass : std::uint8_t { Separator, Joiner, Word, SpacelessWord, NonAscii };
+enum class CharClass : std::uint8_t { Separator, Joiner, Word, NonAscii };
 
 constexpr std::array<CharClass, 256> kByteClasses = [] {
   std::array<CharClass, 256> classes{};
@@ -108,14 +108,9 @@ constexpr std::array<CharClass, 256> kByteClasses = [] {
   return classes;
 }();
 
-// Classifies the character at text[pos] and advances pos past it. A malformed byte is a
-// separator of its own; a mark is a word character.
-inline CharClass classifyAt(std::string_view text, std::size_t& pos) {
-  const CharClass byteClass = kByteClasses[static_cast<unsigned char>(text[pos])];
-  if (byteClass != CharClass::NonAscii) {
-    ++pos;
-    return byteClass;
-  }
+// The class of the character from a lead byte from 0x80 up at text[pos]; advances pos past it.
+// Sets spaceless for a word character of a spaceless script (and leaves it alone otherwise).
+CharClass classifyNonAsciiAt(std::string_view text, std::size_t& pos, bool& spaceless) {
   const char32_t cp = utf8::decode(text, pos);
   if (cp == utf8::kInvalid) return CharClass::Separator;
   if (cp == kMiddleDot) return CharClass::Joiner;
@@ -123,10 +118,21 @@ inline CharClass classifyAt(std::string_view text, std::size_t& pos) {
     case CodePointKind::Separator:
       return CharClass::Separator;
     case CodePointKind::SpacelessWord:
-      return CharClass::SpacelessWord;
+      spaceless = true;
+      return CharClass::Word;
     default:
       return CharClass::Word;
   }
+}
+
+// Classifies the character at text[pos] and advances pos past it; sets spaceless as above. A
+// malformed byte is a separator of its own; a mark is a word character.
+inline CharClass classifyAt(std::string_view text, std::size_t& pos, bool& spaceless) {
+  const CharClass byteClass = kByteClasses[static_cast<unsigned char>(text[pos])];
+  if (byteClass == CharClass::NonAscii) [[unlikely]]
+    return classifyNonAsciiAt(text, pos, spaceless);
+  ++pos;
+  return byteClass;
 }
 
 bool isJoiner(char32_t cp) { return cp == U'\'' || cp == U'-' || cp == kMiddleDot; }
@@ -190,7 +196,6 @@ bool isSpacelessScriptChar(char32_t cp) {
 
 void Tokeniser::splitSpaceless(std::string_view run) {
   pending_.clear();
-  nextPending_ = 0;
   // Cut the run into pieces of spaceless-script characters and pieces of others; a mark stays
   // with the piece it follows.
   std::size_t pieceBegin = 0;
@@ -218,38 +223,41 @@ void Tokeniser::splitSpaceless(std::string_view run) {
 }
 
 bool Tokeniser::next(std::string_view& token) {
-  if (nextPending_ < pending_.size()) {
-    token = pending_[nextPending_++];
+  if (pendingLeft_ > 0) [[unlikely]] {
+    token = pending_[pending_.size() - pendingLeft_--];
     return true;
   }
-  const std::size_t size = text_.size();
+  // Locals, not members, so that the loops keep them in registers.
+  const std::string_view text = text_;
+  const std::size_t size = text.size();
+  std::size_t pos = pos_;
   // A token starts at the first word character of a run; joiners before it are stripped.
+  // Whether the token holds a character of a spaceless script: only word characters set it.
+  bool spaceless = false;
   std::size_t start;
-  CharClass first;
   do {
-    if (pos_ >= size) return false;
-    start = pos_;
-    first = classifyAt(text_, pos_);
-  } while (first != CharClass::Word && first != CharClass::SpacelessWord);
-  bool spaceless = first == CharClass::SpacelessWord;
-  // It ends after the last word character of the run; joiners after that are stripped.
-  std::size_t end = pos_;
-  while (pos_ < size) {
-    const CharClass c = classifyAt(text_, pos_);
-    if (c == CharClass::Word) {
-      end = pos_;
-    } else if (c == CharClass::SpacelessWord) {
-      end = pos_;
-      spaceless = true;
-    } else if (c == CharClass::Separator) {
-      break;
+    if (pos >= size) {
+      pos_ = pos;
+      return false;
     }
+    start = pos;
+  } while (classifyAt(text, pos, spaceless) != CharClass::Word);
+  // It ends after the last word character of the run; joiners after that are stripped.
+  std::size_t end = pos;
+  while (pos < size) {
+    const CharClass c = classifyAt(text, pos, spaceless);
+    if (c == CharClass::Word)
+      end = pos;
+    else if (c == CharClass::Separator)
+      break;
   }
-  token = text_.substr(start, end - start);
+  pos_ = pos;
+  token = text.substr(start, end - start);
   if (!spaceless) return true;
   splitSpaceless(token);
   // A run with a spaceless-script character always yields at least that character's word.
-  token = pending_[nextPending_++];
+  token = pending_.front();
+  pendingLeft_ = pending_.size() - 1;
   return true;
 }
 

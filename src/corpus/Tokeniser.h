@@ -45,8 +45,8 @@ class Tokeniser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  std::vector<std::string_view> pending_;  // the words of the last split run not yet handed out
-  std::size_t nextPending_ = 0;
+  std::vector<std::string_view> pending_;  // the words of the last split run
+  std::size_t pendingLeft_ = 0;            // how many of them, from the end, are still to come
 };
 
 std::vector<std::string_view> tokenise(std::string_view text);
