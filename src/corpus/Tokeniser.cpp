@@ -108,31 +108,42 @@ constexpr std::array<CharClass, 256> kByteClasses = [] {
   return classes;
 }();
 
-// The class of the character from a lead byte from 0x80 up at text[pos]; advances pos past it.
-// Sets spaceless for a word character of a spaceless script (and leaves it alone otherwise).
-CharClass classifyNonAsciiAt(std::string_view text, std::size_t& pos, bool& spaceless) {
+// What classifyNonAscii found: the class of the character and where the next one starts, packed
+// so that it comes back in registers.
+struct NonAsciiChar {
+  std::size_t next;
+  CharClass charClass;
+  bool spaceless;  // a word character of a spaceless script
+};
+
+// The character from a lead byte from 0x80 up at text[pos].
+NonAsciiChar classifyNonAscii(std::string_view text, std::size_t pos) {
   const char32_t cp = utf8::decode(text, pos);
-  if (cp == utf8::kInvalid) return CharClass::Separator;
-  if (cp == kMiddleDot) return CharClass::Joiner;
+  if (cp == utf8::kInvalid) return {pos, CharClass::Separator, false};
+  if (cp == kMiddleDot) return {pos, CharClass::Joiner, false};
   switch (codePointKinds().of(cp)) {
     case CodePointKind::Separator:
-      return CharClass::Separator;
+      return {pos, CharClass::Separator, false};
     case CodePointKind::SpacelessWord:
-      spaceless = true;
-      return CharClass::Word;
+      return {pos, CharClass::Word, true};
     default:
-      return CharClass::Word;
+      return {pos, CharClass::Word, false};
   }
 }
 
-// Classifies the character at text[pos] and advances pos past it; sets spaceless as above. A
-// malformed byte is a separator of its own; a mark is a word character.
+// Classifies the character at text[pos] and advances pos past it; sets spaceless for a word
+// character of a spaceless script and leaves it alone otherwise. A malformed byte is a separator
+// of its own; a mark is a word character.
 inline CharClass classifyAt(std::string_view text, std::size_t& pos, bool& spaceless) {
   const CharClass byteClass = kByteClasses[static_cast<unsigned char>(text[pos])];
-  if (byteClass == CharClass::NonAscii) [[unlikely]]
-    return classifyNonAsciiAt(text, pos, spaceless);
-  ++pos;
-  return byteClass;
+  if (byteClass != CharClass::NonAscii) [[likely]] {
+    ++pos;
+    return byteClass;
+  }
+  const NonAsciiChar c = classifyNonAscii(text, pos);
+  pos = c.next;
+  spaceless |= c.spaceless;
+  return c.charClass;
 }
 
 bool isJoiner(char32_t cp) { return cp == U'\'' || cp == U'-' || cp == kMiddleDot; }
