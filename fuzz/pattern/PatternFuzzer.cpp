@@ -26,7 +26,8 @@
 namespace {
 
 constexpr std::string_view kDefaultText =
-    "Käse, Brot und Wein – 42 Äpfel.\nΚαλημέρα κόσμε! ÿ 𝔘𝔫𝔦 ok\r\n日本語 テキスト x_y-z हिन्दी cafe\u0301";
+    "Käse, Brot und Wein – 42 Äpfel.\nΚαλημέρα κόσμε! ÿ 𝔘𝔫𝔦 ok\r\n日本語 テキスト x_y-z "
+    "हिन्दी cafe\u0301";
 
 bool isBoundary(std::string_view text, std::size_t pos) {
   return pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;

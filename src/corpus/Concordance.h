@@ -18,8 +18,8 @@ namespace quillory {
 
 // The pattern of a search for `such`: "\b" before and after it (as text, no group) for whole
 // words, which the search language reads with combining marks as word characters (so a Hindi
-// word is not found inside a longer one), then "(?i)" in front for a search that ignores case. A text has lines exactly when
-// "txt REGEXP pattern" holds.
+// word is not found inside a longer one), then "(?i)" in front for a search that ignores case.
+// A text has lines exactly when "txt REGEXP pattern" holds.
 std::string concordancePattern(const std::string& such, bool ganzWort, bool grossklein);
 
 // concordancePattern compiled. Throws quillory::Error for an expression that does not compile,
