@@ -90,7 +90,9 @@ TEST(NormaliserTest, ComposesCanonicallyEqualSpellings) {
       {"\u0958", "\u0915\u093C"},                 // excluded from composition: the text grows
       {"\u2018cafe\u0301\u2019", "'caf\u00E9'"},  // with the quotation marks
       {"e\xFF\u0301", "e\xFF\u0301"},             // nothing composes across a malformed byte
-      {"\xFF" "e\u0301\xFF", "\xFF\u00E9\xFF"},
+      {"\xFF"
+       "e\u0301\xFF",
+       "\xFF\u00E9\xFF"},
       {"\u00E9\u0915\u093F", "\u00E9\u0915\u093F"},  // already composed
   };
   for (const auto& c : cases) {
