@@ -3,8 +3,10 @@
 // optionally a NUL byte and the text to search; without one, a fixed text with letters of several
 // scripts and line breaks is searched.
 //
-// What must hold: the translation only inserts bytes (the "0" of "{0,"), keeps every other byte
-// in order and maps each byte of its output to a position of the pattern; every hit lies inside
+// What must hold: the translation maps each byte of its output to a position of the pattern, in
+// order; it only inserts bytes (the "0" of "{0,") and spells out the word classes and boundaries
+// (\w \W \b \B, [:word:] [:^word:], and the end of a class that held \W), so a pattern without
+// a backslash or "[:" keeps every byte; every hit lies inside
 // the text, at or after where the search started, and begins and ends between characters (a hit
 // that splits a character would put broken UTF-8 into concordance lines). A quillory::Error
 // (invalid pattern, text that is not UTF-8, match limit) is an expected outcome; anything else is a
@@ -24,10 +26,18 @@
 namespace {
 
 constexpr std::string_view kDefaultText =
-    "Käse, Brot und Wein – 42 Äpfel.\nΚαλημέρα κόσμε! ÿ 𝔘𝔫𝔦 ok\r\n日本語 テキスト x_y-z";
+    "Käse, Brot und Wein – 42 Äpfel.\nΚαλημέρα κόσμε! ÿ 𝔘𝔫𝔦 ok\r\n日本語 テキスト x_y-z "
+    "हिन्दी cafe\u0301";
 
 bool isBoundary(std::string_view text, std::size_t pos) {
   return pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+}
+
+// Whether the translation may write other bytes for what stands at the start of rest.
+bool isSpelledOut(std::string_view rest) {
+  for (const std::string_view from : {"\\w", "\\W", "\\b", "\\B", "[:word:]", "[:^word:]", "]"})
+    if (rest.starts_with(from)) return true;
+  return false;
 }
 
 void checkTranslation(std::string_view pattern) {
@@ -39,9 +49,14 @@ void checkTranslation(std::string_view pattern) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (origin[i] >= pattern.size() || origin[i] > origin[i + 1]) std::abort();
     // An inserted byte shares its origin with the byte after it.
-    if (origin[i] != origin[i + 1]) kept.push_back(out[i]);
+    if (origin[i] == origin[i + 1]) continue;
+    kept.push_back(out[i]);
+    if (out[i] != pattern[origin[i]] && !isSpelledOut(pattern.substr(origin[i]))) std::abort();
   }
-  if (kept != pattern) std::abort();
+  if (pattern.find('\\') == std::string_view::npos &&
+      pattern.find("[:") == std::string_view::npos && kept != pattern) {
+    std::abort();
+  }
 }
 
 void searchAll(const pcre2_code* code, std::string_view text) {

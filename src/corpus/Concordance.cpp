@@ -1,5 +1,7 @@
 #include "corpus/Concordance.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -60,24 +62,38 @@ class StopQuestions {
 // Hits found, and lines written, between two questions.
 constexpr std::size_t kLinesBetweenStopQuestions = 4096;
 
-// The byte offset `count` characters before pos (at most back to 0).
+// Whether the character at pos is a combining mark (Mn, Mc, Me), which is drawn on the character
+// before it.
+bool isMarkAt(std::string_view text, std::size_t pos) {
+  if (static_cast<unsigned char>(text[pos]) < 0x80) return false;
+  const char32_t cp = utf8::decode(text, pos);
+  return cp != utf8::kInvalid && (U_GET_GC_MASK(static_cast<UChar32>(cp)) & U_GC_M_MASK) != 0;
+}
+
+// The byte offset `count` characters before pos (at most back to 0); a cut that would leave a
+// combining mark without the character it sits on goes back to that character.
 std::size_t charactersBack(std::string_view text, std::size_t pos, std::int64_t count) {
   if (count > 0 && static_cast<std::uint64_t>(count) <= pos &&
       isAscii(
           text.substr(pos - static_cast<std::size_t>(count), static_cast<std::size_t>(count)))) {
     return pos - static_cast<std::size_t>(count);
   }
+  if (count <= 0) return pos;
   for (; count > 0 && pos > 0; --count) pos = previousCharacter(text, pos);
+  while (pos > 0 && isMarkAt(text, pos)) pos = previousCharacter(text, pos);
   return pos;
 }
 
-// The byte offset `count` characters after pos (at most up to the end).
+// The byte offset `count` characters after pos (at most up to the end); the combining marks on
+// the last character are taken along.
 std::size_t charactersForward(std::string_view text, std::size_t pos, std::int64_t count) {
-  if (count > 0 && static_cast<std::uint64_t>(count) <= text.size() - pos &&
-      isAscii(text.substr(pos, static_cast<std::size_t>(count)))) {
+  if (count > 0 && static_cast<std::uint64_t>(count) < text.size() - pos &&
+      isAscii(text.substr(pos, static_cast<std::size_t>(count) + 1))) {
     return pos + static_cast<std::size_t>(count);
   }
+  if (count <= 0) return pos;
   for (; count > 0 && pos < text.size(); --count) pos = nextCharacter(text, pos);
+  while (pos < text.size() && isMarkAt(text, pos)) pos = nextCharacter(text, pos);
   return pos;
 }
 

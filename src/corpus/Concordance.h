@@ -30,8 +30,9 @@ HitBounds hitBoundsOf(int ganzWort);
 std::string tokenBounds(std::string_view pattern);
 
 // The pattern of a search for `such`: for whole words "\b" before and after it (as text, no
-// group), for whole tokens tokenBounds of it, then "(?i)" in front for a search that ignores case.
-// A text has lines exactly when "txt REGEXP pattern" holds.
+// group), which the search language reads with combining marks as word characters (so a Hindi
+// word is not found inside a longer one), for whole tokens tokenBounds of it, then "(?i)" in front
+// for a search that ignores case. A text has lines exactly when "txt REGEXP pattern" holds.
 std::string concordancePattern(const std::string& such, HitBounds bounds, bool grossklein);
 
 // concordancePattern compiled. Throws quillory::Error for an expression that does not compile,

@@ -1,11 +1,11 @@
 // The concordance searches that other views hand to the concordance: two terms within a distance
 // (the query builder), the lines of a form, of a collocate in its node's window and of an n-gram.
 //
-// The query builder counts the distance between two terms in runs of word characters (\w)
-// separated by runs of other characters (\W), the way it has always counted it; a token with a
-// joiner inside ("don't", "well-known") counts as two words there. The searches of forms,
-// collocates and n-grams are whole-token searches that count tokens as the tokeniser cuts them,
-// so that their lines are the tokens that the lists counted.
+// The query builder counts the distance between two terms in runs of word characters (\w, with
+// combining marks as the tokeniser has them) separated by runs of other characters (\W), the way
+// it has always counted it; a token with a joiner inside ("don't", "well-known") counts as two
+// words there. The searches of forms, collocates and n-grams are whole-token searches that count
+// tokens as the tokeniser cuts them, so that their lines are the tokens that the lists counted.
 #pragma once
 
 #include <string>

@@ -260,6 +260,8 @@ void Korpus::file_add(const std::string& filename, std::string txt, const std::s
   // The text is held once: a text of a gigabyte must not cost several.
   std::string text = std::move(txt);
   normaliseInPlace(text);
+  // Composing can lengthen a text (a few characters decompose in Form C).
+  if (static_cast<std::int64_t>(text.size()) > longest) throw Error(tooLong(filename, longest));
   const bool hadChanges = database.inTransaction();
   try {
     Savepoint change(database);

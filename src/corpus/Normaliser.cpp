@@ -1,7 +1,14 @@
 #include "corpus/Normaliser.h"
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "base/Error.h"
+#include "base/Utf8.h"
 
 namespace quillory {
 
@@ -44,9 +51,7 @@ Replacement replacementAt(std::string_view text, std::size_t pos) {
   }
 }
 
-}  // namespace
-
-void normaliseInPlace(std::string& text) {
+void replacePunctuationInPlace(std::string& text) {
   // Unchanged runs move down over the bytes that replacements saved, once each.
   std::size_t written = 0;
   std::size_t copiedUpTo = 0;
@@ -74,6 +79,61 @@ void normaliseInPlace(std::string& text) {
   }
   keepRunUpTo(text.size());
   text.resize(written);
+}
+
+const icu::Normalizer2& nfc() {
+  static const icu::Normalizer2* const instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* made = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+      throw Error(std::string("Unicode normalisation is not available: ") + u_errorName(status));
+    return made;
+  }();
+  return *instance;
+}
+
+// Puts text in Form C. Every character below U+0300 is in Form C and starts no composition with
+// what precedes it, so a text without a UTF-8 byte from 0xCC up is already composed.
+void composeInPlace(std::string& text) {
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return static_cast<unsigned char>(c) >= 0xCC; })) {
+    return;
+  }
+  const icu::Normalizer2& normalizer = nfc();
+  const std::string_view all(text);
+  std::string composed;
+  bool changed = false;
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    const std::string_view rest = all.substr(pos);
+    const std::size_t invalid = utf8::firstInvalid(rest);
+    const std::string_view stretch = rest.substr(0, invalid);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::StringPiece piece(stretch.data(), static_cast<int32_t>(stretch.size()));
+    if (!changed && !normalizer.isNormalizedUTF8(piece, status) && U_SUCCESS(status)) {
+      changed = true;
+      composed.reserve(all.size() + all.size() / 8);
+      composed.append(all.substr(0, pos));
+    }
+    if (changed) {
+      icu::StringByteSink<std::string> sink(&composed);
+      normalizer.normalizeUTF8(0, piece, sink, nullptr, status);
+      if (U_FAILURE(status)) composed.append(stretch);
+    }
+    pos += stretch.size();
+    if (invalid != std::string_view::npos) {  // one malformed byte, copied as it is
+      if (changed) composed.push_back(all[pos]);
+      ++pos;
+    }
+  }
+  if (changed) text = std::move(composed);
+}
+
+}  // namespace
+
+void normaliseInPlace(std::string& text) {
+  replacePunctuationInPlace(text);
+  composeInPlace(text);
 }
 
 std::string normalise(std::string_view text) {

@@ -1,11 +1,12 @@
 // Regular expressions of the program's search language, compiled for PCRE2.
 //
-// A pattern is first translated from the search language (PatternTranslation.h: "{,3}" and "{,}")
-// and then compiled in UTF mode with Unicode properties for \w, \b, \d and the POSIX classes (so
-// \w matches "ä"), and with "." matching line breaks too. "\C" (one byte, whatever character it
-// belongs to) is refused: every match begins and ends between characters. Inline flags such as a
-// leading "(?i)" work as PCRE2 defines them. The REGEXP function of the store and the concordance
-// scan both compile through here, so they read every pattern alike.
+// A pattern is first translated from the search language (PatternTranslation.h: "{,3}" and "{,}",
+// and \w, \W, \b, \B with combining marks as word characters) and then compiled in UTF mode with
+// Unicode properties for \d and the POSIX classes (so \w matches "ä" and "ि"), and with "."
+// matching line breaks too. "\C" (one byte, whatever character it belongs to) is refused: every
+// match begins and ends between characters. Inline flags such as a leading "(?i)" work as PCRE2
+// defines them. The REGEXP function of the store and the concordance scan both compile through
+// here, so they read every pattern alike.
 #pragma once
 
 #include <pcre2.h>

@@ -72,5 +72,20 @@ TEST_F(ConcordanceQueriesTest, NgramLinesAllowAnyNonTokenCharactersBetweenTheTok
   EXPECT_THAT(hits(ngramConcordance("A B", false)), ::testing::IsEmpty());
 }
 
+// The words of a Hindi text, whose vowel signs and virama are marks, counted as the tokeniser
+// counts them.
+TEST_F(ConcordanceQueriesTest, WordsWithCombiningMarksCountAsOneWord) {
+  const std::string hindi = "\u0939\u093F\u0928\u094D\u0926\u0940";
+  const std::string bhasha = "\u092D\u093E\u0937\u093E";
+  const std::string nahin = "\u0928\u0939\u0940\u0902";
+  korpus_.file_add("one", hindi + " " + nahin + " " + bhasha + ". " + hindi + bhasha);
+  EXPECT_THAT(hits(collocateConcordance(hindi, bhasha, 0, 2, false)),
+              ::testing::ElementsAre(hindi + " " + nahin + " " + bhasha))
+      << "one word between them, not in the compound";
+  EXPECT_THAT(hits(collocateConcordance(hindi, bhasha, 0, 1, false)), ::testing::IsEmpty());
+  EXPECT_THAT(hits(ngramConcordance(nahin + " " + bhasha, false)),
+              ::testing::ElementsAre(nahin + " " + bhasha));
+}
+
 }  // namespace
 }  // namespace quillory

@@ -63,6 +63,22 @@ TEST_F(ConcordanceTest, HitsOverlapAndContextsAreCutByCodePoints) {
       << "plain ASCII next to other characters, and other characters inside the widths";
 }
 
+// A context cut never leaves a combining mark without the character it sits on: the left one
+// goes back to that character, the right one takes the marks of its last character along.
+TEST_F(ConcordanceTest, ContextsKeepCombiningMarksWithTheirCharacter) {
+  k.file_add("a", "aq\u0323\u0301Xq\u0323\u0301b");
+  EXPECT_THAT(conc("X", 0, 0, "1", "1"), ElementsAre("q\u0323\u0301|X|q\u0323\u0301"));
+  EXPECT_THAT(conc("X", 0, 0, "2", "2"), ElementsAre("q\u0323\u0301|X|q\u0323\u0301"));
+  EXPECT_THAT(conc("X", 0, 0, "0", "0"), ElementsAre("|X|"));
+  k.file_del("a");
+  // "Hindi is a language": two characters before the second word are the space and a vowel sign.
+  k.file_add("b", "\u0939\u093F\u0928\u094D\u0926\u0940 \u092D\u093E\u0937\u093E \u0939\u0948");
+  EXPECT_THAT(conc("\u092D\u093E\u0937\u093E", 1, 0, "2", "1"),
+              ElementsAre("\u0926\u0940 |\u092D\u093E\u0937\u093E| "));
+  EXPECT_THAT(conc("\u092D\u093E\u0937\u093E", 1, 0, "0", "2"),
+              ElementsAre("|\u092D\u093E\u0937\u093E| \u0939\u0948"));
+}
+
 TEST_F(ConcordanceTest, WholeWordsCaseAndLineBreaks) {
   k.file_add("a", "aaaa aa Haus HAUS haus Hausflur Bahnhof Hofe");
   k.file_add("b", "a\nb");
@@ -119,6 +135,21 @@ TEST_F(ConcordanceTest, UnicodeWordCharactersAndCaseRules) {
                           "|\U0001D518x|"))
       << "by hit in German order: ǅ as dž, İ as i, ß as ss, 𝔘 as u";
   EXPECT_THAT(conc("übel", 1, 1, "0", "0"), ElementsAre("|übel|", "|ÜBEL|"));
+}
+
+// Vowel signs and the virama are marks inside a word: a whole-word search finds a Hindi word where
+// it stands alone, and neither it nor its stem inside a longer word.
+TEST_F(ConcordanceTest, WholeWordsInScriptsWithCombiningMarks) {
+  const std::string hindi = "\u0939\u093F\u0928\u094D\u0926\u0940";  // Hindi (language)
+  const std::string bhasha = "\u092D\u093E\u0937\u093E";             // language
+  const std::string bhash = "\u092D\u093E\u0937";                    // its stem, ends in a letter
+  const std::string hindiSpeaker = hindi + "\u092D\u093E\u0937\u0940";  // one word
+  k.file_add("a", hindi + " " + bhasha + ", " + hindiSpeaker + " " + hindi + ".");
+  EXPECT_THAT(conc(hindi, 1, 0, "0", "0"), ElementsAre("|" + hindi + "|", "|" + hindi + "|"));
+  EXPECT_THAT(conc(bhash, 1, 0, "0", "0"), IsEmpty());
+  EXPECT_THAT(conc(bhash, 0, 0, "0", "0"), ::testing::SizeIs(2)) << "found as a part of words";
+  EXPECT_THAT(conc(hindi + " " + bhasha, 1, 0, "1", "1"),
+              ElementsAre("|" + hindi + " " + bhasha + "|,"));
 }
 
 TEST_F(ConcordanceTest, ProgressCountsEveryTextAndStepsPerScannedText) {

@@ -138,6 +138,14 @@ TEST_F(FreqListTest, CaseFoldingGroupsUnicodeFormsAndFoldsTheFilter) {
   EXPECT_EQ(freq("alpha", 1, "0", "0", "ÜBER"), (List{{"über", 3}}));
 }
 
+TEST_F(FreqListTest, CanonicallyEqualSpellingsAreOneForm) {
+  // Decomposed and precomposed é, Greek alpha with oxia, with tonos and with a combining acute,
+  // the Kelvin sign and the letter K.
+  add("a", "cafe\u0301 caf\u00E9 cafe\u0301 \u1F71\u03BB\u03C6\u03B1 \u03AC\u03BB\u03C6\u03B1");
+  add("b", "\u03B1\u0301\u03BB\u03C6\u03B1 \u212A K \u212A \u212A");
+  EXPECT_EQ(freq(), (List{{"K", 4}, {"caf\u00E9", 3}, {"\u03AC\u03BB\u03C6\u03B1", 3}}));
+}
+
 TEST_F(FreqListTest, OrdersWithCodePointTieBreak) {
   add("a", "birne Apfel Birne Zahn an Bahn HAUS Haus haus");
   EXPECT_EQ(freq("alpha", 0, "0", "0", "[ABab]*"),

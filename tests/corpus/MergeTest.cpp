@@ -97,6 +97,44 @@ TEST_F(MergeTest, ThreeTextsOfACorpusArriveWithTheirCountsAndTheSourceStaysUntou
   EXPECT_EQ(fileHash(source), before);
 }
 
+// A corpus whose text and token rows an earlier version wrote (a decomposed accent, Hindi split
+// at its vowel signs) is read as it stands; merged into a new corpus, its text is composed and
+// tokenised by the present rule.
+TEST_F(MergeTest, ACorpusOfTheOldTokenRuleStaysAsItIsAndAMergeTokenisesItAnew) {
+  const std::string old = corpusWith("old.crp3", {{"a.txt", "placeholder"}});
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "UPDATE texte SET txt = 'cafe' || char(769) || ' ' || "
+                     "char(2361, 2367, 2344, 2381, 2342, 2368), anz_tokens = 4, anz_types = 4;"
+                     "DELETE FROM wortliste;"
+                     "INSERT INTO wortliste (wort, txt_id) SELECT w.column1, t.id FROM texte t, "
+                     "(VALUES ('cafe'), (char(2361)), (char(2344)), (char(2342))) w",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::uint64_t before = fileHash(old);
+  const auto forms = [](Korpus& k) {
+    std::vector<std::string> out;
+    for (const FreqEntry& e : k.getWordFreq("alpha")) out.push_back(e.form);
+    return out;
+  };
+  Korpus reader;
+  reader.db_open(old);
+  EXPECT_THAT(forms(reader), ElementsAre("cafe", "\u0926", "\u0928", "\u0939"));
+  EXPECT_EQ(reader.file_get("a.txt"), "cafe\u0301 \u0939\u093F\u0928\u094D\u0926\u0940");
+  reader.db_close();
+  EXPECT_EQ(fileHash(old), before);
+
+  Korpus& korpus = target();
+  korpus.db_import(old);
+  EXPECT_THAT(forms(korpus), ElementsAre("caf\u00E9", "\u0939\u093F\u0928\u094D\u0926\u0940"));
+  EXPECT_EQ(korpus.file_get("a.txt"), "caf\u00E9 \u0939\u093F\u0928\u094D\u0926\u0940");
+}
+
 TEST_F(MergeTest, AStopEndsAfterTheTextBeingStoredAndCommitsTheOnesBefore) {
   const std::string source =
       corpusWith("source.crp3", {{"a.txt", "eins"}, {"b.txt", "zwei"}, {"c.txt", "drei"}});

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <map>
@@ -73,14 +75,50 @@ TEST(NormaliserTest, CopiesMalformedBytesUnchanged) {
   for (const auto& c : cases) EXPECT_EQ(normalise(c.input), c.expected) << c.input;
 }
 
-// Written straight from the table, one code point at a time.
+// Canonically equal spellings come out as one, the composed one (Form C).
+TEST(NormaliserTest, ComposesCanonicallyEqualSpellings) {
+  const Case cases[] = {
+      {"cafe\u0301", "caf\u00E9"},
+      {"nai\u0308ve", "na\u00EFve"},
+      {"\u212A", "K"},                                           // Kelvin sign
+      {"\u2126", "\u03A9"},                                      // ohm sign
+      {"\u1F71\u03BB\u03C6\u03B1", "\u03AC\u03BB\u03C6\u03B1"},  // alpha with oxia
+      {"\u03B1\u0301", "\u03AC"},
+      {"Vie\u0302\u0323t", "Vi\u1EC7t"},  // marks in either order
+      {"Vie\u0323\u0302t", "Vi\u1EC7t"},
+      {"\u1112\u1161\u11AB", "\uD55C"},           // conjoining jamo
+      {"\u0958", "\u0915\u093C"},                 // excluded from composition: the text grows
+      {"\u2018cafe\u0301\u2019", "'caf\u00E9'"},  // with the quotation marks
+      {"e\xFF\u0301", "e\xFF\u0301"},             // nothing composes across a malformed byte
+      {"\xFF"
+       "e\u0301\xFF",
+       "\xFF\u00E9\xFF"},
+      {"\u00E9\u0915\u093F", "\u00E9\u0915\u093F"},  // already composed
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(normalise(c.input), c.expected) << c.input;
+    std::string inPlace = c.input;
+    normaliseInPlace(inPlace);
+    EXPECT_EQ(inPlace, c.expected) << c.input;
+  }
+}
+
+// Written straight from the table, one code point at a time, and then composed by ICU's UTF-16
+// interface in the stretches between malformed bytes.
 std::string normaliseByCodePoint(const std::string& text) {
   static const std::map<UChar32, char> table = {
       {0x201E, '"'},  {0x201C, '"'},  {0x201D, '"'},  {0x00AB, '"'},  {0x00BB, '"'},
       {0x201A, '\''}, {0x2018, '\''}, {0x2019, '\''}, {0x2039, '\''}, {0x203A, '\''},
       {0x2012, '-'},  {0x2013, '-'},  {0x2014, '-'},  {0x2015, '-'},
   };
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   std::string out;
+  icu::UnicodeString stretch;
+  const auto endStretch = [&] {
+    nfc->normalize(stretch, status).toUTF8String(out);
+    stretch.remove();
+  };
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
   int32_t pos = 0;
@@ -89,21 +127,25 @@ std::string normaliseByCodePoint(const std::string& text) {
     UChar32 c;
     U8_NEXT(bytes, pos, length, c);
     const auto it = table.find(c);
-    if (it != table.end())
-      out += it->second;
-    else
+    if (c < 0) {
+      endStretch();
       out.append(text, start, pos - start);
+    } else {
+      stretch.append(it != table.end() ? static_cast<UChar32>(it->second) : c);
+    }
   }
+  endStretch();
   return out;
 }
 
 TEST(NormaliserTest, AgreesWithACodePointReferenceOnRandomTexts) {
   const std::vector<std::string> alphabet = {
-      "a",      " ",        "\"",     "'",      "-",      "\u00E4", "\u00AB",
-      "\u00BB", "\u00AC",   "\u00AD", "\u201A", "\u201B", "\u201C", "\u201D",
-      "\u201E", "\u201F",   "\u2010", "\u2012", "\u2013", "\u2014", "\u2015",
-      "\u2018", "\u2019",   "\u2039", "\u203A", "\u2212", "\u4E2D", "\U0001F600",
-      "\xE2",   "\xE2\x80", "\xC2",   "\x80",   "\x9C",   "\xFF"};
+      "a",      " ",      "\"",     "'",          "-",      "\u00E4", "\u00AB", "\u00BB",
+      "\u00AC", "\u00AD", "\u201A", "\u201B",     "\u201C", "\u201D", "\u201E", "\u201F",
+      "\u2010", "\u2012", "\u2013", "\u2014",     "\u2015", "\u2018", "\u2019", "\u2039",
+      "\u203A", "\u2212", "\u4E2D", "\U0001F600", "e",      "\u0301", "\u0323", "\u0302",
+      "\u212A", "\u1F71", "\u0958", "\u2000",     "\u1112", "\u1161", "\u11AB", "\u0915",
+      "\u093C", "\u0CCC", "\xE2",   "\xE2\x80",   "\xC2",   "\x80",   "\x9C",   "\xFF"};
   std::mt19937 random(20240531);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> length(0, 30);

@@ -15,13 +15,13 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TEST(PatternTranslationTest, OnlyOpenLowerBoundsChange) {
+TEST(PatternTranslationTest, OpenLowerBoundsGetTheirZero) {
   const std::pair<std::string, std::string> cases[] = {
       {"a{,3}", "a{0,3}"},
       {"a{,}", "a{0,}"},
       {"(ab){,2}?c", "(ab){0,2}?c"},
       {"[xy]{,12}", "[xy]{0,12}"},
-      {"\\w{,3}\\b", "\\w{0,3}\\b"},
+      {"x\\d{,3}\\s", "x\\d{0,3}\\s"},
       {"a{2,3}b{2,}c{2}", "a{2,3}b{2,}c{2}"},
       // Not quantifiers: nothing to repeat, inside a class, escaped, quoted, in a comment.
       {"{,3}a", "{,3}a"},
@@ -63,6 +63,45 @@ TEST(PatternTranslationTest, CompiledPatternsFollowTheLanguage) {
   EXPECT_TRUE(matchesWhole("^.$", "\U0001D518")) << "one character beyond U+FFFF";
 }
 
+// \w, \W, \b, \B and the POSIX word class count combining marks as word characters, as the
+// tokeniser does: a vowel sign or a decomposed accent does not end a word.
+TEST(PatternTranslationTest, WordClassesHoldCombiningMarks) {
+  const std::string hindi = "\u0939\u093F\u0928\u094D\u0926\u0940";  // four letters, marks between
+  const std::string cafe = "cafe\u0301";
+  struct Case {
+    std::string pattern, text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"\\w+", hindi, true},
+      {"\\w+", cafe, true},
+      {"\\w", "\u0301", true},
+      {"\\W", "\u0301", false},
+      {"\\W", " ", true},
+      {"\\bcafe\\b", cafe, false},
+      {"\\bcafe\u0301\\b", cafe, true},
+      {"e\\B\u0301", cafe.substr(3), true},
+      {"\u0939\\b.*", hindi, false},
+      {"[\\w]+", hindi, true},
+      {"[[:word:]]+", hindi, true},
+      {"[\\W]", "\u093F", false},
+      {"[\\W]", ".", true},
+      {"[[:^word:]]", "\u094D", false},
+      {"[x\\W]", "x", true},
+      {"[x\\W]", "\u0301", false},
+      {"[^\\W]", "\u0301", true},
+      {"[^\\W]", "-", false},
+      {"[^x\\W]", "y", true},
+      {"[^x\\W]", "x", false},
+      {"[^x\\W]", "\u0301", true},
+      {"[\\W^]", "^", true},
+      {"[\\W^]", "a", false},
+      {"[]\\W]+", "] ]", true},
+      {"[\\b]", "\b", true},  // inside a class, \b is the backspace
+  };
+  for (const auto& c : cases) EXPECT_EQ(matchesWhole(c.pattern, c.text), c.matches) << c.pattern;
+}
+
 TEST(PatternTranslationTest, ErrorsNameThePositionInThePatternAsTyped) {
   const std::pair<std::string, std::string> cases[] = {
       {"a{,3}(b", "at character 8"},
@@ -70,6 +109,9 @@ TEST(PatternTranslationTest, ErrorsNameThePositionInThePatternAsTyped) {
       {"üü(", "at character 4"},
       {"ä\\C", "at character 2: \\C matches single bytes, which would split characters"},
       {"(?<=\\C)x", "at character 5: \\C matches single bytes"},
+      {"\\w\\b(", "at character 6"},
+      {"[x\\W](", "at character 7"},
+      {"[\\W", "at character 4"},
   };
   for (const auto& [pattern, where] : cases) {
     try {
