@@ -107,9 +107,7 @@ KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
   fold = new QCheckBox(gui_.text("KWfold"), options);
   column->addWidget(fold);
   auto* minimumRow = new QHBoxLayout;
-  minimum = new QSpinBox(options);
-  minimum->setRange(1, 1000000);
-  minimum->setValue(3);
+  minimum = newSpinBox(1, 1000000, 3, options);
   minimumRow->addWidget(minimum);
   minimumRow->addWidget(new QLabel(gui_.text("KWmin"), options), 1);
   column->addLayout(minimumRow);

@@ -11,6 +11,7 @@
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/ResultRowsModel.h"
+#include "app/SelectOnFocus.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/TokenIndex.h"
@@ -21,6 +22,7 @@ QSpinBox* newSpinBox(int lowest, int highest, int value, QWidget* parent) {
   auto* box = new QSpinBox(parent);
   box->setRange(lowest, highest);
   box->setValue(value);
+  selectAllOnFocus(box);
   return box;
 }
 

@@ -25,7 +25,8 @@ class GUI;
 class Progress;
 class TokenIndex;
 
-// A spin box on parent from lowest to highest, showing value.
+// A spin box on parent from lowest to highest, showing value, that selects its text when it gains
+// the focus (selectAllOnFocus).
 QSpinBox* newSpinBox(int lowest, int highest, int value, QWidget* parent);
 
 // Lays out page: the list, taking the spare width, left of the options, which stand at the top.
