@@ -2,6 +2,11 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <numeric>
+#include <string_view>
+
+#include "corpus/Collation.h"
+#include "corpus/Locale.h"
 
 namespace quillory {
 namespace {
@@ -101,11 +106,25 @@ void KeywordListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumns) return;
   emit layoutAboutToBeChanged();
   const bool up = order == Qt::AscendingOrder;
-  std::stable_sort(rows_.begin(), rows_.end(), [&](const KeywordRow& x, const KeywordRow& y) {
-    if (column == kForm)
-      return up ? x.keyword.form < y.keyword.form : y.keyword.form < x.keyword.form;
-    return up ? number(x, column) < number(y, column) : number(y, column) < number(x, column);
-  });
+  if (column == kForm) {
+    std::vector<std::string_view> forms;
+    forms.reserve(rows_.size());
+    for (const KeywordRow& shown : rows_) forms.push_back(shown.keyword.form);
+    const std::vector<std::uint32_t> ranks = wordListRanks(forms, collationLocaleFromEnvironment());
+    std::vector<std::size_t> places(rows_.size());
+    std::iota(places.begin(), places.end(), std::size_t{0});
+    std::sort(places.begin(), places.end(), [&](std::size_t x, std::size_t y) {
+      return up ? ranks[x] < ranks[y] : ranks[y] < ranks[x];
+    });
+    std::vector<KeywordRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const std::size_t place : places) sorted.push_back(std::move(rows_[place]));
+    rows_ = std::move(sorted);
+  } else {
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const KeywordRow& x, const KeywordRow& y) {
+      return up ? number(x, column) < number(y, column) : number(y, column) < number(x, column);
+    });
+  }
   emit layoutChanged();
 }
 

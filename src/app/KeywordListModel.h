@@ -35,7 +35,8 @@ class KeywordListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  // Stable: equal values keep their order; forms compare in code-point order.
+  // Stable: equal values keep their order; forms sort as the word list's alphabetical order
+  // (wordListRanks).
   void sort(int column, Qt::SortOrder order) override;
 
   // The row as the export and the clipboard write it: the cells joined by tabs, reals with four

@@ -218,6 +218,26 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QCOMPARE(forms(), QStringList({"alpha", "gamma", "beta", "delta"}));
   }
 
+  void formsGoInTheOrderOfTheWordList() {
+    start("{}");
+    newCorpus("target.crp3");
+    QVERIFY(gui().korpus != nullptr);
+    gui().korpus->file_add("/t/a",
+                           "Zug apfel Birne 10 2 Zug apfel Birne 10 2 Zug apfel Birne 10 2");
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(
+        corpusFile("ref.crp3", {{"/r/eins", "eins zwei drei vier fünf sechs sieben acht"}}));
+    tab().chooseReference();
+    tab().significance->setCurrentIndex(tab().significance->findData("1"));
+    gui().makeKeywords();
+    const QStringList alphabetical{"10", "2", "apfel", "Birne", "Zug"};
+    QCOMPARE(forms(), alphabetical);  // the ties of the log-likelihood
+    tab().list->sortByColumn(KeywordListModel::kForm, Qt::DescendingOrder);
+    QCOMPARE(forms(), QStringList(alphabetical.rbegin(), alphabetical.rend()));
+    tab().list->sortByColumn(KeywordListModel::kForm, Qt::AscendingOrder);
+    QCOMPARE(forms(), alphabetical);
+  }
+
   void aDoubleClickShowsTheConcordanceOfTheKeyword() {
     start("{}");
     targetAndReference();
