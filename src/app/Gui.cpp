@@ -36,6 +36,7 @@
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/ConcordanceQueries.h"
+#include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "corpus/WordCounts.h"
 #include "widgets/StatusBar.h"
@@ -377,6 +378,11 @@ QString GUI::failureMessage(const QString& what, std::exception_ptr failure) con
   QString reason;
   try {
     if (failure) std::rethrow_exception(failure);
+  } catch (const DatabaseError& error) {
+    // The text of its kind in the user's language, SQLite's words on a line of their own.
+    const char* key = errorKindKey(error.kind());
+    reason = key ? text(key) + "\n" + QString::fromStdString(error.databaseReason())
+                 : QString::fromStdString(error.what());
   } catch (const Error& error) {
     const char* key = errorKindKey(error.kind());
     reason = key ? text(key) : QString::fromStdString(error.what());

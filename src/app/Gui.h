@@ -219,8 +219,9 @@ class GUI : public QObject {
   // open corpus reports to it.
   Worker& worker() { return *worker_; }
   // The text of a warning box on a failure: `what`, then (after an empty line) the reason: the
-  // catalogue's text for the kind of a quillory::Error, else its English what(). A failure that
-  // is no quillory::Error adds no reason. With `what` empty, the reason alone.
+  // catalogue's text for the kind of a quillory::Error (for one of the corpus database followed
+  // by SQLite's reason on a line of its own), else its English what(). A failure that is no
+  // quillory::Error adds no reason. With `what` empty, the reason alone.
   QString failureMessage(const QString& what, std::exception_ptr failure) const;
 
   // What the `done` of an analysis does first: with no failure returns false; else shows a stop

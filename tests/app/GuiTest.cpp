@@ -33,6 +33,7 @@
 #include "app/Startup.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
+#include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
@@ -339,6 +340,13 @@ class GuiTest : public QObject, AppFixture<> {
              QString("Oops!\n\nThe file is not valid text in the chosen encoding and could not "
                      "be decoded. Choose its encoding in the Encoding menu."));
     QCOMPARE(message("Oops!", Error("Disk full.")), QString("Oops!\n\nDisk full."));
+    // SQLite's reason on a line of its own, below the text of its kind.
+    QCOMPARE(message("", DatabaseError(SQLITE_READONLY, "attempt to write a readonly database")),
+             QString("The corpus cannot be written: the corpus file or its folder is read-only.\n"
+                     "The corpus database reported an error: attempt to write a readonly "
+                     "database."));
+    QCOMPARE(message("", DatabaseError(SQLITE_ERROR, "no such table: x")),
+             QString("The corpus database reported an error: no such table: x."));
     QCOMPARE(message("", Error(ErrorKind::TimedOut, "Slow.")),
              QString("The web server did not answer within the time limit."));
     QCOMPARE(message("Oops!", std::runtime_error("inner")), QString("Oops!"));
