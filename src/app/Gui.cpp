@@ -513,6 +513,11 @@ void GUI::update_recentfiles_menu() {
   }
 }
 
+void GUI::openSource(const QString& path) {
+  if (!launcher_->start(path))
+    warnError(text("ErrFileOpen") + "\n" + text("ErrNoOpener") + "\n\n" + path);
+}
+
 void GUI::regex_hilfe() {
   if (!QDesktopServices::openUrl(QUrl(kRegExpHelpUrl)))
     dialogs_.warning(text("Error"), text("ErrFileOpen"));

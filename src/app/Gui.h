@@ -93,6 +93,9 @@ class GUI : public QObject {
   Dialogs& dialogs() { return dialogs_; }
   Settings& settings() { return settings_; }
   Launcher& launcher() { return *launcher_; }
+  // Hands the source of a text (a file path or a web address) to its default application; when
+  // no program can be started for it, warns that none was found, naming the path.
+  void openSource(const QString& path);
   // The token index of the open corpus for the analyses on the worker; only a long operation's
   // job uses it, and closing the corpus empties it.
   TokenIndexCache& tokenIndexes() { return tokenIndexes_; }

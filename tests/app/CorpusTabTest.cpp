@@ -544,7 +544,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
     launcher_.startable = false;
     list().setCurrentItem(row("/t/b"));
     gui().datei_oeffnen();
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n/t/b"}));
+    QCOMPARE(warnings(),
+             QStringList({"Error on opening file!\nNo program to open it was found.\n\n/t/b"}));
   }
 
   void theContextMenuKeepsFocusAndSelection() {

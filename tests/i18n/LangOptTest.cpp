@@ -121,10 +121,10 @@ TEST(LangOptLanguages, ThirteenInMenuOrderEachWithItsOwnTable) {
 }
 
 TEST(LangOptLanguages, EnglishHasTheCatalogueSize) {
-  EXPECT_EQ(english().entries().size(), 224u);
+  EXPECT_EQ(english().entries().size(), 225u);
   std::set<std::string> distinct;
   for (const auto& [key, text] : english().entries()) distinct.insert(key);
-  EXPECT_EQ(distinct.size(), 224u);
+  EXPECT_EQ(distinct.size(), 225u);
 }
 
 TEST(LangOptFallback, PoIsPolishAndEveryUnknownCodeIsGerman) {
