@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <string_view>
 
@@ -12,6 +13,20 @@ namespace quillory {
 namespace {
 
 QString real(double value) { return QString::asprintf("%.4f", value); }
+
+// A heading of several words on two lines, broken at the blank (or after the hyphen) nearest its
+// middle.
+QString onTwoLines(const QString& heading) {
+  qsizetype best = -1;
+  for (qsizetype i = 0; i + 1 < heading.size(); ++i) {
+    if (heading[i] != ' ' && heading[i] != '-') continue;
+    if (best < 0 || std::abs(2 * i - heading.size()) < std::abs(2 * best - heading.size()))
+      best = i;
+  }
+  if (best <= 0) return heading;
+  return heading[best] == ' ' ? heading.left(best) + '\n' + heading.mid(best + 1)
+                              : heading.left(best + 1) + '\n' + heading.mid(best + 1);
+}
 
 // The cell as text; also what sorting compares for the form column.
 QString cell(const KeywordRow& row, int column) {
@@ -98,7 +113,7 @@ QVariant KeywordListModel::data(const QModelIndex& index, int role) const {
 
 QVariant KeywordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < headers_.size())
-    return headers_[section];
+    return onTwoLines(headers_[section]);
   return {};
 }
 

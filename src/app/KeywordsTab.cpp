@@ -238,7 +238,7 @@ void KeywordsTab::exportKeywords() {
   gui_.runsExclusively([this] {
     QStringList headers;
     for (int column = 0; column < KeywordListModel::kColumns; ++column)
-      headers << rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      headers << rows->heading(column);
     std::string content = headers.join('\t').toStdString() + '\n';
     for (const KeywordRow& row : rows->rows())
       content += KeywordListModel::line(row).toStdString() + '\n';

@@ -10,6 +10,7 @@
 
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
+#include "app/OptionsPanel.h"
 #include "app/ResultRowsModel.h"
 #include "app/SelectOnFocus.h"
 #include "app/Worker.h"
@@ -27,6 +28,7 @@ QSpinBox* newSpinBox(int lowest, int highest, int value, QWidget* parent) {
 }
 
 void layOutListBesideOptions(QWidget* page, QWidget* list, QWidget* options) {
+  wrapOptionLabels(options);
   auto* row = new QHBoxLayout(page);
   row->setContentsMargins(5, 5, 5, 5);
   row->setSpacing(5);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -29,6 +30,7 @@
 #include "app/FormsTab.h"
 #include "app/FrequencyBoundBox.h"
 #include "app/NumberStepBox.h"
+#include "app/OptionsPanel.h"
 #include "app/QueryEditor.h"
 #include "app/Startup.h"
 #include "app/TextDialog.h"
@@ -412,6 +414,23 @@ class GuiTest : public QObject, AppFixture<> {
       QTest::keyClicks(edit, "8");
       QCOMPARE(box->text(), QString("8"));
     }
+  }
+
+  void optionTextsBreakAtBlanksWithinTheirWidth() {
+    const QFontMetrics metrics(QApplication::font());
+    const int word = metrics.horizontalAdvance("Referenzkorpus");
+    struct Case {
+      QString text, wrapped;
+    };
+    const Case cases[] = {
+        {"kurz", "kurz"},
+        {"Referenzkorpus Referenzkorpus", "Referenzkorpus\nReferenzkorpus"},
+        {"Referenzkorpus wählen ...", "Referenzkorpus\nwählen ..."},  // no line of dots
+        {"ReferenzkorpusReferenzkorpus ab", "ReferenzkorpusReferenzkorpus\nab"},
+        {"  ab   cd  ", "ab cd"},
+        {"", ""},
+    };
+    for (const Case& c : cases) QCOMPARE(wrappedText(c.text, metrics, word), c.wrapped);
   }
 
   void theToolBarHasTenToolsThatShowTheirHelp() {
