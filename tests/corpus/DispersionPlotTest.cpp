@@ -173,5 +173,27 @@ TEST(PlotLayout, PlacesMarksOnWholePixelsInsideTheBarAndFindsThem) {
   EXPECT_EQ(PlotLayout::figures(strip), "10 tokens, 3 hits, 300.0000 per 1,000");
 }
 
+TEST(PlotLayout, TheTitleNamesTheSearchAndTheOptionsThatAreOn) {
+  struct Case {
+    bool wholeWord, ignoreCase;
+    PlotTexts texts;
+    const char* title;
+  };
+  const Case cases[] = {
+      {false, false, PlotTexts::kWithHits, "Search: Haus|Maus (texts with hits)"},
+      {true, false, PlotTexts::kWithHits, "Search: Haus|Maus (whole words, texts with hits)"},
+      {false, true, PlotTexts::kAll, "Search: Haus|Maus (ignoring case, all texts)"},
+      {true, true, PlotTexts::kAll, "Search: Haus|Maus (whole words, ignoring case, all texts)"},
+  };
+  for (const Case& c : cases) {
+    PlotOptions options;
+    options.expression = "Haus|Maus";
+    options.wholeWord = c.wholeWord;
+    options.ignoreCase = c.ignoreCase;
+    options.texts = c.texts;
+    EXPECT_EQ(PlotLayout::title(options), c.title);
+  }
+}
+
 }  // namespace
 }  // namespace quillory
