@@ -28,7 +28,7 @@ QString onTwoLines(const QString& heading) {
                               : heading.left(best + 1) + '\n' + heading.mid(best + 1);
 }
 
-// The cell as text; also what sorting compares for the form column.
+// The cell as text.
 QString cell(const KeywordRow& row, int column) {
   const Keyword& k = row.keyword;
   switch (column) {

@@ -30,9 +30,9 @@ QString wrappedText(const QString& text, const QFontMetrics& metrics, int width)
   // A word of no letters or digits ("...", "-") stays on the line of the word before it.
   QStringList words;
   for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
-    const bool standsAlone =
+    const bool hasLetters =
         std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
-    if (standsAlone || words.isEmpty())
+    if (hasLetters || words.isEmpty())
       words << word;
     else
       words.back() += ' ' + word;
