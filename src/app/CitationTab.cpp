@@ -113,7 +113,7 @@ void CitationTab::showCitation(const QString& path, const Citation& citation) {
 void CitationTab::zitatDatei_oeffnen() {
   const QString path =
       gui_.korpus ? QString::fromStdString(gui_.korpus->zitatDateiPfad) : QString();
-  if (!gui_.launcher().start(path)) gui_.warnError(gui_.text("ErrFileOpen") + "\n\n" + path);
+  gui_.openSource(path);
 }
 
 QString CitationTab::citationSelectionText() const {

@@ -15,7 +15,9 @@
 #include <QTreeView>
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <string_view>
 
 #include "app/Dialogs.h"
 #include "app/Gui.h"
@@ -23,8 +25,10 @@
 #include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
+#include "corpus/Collation.h"
 #include "corpus/ConcordanceQueries.h"
 #include "corpus/ExportText.h"
+#include "corpus/Locale.h"
 #include "corpus/TokenIndex.h"
 #include "widgets/StatusBar.h"
 
@@ -236,16 +240,27 @@ void CollocatesTab::sortByColumn(int column) {
   descending_ = column == sortColumn_ ? !descending_ : column != kFormColumn;
   sortColumn_ = column;
   const bool descending = descending_;
-  std::stable_sort(shown_.collocates.begin(), shown_.collocates.end(),
-                   [column, descending](const Collocate& a, const Collocate& b) {
-                     if (column == kFormColumn)
-                       return descending ? b.form < a.form : a.form < b.form;
-                     const std::optional<double> x = sortKey(a, column), y = sortKey(b, column);
-                     if (x.has_value() != y.has_value()) return x.has_value();
-                     if (x && *x != *y) return descending ? *x > *y : *x < *y;
-                     if (a.observed != b.observed) return a.observed > b.observed;
-                     return a.form < b.form;
-                   });
+  std::vector<Collocate>& collocates = shown_.collocates;
+  std::vector<std::string_view> forms;
+  forms.reserve(collocates.size());
+  for (const Collocate& c : collocates) forms.push_back(c.form);
+  const std::vector<std::uint32_t> ranks = wordListRanks(forms, collationLocaleFromEnvironment());
+  std::vector<std::size_t> places(collocates.size());
+  std::iota(places.begin(), places.end(), std::size_t{0});
+  std::stable_sort(places.begin(), places.end(), [&](std::size_t i, std::size_t j) {
+    const Collocate& a = collocates[i];
+    const Collocate& b = collocates[j];
+    if (column == kFormColumn) return descending ? ranks[j] < ranks[i] : ranks[i] < ranks[j];
+    const std::optional<double> x = sortKey(a, column), y = sortKey(b, column);
+    if (x.has_value() != y.has_value()) return x.has_value();
+    if (x && *x != *y) return descending ? *x > *y : *x < *y;
+    if (a.observed != b.observed) return a.observed > b.observed;
+    return ranks[i] < ranks[j];
+  });
+  std::vector<Collocate> sorted;
+  sorted.reserve(collocates.size());
+  for (const std::size_t place : places) sorted.push_back(std::move(collocates[place]));
+  collocates = std::move(sorted);
   showRows();
 }
 

@@ -28,6 +28,7 @@
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberStepBox.h"
+#include "app/OptionsPanel.h"
 #include "app/QueryEditor.h"
 #include "app/WindowPlacement.h"
 #include "corpus/Concordance.h"
@@ -173,6 +174,7 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   auto* listAndOptions = new QHBoxLayout;
   listAndOptions->addWidget(konkliste, 1);
   listAndOptions->addWidget(options, 0, Qt::AlignTop);
+  wrapOptionLabels(options);
 
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(5, 5, 5, 5);

@@ -227,8 +227,8 @@ void GUI::datei_entfernen() {
         korpus->db_save();
       }
       zeigDateiliste();
-    } catch (const std::exception& error) {
-      warnError(QString::fromStdString(error.what()));
+    } catch (const std::exception&) {
+      warnError(failureMessage(QString(), std::current_exception()));
       try {
         zeigDateiliste();  // the texts removed before the failure are gone from the list too
       } catch (const std::exception&) {

@@ -117,8 +117,7 @@ void CorpusTab::datei_oeffnen() {
     gui_.warnError(gui_.text("ErrSelect"));
     return;
   }
-  const QString pfad = focus->text(0);
-  if (!gui_.launcher().start(pfad)) gui_.warnError(gui_.text("ErrFileOpen") + "\n\n" + pfad);
+  gui_.openSource(focus->text(0));
 }
 
 void CorpusTab::datei_info() {

@@ -27,6 +27,7 @@
 #include "app/FrequencyBoundBox.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
+#include "app/OptionsPanel.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
@@ -120,6 +121,7 @@ FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   row->setSpacing(5);
   row->addWidget(freqliste, 1);
   row->addWidget(options, 0, Qt::AlignTop);
+  wrapOptionLabels(options);
 }
 
 QMenu* FormsTab::FormenTabPopup(const QPoint& globalPos) {

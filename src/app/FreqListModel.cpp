@@ -27,7 +27,7 @@ QVariant FreqListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return index.column() == 0 ? QString::fromStdString(row.form) : QString::number(row.freq);
     case Qt::TextAlignmentRole:
-      if (index.column() == 1) return int(Qt::AlignCenter);
+      if (index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
       return int((retrograde_ ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:
       return {};

@@ -2,8 +2,8 @@
 // form in column 0 and the count in column 1. It keeps its own copy of the entries, so the list
 // stays as shown when the store drops its results.
 //
-// The count column is centred; the form column is right-aligned for a retrograde list, so that
-// forms with the same ending line up, and left-aligned otherwise.
+// The count column is right-aligned, as numbers are in every list; the form column is right-aligned
+// for a retrograde list, so that forms with the same ending line up, and left-aligned otherwise.
 #pragma once
 
 #include <QAbstractTableModel>

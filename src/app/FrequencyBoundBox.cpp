@@ -43,6 +43,6 @@ const QStringList& frequencyBoundSteps() {
 }
 
 FrequencyBoundBox::FrequencyBoundBox(const QString& text, QWidget* parent)
-    : TextStepBox(steppedBound, 5, text, parent) {}
+    : TextStepBox(steppedBound, 7, text, parent) {}
 
 }  // namespace quillory

@@ -1,7 +1,7 @@
-// FrequencyBoundBox: the editable spin box of a frequency bound in the word forms tab, five
-// characters wide. Its arrows and the Up and Down keys step through frequencyBoundSteps(); any
-// text may be typed in and is kept exactly as typed (the store reads a text that is no whole
-// number as no bound, so no text is refused here).
+// FrequencyBoundBox: the editable spin box of a frequency bound in the word forms tab, showing
+// seven digits whole (the counts of the largest corpora). Its arrows and the Up and Down keys step
+// through frequencyBoundSteps(); any text may be typed in and is kept exactly as typed (the store
+// reads a text that is no whole number as no bound, so no text is refused here).
 #pragma once
 
 #include <QStringList>

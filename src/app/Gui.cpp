@@ -38,6 +38,7 @@
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/ConcordanceQueries.h"
+#include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "corpus/WordCounts.h"
 #include "widgets/StatusBar.h"
@@ -386,6 +387,11 @@ QString GUI::failureMessage(const QString& what, std::exception_ptr failure) con
   QString reason;
   try {
     if (failure) std::rethrow_exception(failure);
+  } catch (const DatabaseError& error) {
+    // The text of its kind in the user's language, SQLite's words on a line of their own.
+    const char* key = errorKindKey(error.kind());
+    reason = key ? text(key) + "\n" + QString::fromStdString(error.databaseReason())
+                 : QString::fromStdString(error.what());
   } catch (const Error& error) {
     const char* key = errorKindKey(error.kind());
     reason = key ? text(key) : QString::fromStdString(error.what());
@@ -522,6 +528,11 @@ void GUI::update_recentfiles_menu() {
     connect(recentfilesmenu->addAction(path), &QAction::triggered, this,
             [this, path] { korpus_open(path); });
   }
+}
+
+void GUI::openSource(const QString& path) {
+  if (!launcher_->start(path))
+    warnError(text("ErrFileOpen") + "\n" + text("ErrNoOpener") + "\n\n" + path);
 }
 
 void GUI::regex_hilfe() {

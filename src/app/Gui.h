@@ -94,6 +94,9 @@ class GUI : public QObject {
   Dialogs& dialogs() { return dialogs_; }
   Settings& settings() { return settings_; }
   Launcher& launcher() { return *launcher_; }
+  // Hands the source of a text (a file path or a web address) to its default application; when
+  // no program can be started for it, warns that none was found, naming the path.
+  void openSource(const QString& path);
   // The token index of the open corpus for the analyses on the worker; only a long operation's
   // job uses it, and closing the corpus empties it.
   TokenIndexCache& tokenIndexes() { return tokenIndexes_; }
@@ -228,8 +231,9 @@ class GUI : public QObject {
   // open corpus reports to it.
   Worker& worker() { return *worker_; }
   // The text of a warning box on a failure: `what`, then (after an empty line) the reason: the
-  // catalogue's text for the kind of a quillory::Error, else its English what(). A failure that
-  // is no quillory::Error adds no reason. With `what` empty, the reason alone.
+  // catalogue's text for the kind of a quillory::Error (for one of the corpus database followed
+  // by SQLite's reason on a line of its own), else its English what(). A failure that is no
+  // quillory::Error adds no reason. With `what` empty, the reason alone.
   QString failureMessage(const QString& what, std::exception_ptr failure) const;
 
   // What the `done` of an analysis does first: with no failure returns false; else shows a stop

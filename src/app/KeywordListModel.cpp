@@ -2,13 +2,33 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <string_view>
+
+#include "corpus/Collation.h"
+#include "corpus/Locale.h"
 
 namespace quillory {
 namespace {
 
 QString real(double value) { return QString::asprintf("%.4f", value); }
 
-// The cell as text; also what sorting compares for the form column.
+// A heading of several words on two lines, broken at the blank (or after the hyphen) nearest its
+// middle.
+QString onTwoLines(const QString& heading) {
+  qsizetype best = -1;
+  for (qsizetype i = 0; i + 1 < heading.size(); ++i) {
+    if (heading[i] != ' ' && heading[i] != '-') continue;
+    if (best < 0 || std::abs(2 * i - heading.size()) < std::abs(2 * best - heading.size()))
+      best = i;
+  }
+  if (best <= 0) return heading;
+  return heading[best] == ' ' ? heading.left(best) + '\n' + heading.mid(best + 1)
+                              : heading.left(best + 1) + '\n' + heading.mid(best + 1);
+}
+
+// The cell as text.
 QString cell(const KeywordRow& row, int column) {
   const Keyword& k = row.keyword;
   switch (column) {
@@ -93,7 +113,7 @@ QVariant KeywordListModel::data(const QModelIndex& index, int role) const {
 
 QVariant KeywordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < headers_.size())
-    return headers_[section];
+    return onTwoLines(headers_[section]);
   return {};
 }
 
@@ -101,11 +121,25 @@ void KeywordListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumns) return;
   emit layoutAboutToBeChanged();
   const bool up = order == Qt::AscendingOrder;
-  std::stable_sort(rows_.begin(), rows_.end(), [&](const KeywordRow& x, const KeywordRow& y) {
-    if (column == kForm)
-      return up ? x.keyword.form < y.keyword.form : y.keyword.form < x.keyword.form;
-    return up ? number(x, column) < number(y, column) : number(y, column) < number(x, column);
-  });
+  if (column == kForm) {
+    std::vector<std::string_view> forms;
+    forms.reserve(rows_.size());
+    for (const KeywordRow& shown : rows_) forms.push_back(shown.keyword.form);
+    const std::vector<std::uint32_t> ranks = wordListRanks(forms, collationLocaleFromEnvironment());
+    std::vector<std::size_t> places(rows_.size());
+    std::iota(places.begin(), places.end(), std::size_t{0});
+    std::sort(places.begin(), places.end(), [&](std::size_t x, std::size_t y) {
+      return up ? ranks[x] < ranks[y] : ranks[y] < ranks[x];
+    });
+    std::vector<KeywordRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const std::size_t place : places) sorted.push_back(std::move(rows_[place]));
+    rows_ = std::move(sorted);
+  } else {
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const KeywordRow& x, const KeywordRow& y) {
+      return up ? number(x, column) < number(y, column) : number(y, column) < number(x, column);
+    });
+  }
   emit layoutChanged();
 }
 

@@ -34,8 +34,12 @@ class KeywordListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // The heading of a column on one line, as the export writes it; the list shows a heading of
+  // several words on two lines (headerData), so that every column fits a narrow window.
+  QString heading(int column) const { return headers_.value(column); }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  // Stable: equal values keep their order; forms compare in code-point order.
+  // Stable: equal values keep their order; forms sort as the word list's alphabetical order
+  // (wordListRanks).
   void sort(int column, Qt::SortOrder order) override;
 
   // The row as the export and the clipboard write it: the cells joined by tabs, reals with four

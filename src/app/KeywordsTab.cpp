@@ -107,9 +107,7 @@ KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
   fold = new QCheckBox(gui_.text("KWfold"), options);
   column->addWidget(fold);
   auto* minimumRow = new QHBoxLayout;
-  minimum = new QSpinBox(options);
-  minimum->setRange(1, 1000000);
-  minimum->setValue(3);
+  minimum = newSpinBox(1, 1000000, 3, options);
   minimumRow->addWidget(minimum);
   minimumRow->addWidget(new QLabel(gui_.text("KWmin"), options), 1);
   column->addLayout(minimumRow);
@@ -241,7 +239,7 @@ void KeywordsTab::exportKeywords() {
   gui_.runsExclusively([this] {
     QStringList headers;
     for (int column = 0; column < KeywordListModel::kColumns; ++column)
-      headers << rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      headers << rows->heading(column);
     std::string content = headers.join('\t').toStdString() + '\n';
     for (const KeywordRow& row : rows->rows())
       content += KeywordListModel::line(row).toStdString() + '\n';

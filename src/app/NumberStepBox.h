@@ -14,7 +14,8 @@ class NumberStepBox : public TextStepBox {
   Q_OBJECT
 
  public:
-  // `widthInCharacters` sets how many digits the box is wide.
+  // `widthInCharacters` sets how many digits the box shows whole: enough for the numbers a user
+  // types into it, which may lie beyond the bounds of the arrows.
   NumberStepBox(int lowest, int highest, int increment, int widthInCharacters, const QString& text,
                 QWidget* parent);
 };

@@ -144,8 +144,10 @@ void PlotTab::exportPicture(const char* suffix) {
   gui_.runsExclusively([this, suffix] {
     QByteArray picture;
     try {
-      picture = std::string_view(suffix) == "png" ? DispersionPlotPainter::png(view->strips())
-                                                  : DispersionPlotPainter::svg(view->strips());
+      const QString title = QString::fromStdString(PlotLayout::title(shownOptions_));
+      picture = std::string_view(suffix) == "png"
+                    ? DispersionPlotPainter::png(view->strips(), title)
+                    : DispersionPlotPainter::svg(view->strips(), title);
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
       return;

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "app/Gui.h"
+#include "app/OptionsPanel.h"
 #include "app/ResultRowsModel.h"
+#include "app/SelectOnFocus.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/TokenIndex.h"
@@ -20,10 +22,12 @@ QSpinBox* newSpinBox(int lowest, int highest, int value, QWidget* parent) {
   auto* box = new QSpinBox(parent);
   box->setRange(lowest, highest);
   box->setValue(value);
+  selectAllOnFocus(box);
   return box;
 }
 
 void layOutListBesideOptions(QWidget* page, QWidget* list, QWidget* options) {
+  wrapOptionLabels(options);
   auto* row = new QHBoxLayout(page);
   row->setContentsMargins(5, 5, 5, 5);
   row->setSpacing(5);

@@ -25,10 +25,12 @@ class GUI;
 class Progress;
 class TokenIndex;
 
-// A spin box on parent from lowest to highest, showing value.
+// A spin box on parent from lowest to highest, showing value, that selects its text when it gains
+// the focus (selectAllOnFocus).
 QSpinBox* newSpinBox(int lowest, int highest, int value, QWidget* parent);
 
-// Lays out page: the list, taking the spare width, left of the options, which stand at the top.
+// Lays out page: the list, taking the spare width, left of the options, which stand at the top
+// with their labels wrapped (wrapOptionLabels); call it once the options are made.
 void layOutListBesideOptions(QWidget* page, QWidget* list, QWidget* options);
 
 // The context menu of a result list at globalPos: copying the selected rows, and the concordance

@@ -13,7 +13,7 @@ namespace quillory {
 const char* const kGreetingTitle = "Quillory language";
 const char* const kGreeting =
     "Welcome to Quillory! \n\nYou can change the language of the Quillory interface (Menu > "
-    "Language) \n\nAvailable Languages are: English, German, Dutch, French, Italian, Potuguese, "
+    "Language) \n\nAvailable Languages are: English, German, Dutch, French, Italian, Portuguese, "
     "Spanish, Galician, Catalan, Finnish, Polish, Czech, and Turkish";
 
 namespace {

@@ -5,12 +5,15 @@
 #include <QStyleOptionSpinBox>
 #include <utility>
 
+#include "app/SelectOnFocus.h"
+
 namespace quillory {
 
 TextStepBox::TextStepBox(StepRule rule, int widthInCharacters, const QString& text, QWidget* parent)
     : QAbstractSpinBox(parent), rule_(std::move(rule)), widthInCharacters_(widthInCharacters) {
   setText(text);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  selectAllOnFocus(this);
 }
 
 void TextStepBox::setText(const QString& text) { lineEdit()->setText(text); }

@@ -1,7 +1,8 @@
 // TextStepBox: an editable spin box that keeps any typed text exactly as typed and whose arrows
 // and Up and Down keys step to the text its stepping rule gives. The caller reads the
-// text as typed and decides what a text means, so no text is refused here. The box is as wide as
-// a given number of digits and does not grow.
+// text as typed and decides what a text means, so no text is refused here. The box shows a given
+// number of digits whole and does not grow; it selects its text when it gains the focus
+// (selectAllOnFocus), so that what is typed then replaces it.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -17,7 +18,7 @@ class TextStepBox : public QAbstractSpinBox {
   // The stepping rule: the text `steps` steps away from `shown`, or nothing when there is none.
   using StepRule = std::function<std::optional<QString>(const QString& shown, int steps)>;
 
-  // `widthInCharacters` sets how many digits the box is wide.
+  // `widthInCharacters` sets how many digits the box shows whole.
   TextStepBox(StepRule rule, int widthInCharacters, const QString& text, QWidget* parent);
 
   // text() (of QAbstractSpinBox) gives what the box shows.

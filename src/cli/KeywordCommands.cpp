@@ -115,7 +115,7 @@ int runPlot(const std::vector<std::string>& raw) {
     pictures.push_back({svg->second, PictureFormat::kSvg});
   if (const auto png = args.values.find("png"); png != args.values.end())
     pictures.push_back({png->second, PictureFormat::kPng});
-  drawPlotPictures(strips, pictures);
+  drawPlotPictures(strips, options, pictures);
   return 0;
 }
 

@@ -17,9 +17,10 @@ struct PictureFile {
   PictureFormat format;
 };
 
-// Writes the picture of strips to each file in turn, atomically (writeFileAtomically). Throws
-// quillory::Error when one cannot be drawn or written; that file is then unchanged (the files
-// before it are written).
-void drawPlotPictures(const std::vector<PlotStrip>& strips, const std::vector<PictureFile>& files);
+// Writes the picture of strips, titled with the search and its options (PlotLayout::title), to
+// each file in turn, atomically (writeFileAtomically). Throws quillory::Error when one cannot be
+// drawn or written; that file is then unchanged (the files before it are written).
+void drawPlotPictures(const std::vector<PlotStrip>& strips, const PlotOptions& options,
+                      const std::vector<PictureFile>& files);
 
 }  // namespace quillory::cli

@@ -4,7 +4,8 @@
 
 namespace quillory::cli {
 
-void drawPlotPictures(const std::vector<PlotStrip>&, const std::vector<PictureFile>& files) {
+void drawPlotPictures(const std::vector<PlotStrip>&, const PlotOptions&,
+                      const std::vector<PictureFile>& files) {
   if (files.empty()) return;
   throw Error("This quillory-cli was built without the desktop program and cannot draw \"" +
               files.front().path + "\".");

@@ -8,17 +8,19 @@
 
 namespace quillory::cli {
 
-void drawPlotPictures(const std::vector<PlotStrip>& strips, const std::vector<PictureFile>& files) {
+void drawPlotPictures(const std::vector<PlotStrip>& strips, const PlotOptions& options,
+                      const std::vector<PictureFile>& files) {
   if (files.empty()) return;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "quillory-cli";
   char* argv[] = {name, nullptr};
   const QGuiApplication application(argc, argv);  // fonts and images need one
+  const QString title = QString::fromStdString(PlotLayout::title(options));
   for (const PictureFile& file : files) {
     const QByteArray bytes = file.format == PictureFormat::kPng
-                                 ? DispersionPlotPainter::png(strips)
-                                 : DispersionPlotPainter::svg(strips);
+                                 ? DispersionPlotPainter::png(strips, title)
+                                 : DispersionPlotPainter::svg(strips, title);
     writeFileAtomically(file.path, std::string_view(bytes.constData(), bytes.size()));
   }
 }

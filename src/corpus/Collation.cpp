@@ -3,8 +3,10 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 #include "base/Error.h"
 #include "corpus/Locale.h"
@@ -142,6 +144,37 @@ void TextCollator::appendSortKey(std::string_view text, bool reversed, std::stri
     }
     key_.resize(static_cast<std::size_t>(needed));
   }
+}
+
+std::vector<std::uint32_t> wordListRanks(const std::vector<std::string_view>& texts,
+                                         const std::string& locale) {
+  TextCollator collator(locale);
+  std::string keys;
+  std::vector<std::size_t> offsets;
+  offsets.reserve(texts.size() + 1);
+  for (const std::string_view text : texts) {
+    offsets.push_back(keys.size());
+    collator.appendSortKey(text, false, keys);
+  }
+  offsets.push_back(keys.size());
+  const auto key = [&](std::size_t i) {
+    return std::string_view(keys).substr(offsets[i], offsets[i + 1] - offsets[i]);
+  };
+  const auto compare = [&](std::size_t a, std::size_t b) {
+    if (const int c = key(a).compare(key(b)); c != 0) return c;
+    return texts[a].compare(texts[b]);
+  };
+  std::vector<std::size_t> order(texts.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return compare(a, b) < 0; });
+  std::vector<std::uint32_t> ranks(texts.size());
+  std::uint32_t rank = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && compare(order[i - 1], order[i]) != 0) ++rank;
+    ranks[order[i]] = rank;
+  }
+  return ranks;
 }
 
 void registerCollations(sqlite3* db) {

@@ -8,8 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct UCollator;
 
@@ -44,6 +46,14 @@ class TextCollator {
   std::u16string utf16_;
   std::string key_;
 };
+
+// The rank of each text in the alphabetical order of the word list (`lokal`, then code-point
+// order among texts that `lokal` finds equal), so that a list of forms can be sorted in that order
+// in either direction by comparing numbers: texts[i] comes before texts[j] exactly when
+// ranks[i] < ranks[j], and equal texts have equal ranks. locale as for TextCollator. Throws
+// quillory::Error when ICU fails.
+std::vector<std::uint32_t> wordListRanks(const std::vector<std::string_view>& texts,
+                                         const std::string& locale);
 
 // Registers `lokal` and `retro` on db, both served by one TextCollator for the collation locale of
 // the environment as it is at this call. Throws quillory::Error when that fails.

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <string_view>
 #include <unordered_set>
 
 #include "base/Error.h"
 #include "base/Utf8.h"
+#include "corpus/Collation.h"
+#include "corpus/Locale.h"
 #include "corpus/LowerCase.h"
 
 namespace quillory {
@@ -76,20 +80,31 @@ CollocateMeasures collocateMeasures(std::int64_t o, std::int64_t fc, std::int64_
 }
 
 void sortCollocates(std::vector<Collocate>& collocates, CollocateMeasure measure) {
-  std::sort(collocates.begin(), collocates.end(),
-            [measure](const Collocate& a, const Collocate& b) {
-              if (measure == CollocateMeasure::kLogLikelihood) {
-                const bool aDefined = a.measures.logLikelihood.has_value();
-                const bool bDefined = b.measures.logLikelihood.has_value();
-                if (aDefined != bDefined) return aDefined;
-              }
-              if (measure != CollocateMeasure::kLogLikelihood || a.measures.logLikelihood) {
-                const double x = valueOf(a, measure), y = valueOf(b, measure);
-                if (x != y) return x > y;
-              }
-              if (a.observed != b.observed) return a.observed > b.observed;
-              return a.form < b.form;
-            });
+  std::vector<std::string_view> forms;
+  forms.reserve(collocates.size());
+  for (const Collocate& c : collocates) forms.push_back(c.form);
+  const std::vector<std::uint32_t> ranks = wordListRanks(forms, collationLocaleFromEnvironment());
+  std::vector<std::size_t> order(collocates.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    const Collocate& a = collocates[i];
+    const Collocate& b = collocates[j];
+    if (measure == CollocateMeasure::kLogLikelihood) {
+      const bool aDefined = a.measures.logLikelihood.has_value();
+      const bool bDefined = b.measures.logLikelihood.has_value();
+      if (aDefined != bDefined) return aDefined;
+    }
+    if (measure != CollocateMeasure::kLogLikelihood || a.measures.logLikelihood) {
+      const double x = valueOf(a, measure), y = valueOf(b, measure);
+      if (x != y) return x > y;
+    }
+    if (a.observed != b.observed) return a.observed > b.observed;
+    return ranks[i] < ranks[j];
+  });
+  std::vector<Collocate> sorted;
+  sorted.reserve(collocates.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(collocates[i]));
+  collocates = std::move(sorted);
 }
 
 CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& options,

@@ -75,7 +75,8 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
                                Progress* progress);
 
 // Orders collocates by measure, descending (an undefined LL after every number), then by O
-// descending, then by form in code-point order.
+// descending, then by form in the alphabetical order of the word list (wordListRanks, in the
+// collation locale of the environment). Throws quillory::Error only when ICU fails.
 void sortCollocates(std::vector<Collocate>& collocates, CollocateMeasure measure);
 
 // The forms of a stop list file: UTF-8 (a byte-order mark at the start is skipped), one form per

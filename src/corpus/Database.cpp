@@ -50,8 +50,12 @@ Reason reasonOf(int code) {
   }
 }
 
+std::string detailsOf(const std::string& sqliteMessage) {
+  return "The corpus database reported an error: " + sqliteMessage + ".";
+}
+
 std::string messageOf(const Reason& reason, const std::string& sqliteMessage) {
-  const std::string details = "The corpus database reported an error: " + sqliteMessage + ".";
+  const std::string details = detailsOf(sqliteMessage);
   if (*reason.sentence == '\0') return details;
   return std::string(reason.sentence) + " (" + details + ")";
 }
@@ -59,7 +63,9 @@ std::string messageOf(const Reason& reason, const std::string& sqliteMessage) {
 }  // namespace
 
 DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
-    : Error(reasonOf(code).kind, messageOf(reasonOf(code), sqliteMessage)), code_(code) {}
+    : Error(reasonOf(code).kind, messageOf(reasonOf(code), sqliteMessage)),
+      code_(code),
+      databaseReason_(detailsOf(sqliteMessage)) {}
 
 void distrustSchema(sqlite3* db) {
   // A corpus file may come from anyone: functions with side effects may not run from its schema,

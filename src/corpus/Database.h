@@ -27,9 +27,13 @@ class DatabaseError : public Error {
  public:
   DatabaseError(int code, const std::string& sqliteMessage);
   int code() const { return code_; }  // extended result code, e.g. SQLITE_CONSTRAINT_UNIQUE
+  // SQLite's own reason as one sentence ("The corpus database reported an error: ..."), which
+  // what() holds too, after the sentence of the error's kind where it has one.
+  const std::string& databaseReason() const { return databaseReason_; }
 
  private:
   int code_;
+  std::string databaseReason_;
 };
 
 // Sets the options for a database file that may come from anyone on the connection: the schema is

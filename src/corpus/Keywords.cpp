@@ -6,10 +6,14 @@
 #include <cmath>
 #include <future>
 #include <numbers>
+#include <numeric>
+#include <string_view>
 #include <system_error>
 
 #include "base/Error.h"
+#include "corpus/Collation.h"
 #include "corpus/Korpus.h"
+#include "corpus/Locale.h"
 
 namespace quillory {
 namespace {
@@ -172,14 +176,23 @@ std::vector<Keyword> rankKeywords(const FormCounts& target, const FormCounts& re
     listed.push_back(std::move(keyword));
   }
   const bool byRatio = options.order == KeywordOrder::kLogRatio;
-  std::sort(listed.begin(), listed.end(), [byRatio](const Keyword& x, const Keyword& y) {
-    const double kx = byRatio ? x.logRatio : x.logLikelihood;
-    const double ky = byRatio ? y.logRatio : y.logLikelihood;
+  std::vector<std::string_view> forms;
+  forms.reserve(listed.size());
+  for (const Keyword& keyword : listed) forms.push_back(keyword.form);
+  const std::vector<std::uint32_t> ranks = wordListRanks(forms, collationLocaleFromEnvironment());
+  std::vector<std::size_t> order(listed.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const double kx = byRatio ? listed[x].logRatio : listed[x].logLikelihood;
+    const double ky = byRatio ? listed[y].logRatio : listed[y].logLikelihood;
     if (kx != ky) return kx > ky;
-    return x.form < y.form;  // bytes of UTF-8 compare in code-point order
+    return ranks[x] < ranks[y];
   });
-  if (options.top > 0 && listed.size() > options.top) listed.resize(options.top);
-  return listed;
+  if (options.top > 0 && order.size() > options.top) order.resize(options.top);
+  std::vector<Keyword> ranked;
+  ranked.reserve(order.size());
+  for (const std::size_t i : order) ranked.push_back(std::move(listed[i]));
+  return ranked;
 }
 
 std::vector<Keyword> KeywordAnalysis::run(Korpus& target, const std::string& reference,

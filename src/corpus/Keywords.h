@@ -27,7 +27,9 @@ namespace quillory {
 
 class Korpus;
 
-enum class KeywordOrder { kLogLikelihood, kLogRatio };  // both descending, ties by form
+// Both descending; ties in the alphabetical order of the word list (wordListRanks, in the
+// collation locale of the environment).
+enum class KeywordOrder { kLogLikelihood, kLogRatio };
 enum class KeywordDirection { kPositiveOnly, kPositiveAndNegative };
 
 struct KeywordOptions {

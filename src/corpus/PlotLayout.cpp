@@ -77,6 +77,15 @@ std::optional<std::pair<std::size_t, std::size_t>> PlotLayout::hitAt(double x, d
   return std::nullopt;
 }
 
+std::string PlotLayout::title(const PlotOptions& options) {
+  std::string shown;
+  if (options.bounds == HitBounds::kWholeWords) shown += "whole words, ";
+  if (options.bounds == HitBounds::kWholeTokens) shown += "whole tokens, ";
+  if (options.ignoreCase) shown += "ignoring case, ";
+  shown += options.texts == PlotTexts::kAll ? "all texts" : "texts with hits";
+  return "Search: " + options.expression + " (" + shown + ")";
+}
+
 std::string PlotLayout::figures(const PlotStrip& strip) {
   std::string perThousand = "-";
   if (const auto rate = strip.hitsPerThousand()) {

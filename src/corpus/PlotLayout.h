@@ -55,6 +55,10 @@ class PlotLayout {
   // "T tokens, H hits, R per 1,000" ("1 hit" for one; R with four decimals, "-" for a text
   // without tokens).
   static std::string figures(const PlotStrip& strip);
+  // The title of a picture of the plot, in the language of figures(): the search and its options,
+  // as "Search: EXPRESSION (whole words, ignoring case, texts with hits)", naming only the options
+  // that are on, and "all texts" instead of "texts with hits".
+  static std::string title(const PlotOptions& options);
 
  private:
   const std::vector<PlotStrip>& strips_;

@@ -1,6 +1,7 @@
 #include "widgets/DispersionPlotPainter.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,27 @@ namespace quillory {
 namespace {
 
 QRectF toQt(const PlotRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+// The row of the title above the strips: one row of the plot.
+double titleHeight(const PlotGeometry& geometry) { return geometry.rowHeight; }
+
+// Paints the title and then, below it, the strips.
+void paintPicture(QPainter& onPicture, const DispersionPlotPainter& painter, const QString& title,
+                  const PlotGeometry& geometry) {
+  const PlotLayout& layout = painter.layout();
+  const QRectF line(geometry.margin, geometry.margin, layout.width() - 2 * geometry.margin,
+                    titleHeight(geometry));
+  const QFont font = onPicture.font();
+  QFont bold = font;
+  bold.setBold(true);
+  onPicture.setFont(bold);
+  onPicture.setPen(Qt::black);
+  onPicture.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(bold).elidedText(title, Qt::ElideRight, line.width()));
+  onPicture.setFont(font);
+  onPicture.translate(0, titleHeight(geometry));
+  painter.paint(onPicture, QRectF(0, 0, layout.width(), layout.height()));
+}
 
 }  // namespace
 
@@ -45,11 +67,11 @@ void DispersionPlotPainter::paint(
   }
 }
 
-QByteArray DispersionPlotPainter::png(const std::vector<PlotStrip>& strips,
+QByteArray DispersionPlotPainter::png(const std::vector<PlotStrip>& strips, const QString& title,
                                       const PlotGeometry& geometry) {
   const DispersionPlotPainter painter(strips, geometry);
   const int width = static_cast<int>(std::ceil(painter.layout().width()));
-  const double height = std::ceil(painter.layout().height());
+  const double height = std::ceil(painter.layout().height() + titleHeight(geometry));
   // QImage refuses more than 2^31 bytes; well before that the picture is no use as one image.
   if (height * width * 4 >= 1 << 30) {
     throw Error("The plot of " + std::to_string(strips.size()) +
@@ -60,7 +82,7 @@ QByteArray DispersionPlotPainter::png(const std::vector<PlotStrip>& strips,
   image.fill(Qt::white);
   {
     QPainter onImage(&image);
-    painter.paint(onImage, QRectF(0, 0, width, height));
+    paintPicture(onImage, painter, title, geometry);
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -69,10 +91,10 @@ QByteArray DispersionPlotPainter::png(const std::vector<PlotStrip>& strips,
   return bytes;
 }
 
-QByteArray DispersionPlotPainter::svg(const std::vector<PlotStrip>& strips,
+QByteArray DispersionPlotPainter::svg(const std::vector<PlotStrip>& strips, const QString& title,
                                       const PlotGeometry& geometry) {
   const DispersionPlotPainter painter(strips, geometry);
-  const QSizeF size(painter.layout().width(), painter.layout().height());
+  const QSizeF size(painter.layout().width(), painter.layout().height() + titleHeight(geometry));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -80,12 +102,12 @@ QByteArray DispersionPlotPainter::svg(const std::vector<PlotStrip>& strips,
   generator.setOutputDevice(&buffer);
   generator.setSize(size.toSize());
   generator.setViewBox(QRectF(QPointF(0, 0), size));
-  generator.setTitle(QStringLiteral("Dispersion plot"));
+  generator.setTitle(title);
   {
     QPainter onSvg;
     if (!onSvg.begin(&generator)) throw Error("The plot could not be encoded as an SVG picture.");
     onSvg.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
-    painter.paint(onSvg, QRectF(QPointF(0, 0), size));
+    paintPicture(onSvg, painter, title, geometry);
   }
   return bytes;
 }

@@ -32,11 +32,15 @@ class DispersionPlotPainter {
   void paint(QPainter& painter, const QRectF& exposed,
              std::optional<std::pair<std::size_t, std::size_t>> highlighted = {}) const;
 
-  // The whole picture as a PNG file's bytes and as an SVG document, on a white background. Need a
+  // The whole picture as a PNG file's bytes and as an SVG document, on a white background: the
+  // title (PlotLayout::title, cut with an ellipsis where it is wider than the picture) in a row
+  // of its own above the strips; the SVG document also carries it as its title. Need a
   // QGuiApplication. Throw quillory::Error when the picture is too large for an image in memory
   // (PNG) or cannot be encoded.
-  static QByteArray png(const std::vector<PlotStrip>& strips, const PlotGeometry& geometry = {});
-  static QByteArray svg(const std::vector<PlotStrip>& strips, const PlotGeometry& geometry = {});
+  static QByteArray png(const std::vector<PlotStrip>& strips, const QString& title,
+                        const PlotGeometry& geometry = {});
+  static QByteArray svg(const std::vector<PlotStrip>& strips, const QString& title,
+                        const PlotGeometry& geometry = {});
 
   static inline const QColor kBar{0xee, 0xf0, 0xf4};
   static inline const QColor kMark{0x1f, 0x3a, 0x93};

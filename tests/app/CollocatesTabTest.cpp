@@ -148,6 +148,24 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     }
   }
 
+  void formsGoInTheOrderOfTheWordList() {
+    start("{}");
+    // Every collocate once, right of the node: the same measures everywhere.
+    corpusOfTexts("k.crp3", {{"/t/eins", "a Zug x a apfel x a Birne x a 10 x a 2 x"}});
+    tab().node->setText("a");
+    tab().windowLeft->setValue(0);
+    tab().windowRight->setValue(1);
+    tab().minObserved->setValue(1);
+    tab().minFrequency->setValue(1);
+    tab().findCollocates();
+    const QStringList alphabetical{"10", "2", "apfel", "Birne", "Zug"};
+    QCOMPARE(rows(), alphabetical);  // the ties of LL
+    clickHeading(*tab().list, 0);
+    QCOMPARE(rows(), alphabetical);
+    clickHeading(*tab().list, 0);
+    QCOMPARE(rows(), QStringList(alphabetical.rbegin(), alphabetical.rend()));
+  }
+
   void aDoubleClickedCollocateShowsItsConcordanceLines() {
     start("{}");
     corpusWithTwoTexts();

@@ -746,7 +746,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     launcher_.startable = false;
     gui().zitatDatei_oeffnen();  // no corpus: the empty path
     QCOMPARE(launcher_.started, QStringList({""}));
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n"}));
+    const QString noProgram = "Error on opening file!\nNo program to open it was found.\n\n";
+    QCOMPARE(warnings(), QStringList({noProgram}));
 
     freshCorpus("k.crp3");
     store("https://example.org/", "eine Seite im Netz");
@@ -756,7 +757,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     dialogs_.clear();
     gui().zitatDatei_oeffnen();
     QCOMPARE(launcher_.started.back(), QString("https://example.org/"));
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\nhttps://example.org/"}));
+    QCOMPARE(warnings(), QStringList({noProgram + "https://example.org/"}));
   }
 
   void theContextMenusRunTheirCommands() {

@@ -488,6 +488,25 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
+  void addAndRemoveSayAlikeWhyTheCorpusCannotBeChanged() {
+    const QString path = newCorpus("k.crp3");
+    store("/t/a", "eins zwei");
+    // Another program holds the corpus; the store waits for it a moment, then gives up.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dialogs_.clear();
+    row("/t/a")->setSelected(true);
+    gui().datei_entfernen();
+    dialogs_.openFileNamesAnswers.push_back({writeFile("b.txt", "drei")});
+    gui().datei_hinzu();
+    sqlite3_close(other);
+    const QString locked = app_->catalogue.text("ErrLocked") +
+                           "\nThe corpus database reported an error: database is locked.";
+    QCOMPARE(warnings(), QStringList({locked, locked}));
+    QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/a"}));
+  }
+
   void commandsWithNothingSelected_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("corpusOpen");
@@ -573,7 +592,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
     launcher_.startable = false;
     list().setCurrentItem(row("/t/b"));
     gui().datei_oeffnen();
-    QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n/t/b"}));
+    QCOMPARE(warnings(),
+             QStringList({"Error on opening file!\nNo program to open it was found.\n\n/t/b"}));
   }
 
   void theContextMenuKeepsFocusAndSelection() {

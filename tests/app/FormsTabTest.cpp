@@ -272,7 +272,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
-  void aRetrogradeListAlignsItsFormsRight() {
+  void aRetrogradeListAlignsItsFormsRightAndCountsStandRight() {
     start("{}");
     corpusWith(kSmallText);
     const QAbstractItemModel& model = *gui().formsTab().freqliste->model();
@@ -282,11 +282,11 @@ class FormsTabTest : public QObject, AppFixture<> {
     chooseSort("retrograde");
     gui().zeigWortfrequenz();
     QVERIFY(alignment(0) & Qt::AlignRight);
-    QCOMPARE(alignment(1), Qt::Alignment(Qt::AlignCenter));
+    QCOMPARE(alignment(1), Qt::AlignRight | Qt::AlignVCenter);
     chooseSort("sort alphabetically");
     gui().zeigWortfrequenz();
     QVERIFY(alignment(0) & Qt::AlignLeft);
-    QCOMPARE(alignment(1), Qt::Alignment(Qt::AlignCenter));
+    QCOMPARE(alignment(1), Qt::AlignRight | Qt::AlignVCenter);
   }
 
   void theFilterReturnKeyAndTheToolMakeTheList() {

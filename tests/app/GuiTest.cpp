@@ -1,5 +1,6 @@
 // The desktop shell under the offscreen platform: start-up, settings, menus, tool bar, language
 // change, help windows, shutdown. Every dialog is answered by RecordingDialogs.
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,9 +32,15 @@
 #include "app/ConcordanceTab.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
+#include "app/FormsTab.h"
+#include "app/FrequencyBoundBox.h"
+#include "app/NumberStepBox.h"
+#include "app/OptionsPanel.h"
+#include "app/QueryEditor.h"
 #include "app/Startup.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
+#include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
@@ -54,6 +63,39 @@ class GuiTest : public QObject, AppFixture<> {
     return group->checkedAction() ? group->checkedAction()->text() : QString();
   }
 
+  // Every number box of the main window and the query builder, each with the widest number it
+  // must show whole: its highest value for a QSpinBox, a typical typed number for the others.
+  QList<std::pair<QAbstractSpinBox*, QString>> numberBoxes(GUI& gui) {
+    gui.concordanceTab().QueryDialog();
+    const QueryEditor& editor = *gui.concordanceTab().qd;
+    QHash<const QAbstractSpinBox*, QString> typed;
+    typed[gui.concordanceTab().konkContextL] = typed[gui.concordanceTab().konkContextR] = "1000";
+    typed[gui.formsTab().minFreq] = typed[gui.formsTab().maxFreq] = "1000000";
+    typed[editor.qAbstandMin] = typed[editor.qAbstandMax] = "10";
+    QList<std::pair<QAbstractSpinBox*, QString>> boxes;
+    for (QAbstractSpinBox* box : gui.root->findChildren<QAbstractSpinBox*>()) {
+      if (const auto* spin = qobject_cast<QSpinBox*>(box)) {
+        boxes.push_back({box, QString::number(spin->maximum())});
+      } else {
+        if (!typed.contains(box)) qWarning() << "no widest number for" << box;
+        boxes.push_back({box, typed.value(box)});
+      }
+    }
+    return boxes;
+  }
+
+  // Shows the tab or window of box at the front, with the focus in nothing.
+  static void bringForward(GUI& gui, QAbstractSpinBox* box) {
+    for (int tab = 0; tab < gui.nb->count(); ++tab)
+      if (gui.nb->widget(tab)->isAncestorOf(box)) gui.nb->setCurrentIndex(tab);
+    QWidget* window = box->window();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  }
+
  private slots:
   void init() {
     makeFolders();
@@ -67,6 +109,9 @@ class GuiTest : public QObject, AppFixture<> {
     QCOMPARE(dialogs_.shown.size(), size_t(1));
     QCOMPARE(dialogs_.shown[0].title, QString("Quillory language"));
     QVERIFY(dialogs_.shown[0].text.startsWith("Welcome to Quillory! \n\n"));
+    QVERIFY(dialogs_.shown[0].text.endsWith(
+        "Available Languages are: English, German, Dutch, French, Italian, Portuguese, Spanish, "
+        "Galician, Catalan, Finnish, Polish, Czech, and Turkish"));
     QVERIFY(readSettings().startsWith("{\n  \"Benutzersprache\": \"en\",\n"));
     QCOMPARE(app->window->windowTitle(), app->catalogue.text("Titel_lang"));
     QCOMPARE(app->window->minimumSize(), QSize(800, 600));
@@ -302,6 +347,13 @@ class GuiTest : public QObject, AppFixture<> {
              QString("Oops!\n\nThe file is not valid text in the chosen encoding and could not "
                      "be decoded. Choose its encoding in the Encoding menu."));
     QCOMPARE(message("Oops!", Error("Disk full.")), QString("Oops!\n\nDisk full."));
+    // SQLite's reason on a line of its own, below the text of its kind.
+    QCOMPARE(message("", DatabaseError(SQLITE_READONLY, "attempt to write a readonly database")),
+             QString("The corpus cannot be written: the corpus file or its folder is read-only.\n"
+                     "The corpus database reported an error: attempt to write a readonly "
+                     "database."));
+    QCOMPARE(message("", DatabaseError(SQLITE_ERROR, "no such table: x")),
+             QString("The corpus database reported an error: no such table: x."));
     QCOMPARE(message("", Error(ErrorKind::TimedOut, "Slow.")),
              QString("The web server did not answer within the time limit."));
     QCOMPARE(message("Oops!", std::runtime_error("inner")), QString("Oops!"));
@@ -366,6 +418,63 @@ class GuiTest : public QObject, AppFixture<> {
         QTRY_VERIFY(!shown);
       }
     }
+  }
+
+  void everyNumberBoxShowsItsWidestNumberWhole() {
+    writeSettings("{}");
+    auto app = launch();
+    for (const auto& [box, widest] : numberBoxes(*app->gui)) {
+      QVERIFY2(!widest.isEmpty(), qPrintable(box->objectName()));
+      bringForward(*app->gui, box);
+      auto* edit = box->findChild<QLineEdit*>();
+      edit->setText(widest);
+      edit->end(false);
+      edit->grab();  // painting scrolls a text wider than its field, to keep the cursor in sight
+      const int textEnd = edit->fontMetrics().horizontalAdvance(widest);
+      const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+      QVERIFY2(cursor.center().x() >= textEnd && cursor.center().x() < edit->width(),
+               qPrintable(widest + " in a box of " + QString::number(edit->width()) + " px"));
+    }
+  }
+
+  void aNumberTypedAfterAClickReplacesTheShownOne() {
+    writeSettings("{}");
+    auto app = launch();
+    for (const auto& [box, widest] : numberBoxes(*app->gui)) {
+      box->setEnabled(true);  // the anchor's number waits for its choice
+      bringForward(*app->gui, box);
+      auto* edit = box->findChild<QLineEdit*>();
+      edit->setText("5");
+      QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+      QCoreApplication::processEvents();  // what comes before the next key press
+      QTest::keyClicks(edit, "7");
+      QCOMPARE(box->text(), QString("7"));
+      // Again, after the focus has left, with a click right of the text.
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QVERIFY(!box->hasFocus());
+      edit->setText("5");
+      QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+      QCoreApplication::processEvents();
+      QTest::keyClicks(edit, "8");
+      QCOMPARE(box->text(), QString("8"));
+    }
+  }
+
+  void optionTextsBreakAtBlanksWithinTheirWidth() {
+    const QFontMetrics metrics(QApplication::font());
+    const int word = metrics.horizontalAdvance("Referenzkorpus");
+    struct Case {
+      QString text, wrapped;
+    };
+    const Case cases[] = {
+        {"kurz", "kurz"},
+        {"Referenzkorpus Referenzkorpus", "Referenzkorpus\nReferenzkorpus"},
+        {"Referenzkorpus wählen ...", "Referenzkorpus\nwählen ..."},  // no line of dots
+        {"ReferenzkorpusReferenzkorpus ab", "ReferenzkorpusReferenzkorpus\nab"},
+        {"  ab   cd  ", "ab cd"},
+        {"", ""},
+    };
+    for (const Case& c : cases) QCOMPARE(wrappedText(c.text, metrics, word), c.wrapped);
   }
 
   void theToolBarHasTenToolsThatShowTheirHelp() {

@@ -139,6 +139,31 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QCOMPARE(message(), QString(" 1,234 keywords "));
   }
 
+  void everyColumnFitsTheWindowOfTheDefaultSize_data() {
+    QTest::addColumn<QString>("language");
+    // German has the longest option texts; English is the first language.
+    for (const char* language : {"de", "en"}) QTest::newRow(language) << language;
+  }
+
+  void everyColumnFitsTheWindowOfTheDefaultSize() {
+    QFETCH(QString, language);
+    start(QString(R"({"Benutzersprache": "%1"})").arg(language).toUtf8());
+    QCOMPARE(app_->window->size(), QSize(1000, 800));
+    targetAndReference();
+    everyCandidate();
+    gui().showTab(Tab::Keywords);
+    QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
+    gui().makeKeywords();
+    QCoreApplication::processEvents();  // the layout and the sections follow the new rows
+    QHeaderView& header = *tab().list->header();
+    for (int column = 0; column < KeywordListModel::kColumns; ++column)
+      QVERIFY(header.sectionSize(column) >= header.sectionSizeHint(column));
+    QVERIFY2(header.length() <= tab().list->viewport()->width(),
+             qPrintable(QString("%1 px of columns in a list %2 px wide")
+                            .arg(header.length())
+                            .arg(tab().list->viewport()->width())));
+  }
+
   void foldingComparesLowerCasedForms() {
     start("{}");
     newCorpus("target.crp3");
@@ -216,6 +241,26 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     // A new list comes in its own order again.
     gui().makeKeywords();
     QCOMPARE(forms(), QStringList({"alpha", "gamma", "beta", "delta"}));
+  }
+
+  void formsGoInTheOrderOfTheWordList() {
+    start("{}");
+    newCorpus("target.crp3");
+    QVERIFY(gui().korpus != nullptr);
+    gui().korpus->file_add("/t/a",
+                           "Zug apfel Birne 10 2 Zug apfel Birne 10 2 Zug apfel Birne 10 2");
+    gui().korpus->db_save();
+    dialogs_.openFileNameAnswers.push_back(
+        corpusFile("ref.crp3", {{"/r/eins", "eins zwei drei vier fünf sechs sieben acht"}}));
+    tab().chooseReference();
+    tab().significance->setCurrentIndex(tab().significance->findData("1"));
+    gui().makeKeywords();
+    const QStringList alphabetical{"10", "2", "apfel", "Birne", "Zug"};
+    QCOMPARE(forms(), alphabetical);  // the ties of the log-likelihood
+    tab().list->sortByColumn(KeywordListModel::kForm, Qt::DescendingOrder);
+    QCOMPARE(forms(), QStringList(alphabetical.rbegin(), alphabetical.rend()));
+    tab().list->sortByColumn(KeywordListModel::kForm, Qt::AscendingOrder);
+    QCOMPARE(forms(), alphabetical);
   }
 
   void aDoubleClickShowsTheConcordanceOfTheKeyword() {

@@ -489,6 +489,7 @@ class LongOperationTest : public QObject, AppFixture<> {
 #if defined(Q_OS_UNIX)
     if (::geteuid() == 0) QSKIP("root writes into read-only files");
     const QString path = freshCorpus("k.crp3");
+    gui().korpus->file_add("/t/alt", "Die Katze schläft.");
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     gui().korpus_save();
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
@@ -497,10 +498,14 @@ class LongOperationTest : public QObject, AppFixture<> {
     dialogs_.openFileNamesAnswers.push_back({eins});
     gui().worker().setWaitsForEachJob(true);
     gui().datei_hinzu();
-    QCOMPARE(warnings(),
-             QStringList({"The corpus cannot be written: the corpus file or its folder is "
-                          "read-only."}));
-    QVERIFY(listedTexts().isEmpty());
+    // Removing says it as adding does.
+    gui().corpusTab().datliste->topLevelItem(0)->setSelected(true);
+    gui().datei_entfernen();
+    const QString readOnly =
+        "The corpus cannot be written: the corpus file or its folder is read-only.\nThe corpus "
+        "database reported an error: attempt to write a readonly database.";
+    QCOMPARE(warnings(), QStringList({readOnly, readOnly}));
+    QCOMPARE(listedTexts(), QStringList({"/t/alt"}));
 #else
     QSKIP("needs file permissions");
 #endif

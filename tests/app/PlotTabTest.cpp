@@ -16,6 +16,7 @@
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
 #include "corpus/Korpus.h"
+#include "corpus/PlotLayout.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -160,9 +161,15 @@ class PlotTabTest : public QObject, AppFixture<> {
     QVERIFY(readFile(png).startsWith("\x89PNG\r\n"));
     QImage picture;
     QVERIFY(picture.loadFromData(readFile(png), "PNG"));
-    QVERIFY(picture.height() >= 2 * 14);
+    // The title in a row of its own above the two strips.
+    const PlotGeometry geometry;
+    QCOMPARE(picture.height(),
+             qRound(PlotLayout(tab().view->strips(), geometry).height() + geometry.rowHeight));
     const QByteArray vector = readFile(svg);
     QVERIFY2(vector.contains("<svg") && vector.contains("/p/c"), vector.constData());
+    const QByteArray title = "Search: the (whole words, texts with hits)";
+    QVERIFY2(vector.contains("<title>" + title + "</title>"), vector.constData());
+    QVERIFY2(vector.count(title) == 2, "the title is drawn above the strips too");
     // Ten tokens in the first text: the emoji is none.
     QCOMPARE(QString::fromUtf8(readFile(figures)),
              QString("/p/a\t10\t3\t300.0000\t0,12,24\n/p/c\t3\t1\t333.3333\t5\n"));

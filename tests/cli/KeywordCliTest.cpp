@@ -155,6 +155,7 @@ TEST_F(KeywordCliTest, PlotDrawsPicturesAtomically) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, (dir_ / "c" / "a.txt").string() + "\t3\t2\t666.6667\t0,6\n");
   EXPECT_THAT(readFile(svg), HasSubstr("<svg"));
+  EXPECT_THAT(readFile(svg), HasSubstr("<title>Search: the (texts with hits)</title>"));
   EXPECT_THAT(readFile(png), StartsWith("\x89PNG"));
   EXPECT_THAT(written, UnorderedElementsAre("plot.svg", "plot.png"))
       << "no temporary file left beside the pictures";

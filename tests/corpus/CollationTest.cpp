@@ -150,5 +150,26 @@ TEST(TextCollatorTest, ComparesLowerCaseFormsThreeWay) {
   EXPECT_LT(german.compare("ä", "b"), 0);
 }
 
+TEST(WordListRanksTest, RankAsTheAlphabeticalWordList) {
+  struct Case {
+    const char* locale;
+    std::vector<std::string_view> texts;
+    std::vector<std::uint32_t> ranks;
+  };
+  const std::vector<Case> cases = {
+      // Lower-cased forms first ("apfel" before "Zug"), then code points ("Zug" before "zug").
+      {"de_DE", {"zug", "Zug", "apfel", "\u00c4rger", "Birne"}, {4, 3, 0, 1, 2}},
+      {"", {"zug", "Zug", "apfel", "\u00c4rger", "Birne"}, {3, 2, 0, 4, 1}},
+      // Digits as the word list has them: one character after another.
+      {"de_DE", {"2", "10", "1", "11"}, {3, 1, 0, 2}},
+      {"de_DE", {"Haus", "Haus", "haus"}, {0, 0, 1}},
+      {"de_DE", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.texts.size()));
+    EXPECT_THAT(wordListRanks(c.texts, c.locale), ElementsAreArray(c.ranks));
+  }
+}
+
 }  // namespace
 }  // namespace quillory

@@ -189,9 +189,9 @@ TEST_F(CollocatesTest, MeasuresUseTheCountsOfTheCorpus) {
   EXPECT_DOUBLE_EQ(a.measures.logDice, 14 + std::log2(2.0 / 3));
 }
 
-TEST_F(CollocatesTest, SortsByTheChosenMeasureThenOThenForm) {
+TEST_F(CollocatesTest, SortsByTheChosenMeasureThenOThenFormAsTheWordList) {
   std::vector<Collocate> list(4);
-  list[0].form = "b";
+  list[0].form = "B";  // after "a" as in the word list, though before it in code points
   list[0].observed = 2;
   list[0].measures.mi = 1.0;
   list[1].form = "a";
@@ -206,7 +206,7 @@ TEST_F(CollocatesTest, SortsByTheChosenMeasureThenOThenForm) {
   sortCollocates(list, CollocateMeasure::kMI);
   std::string order;
   for (const Collocate& c : list) order += c.form;
-  EXPECT_EQ(order, "dcab");
+  EXPECT_EQ(order, "dcaB");
 }
 
 TEST_F(CollocatesTest, ANodeWithoutTokensIsAnEmptyResultNotAnError) {

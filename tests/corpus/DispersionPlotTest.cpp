@@ -173,5 +173,32 @@ TEST(PlotLayout, PlacesMarksOnWholePixelsInsideTheBarAndFindsThem) {
   EXPECT_EQ(PlotLayout::figures(strip), "10 tokens, 3 hits, 300.0000 per 1,000");
 }
 
+TEST(PlotLayout, TheTitleNamesTheSearchAndTheOptionsThatAreOn) {
+  struct Case {
+    HitBounds bounds;
+    bool ignoreCase;
+    PlotTexts texts;
+    const char* title;
+  };
+  const Case cases[] = {
+      {HitBounds::kAnywhere, false, PlotTexts::kWithHits, "Search: Haus|Maus (texts with hits)"},
+      {HitBounds::kWholeWords, false, PlotTexts::kWithHits,
+       "Search: Haus|Maus (whole words, texts with hits)"},
+      {HitBounds::kWholeTokens, false, PlotTexts::kWithHits,
+       "Search: Haus|Maus (whole tokens, texts with hits)"},
+      {HitBounds::kAnywhere, true, PlotTexts::kAll, "Search: Haus|Maus (ignoring case, all texts)"},
+      {HitBounds::kWholeWords, true, PlotTexts::kAll,
+       "Search: Haus|Maus (whole words, ignoring case, all texts)"},
+  };
+  for (const Case& c : cases) {
+    PlotOptions options;
+    options.expression = "Haus|Maus";
+    options.bounds = c.bounds;
+    options.ignoreCase = c.ignoreCase;
+    options.texts = c.texts;
+    EXPECT_EQ(PlotLayout::title(options), c.title);
+  }
+}
+
 }  // namespace
 }  // namespace quillory

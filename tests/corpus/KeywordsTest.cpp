@@ -156,20 +156,23 @@ TEST(RankKeywords, SignificanceLevelOneListsEveryDifference) {
       << "equal relative frequencies are never listed";
 }
 
-TEST(RankKeywords, OrdersByLogRatioTiesByCodePointsAndCutsAtTop) {
-  // "Zoo" and "\u00e9t\u00e9" and "apple" have the same counts: their ties go by code points.
+TEST(RankKeywords, OrdersByLogRatioTiesInTheWordListsOrderAndCutsAtTop) {
+  // Same counts: the ties go as the word list's alphabetical order, by the lower-cased forms in
+  // the collation locale ("\u00e9t\u00e9" before "Zoo"), then by code points ("Zoo" before "zoo").
+  const test::LocaleEnvironment environment("de_DE.UTF-8");
   const FormCounts target =
-      counts(1000, {{"apple", 20}, {"Zoo", 20}, {"\u00e9t\u00e9", 20}, {"big", 300}});
+      counts(1000, {{"zoo", 20}, {"Zoo", 20}, {"\u00e9t\u00e9", 20}, {"apple", 20}, {"big", 300}});
   const FormCounts reference =
-      counts(1000, {{"apple", 1}, {"Zoo", 1}, {"\u00e9t\u00e9", 1}, {"big", 100}});
+      counts(1000, {{"zoo", 1}, {"Zoo", 1}, {"\u00e9t\u00e9", 1}, {"apple", 1}, {"big", 100}});
   KeywordOptions options;
   EXPECT_THAT(formsOf(rankKeywords(target, reference, options)),
-              ElementsAre("big", "Zoo", "apple", "\u00e9t\u00e9"));
+              ElementsAre("big", "apple", "\u00e9t\u00e9", "Zoo", "zoo"));
   options.order = KeywordOrder::kLogRatio;
   EXPECT_THAT(formsOf(rankKeywords(target, reference, options)),
-              ElementsAre("Zoo", "apple", "\u00e9t\u00e9", "big"));
+              ElementsAre("apple", "\u00e9t\u00e9", "Zoo", "zoo", "big"));
   options.top = 2;
-  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)), ElementsAre("Zoo", "apple"));
+  EXPECT_THAT(formsOf(rankKeywords(target, reference, options)),
+              ElementsAre("apple", "\u00e9t\u00e9"));
 }
 
 TEST(RankKeywords, RefusesAnEmptyCorpus) {
