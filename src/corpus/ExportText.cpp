@@ -70,7 +70,8 @@ std::string collocateExportLine(const Collocate& collocate) {
 std::string collocateExportHeader() { return joinedByTabs(collocateColumns()); }
 
 std::string ngramExportLine(const Ngram& ngram) {
-  return std::string(ngram.form) + '\t' + std::to_string(ngram.frequency) + '\t' + std::to_string(ngram.range);
+  return std::string(ngram.form) + '\t' + std::to_string(ngram.frequency) + '\t' +
+         std::to_string(ngram.range);
 }
 
 }  // namespace quillory

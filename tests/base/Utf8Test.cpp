@@ -1,8 +1,8 @@
-#include "base/Utf8.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "base/Utf8.h"
 
 namespace quillory {
 namespace {
@@ -28,12 +28,12 @@ TEST(Utf8Test, FindsTheFirstMalformedByte) {
   const Case cases[] = {
       {"plain ascii text, longer than eight bytes", std::string::npos},
       {"abcdefgh\xC3\xA4", std::string::npos},
-      {"abc\xE4xyz", 3},                    // Latin-1 byte
-      {"\xC0\xAF", 0},                      // overlong slash
-      {"ok\xED\xA0\x80", 2},                // surrogate U+D800
-      {"\xF4\x90\x80\x80", 0},              // above U+10FFFF
-      {"abcdefghijk\xE2\x82", 11},          // truncated at the end
-      {"\xE2\x82\xAC\x80", 3},              // stray continuation byte
+      {"abc\xE4xyz", 3},            // Latin-1 byte
+      {"\xC0\xAF", 0},              // overlong slash
+      {"ok\xED\xA0\x80", 2},        // surrogate U+D800
+      {"\xF4\x90\x80\x80", 0},      // above U+10FFFF
+      {"abcdefghijk\xE2\x82", 11},  // truncated at the end
+      {"\xE2\x82\xAC\x80", 3},      // stray continuation byte
   };
   for (const auto& c : cases) EXPECT_EQ(utf8::firstInvalid(c.text), c.offset) << c.text;
 }

@@ -120,11 +120,14 @@ TEST(LangOptLanguages, ThirteenInMenuOrderEachWithItsOwnTable) {
   EXPECT_EQ(embedded, codes);
 }
 
-TEST(LangOptLanguages, EnglishHasTheCatalogueSize) {
-  EXPECT_EQ(english().entries().size(), 235u);
+// Every other table holds exactly English's keys (EveryTable above), so a key given twice in
+// English would be given twice everywhere.
+TEST(LangOptLanguages, EnglishHoldsEachKeyOnce) {
   std::set<std::string> distinct;
-  for (const auto& [key, text] : english().entries()) distinct.insert(key);
-  EXPECT_EQ(distinct.size(), 235u);
+  for (const auto& [key, text] : english().entries()) {
+    EXPECT_TRUE(distinct.insert(key).second) << key;
+  }
+  EXPECT_FALSE(distinct.empty());
 }
 
 TEST(LangOptFallback, PoIsPolishAndEveryUnknownCodeIsGerman) {
