@@ -16,6 +16,7 @@
 #include "app/Gui.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
+#include "corpus/DispersionPlot.h"
 #include "corpus/Korpus.h"
 #include "widgets/DispersionPlotPainter.h"
 #include "widgets/StatusBar.h"
@@ -144,8 +145,9 @@ void PlotTab::exportPicture(const char* suffix) {
   gui_.runsExclusively([this, suffix] {
     QByteArray picture;
     try {
-      picture = std::string_view(suffix) == "png" ? DispersionPlotPainter::png(view->strips())
-                                                  : DispersionPlotPainter::svg(view->strips());
+      const std::vector<PlotStrip> labelled = withEscapedPaths(view->strips());
+      picture = std::string_view(suffix) == "png" ? DispersionPlotPainter::png(labelled)
+                                                  : DispersionPlotPainter::svg(labelled);
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
       return;

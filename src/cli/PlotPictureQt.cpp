@@ -15,10 +15,11 @@ void drawPlotPictures(const std::vector<PlotStrip>& strips, const std::vector<Pi
   char name[] = "quillory-cli";
   char* argv[] = {name, nullptr};
   const QGuiApplication application(argc, argv);  // fonts and images need one
+  const std::vector<PlotStrip> labelled = withEscapedPaths(strips);
   for (const PictureFile& file : files) {
     const QByteArray bytes = file.format == PictureFormat::kPng
-                                 ? DispersionPlotPainter::png(strips)
-                                 : DispersionPlotPainter::svg(strips);
+                                 ? DispersionPlotPainter::png(labelled)
+                                 : DispersionPlotPainter::svg(labelled);
     writeFileAtomically(file.path, std::string_view(bytes.constData(), bytes.size()));
   }
 }
