@@ -227,7 +227,8 @@ std::vector<Command> analysisCommands() {
        "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "
        "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB]",
        "Prints one line per match of the regular expression: the context with the hit, white\n"
-       "space made single spaces, a tab and the text's path (both escaped as list writes paths).\n"
+       "space made single spaces and control characters \\xHH, a tab and the text's path\n"
+       "(escaped as list writes it).\n"
        "--whole-word puts word boundaries (\\b) around the expression; --token finds it as whole\n"
        "tokens, as the tokeniser cuts them, so that a form of freq has as many lines as its count\n"
        "(\"of\" is no token inside \"end-of-file\" or \"of's\", but is one in \"'of'\").\n"

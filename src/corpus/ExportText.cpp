@@ -34,7 +34,7 @@ std::string concExportText(const ConcLine& line, const std::string& markL,
   std::string text;
   text.reserve(line.text().size() + markL.size() + markR.size());
   text.append(line.links()).append(markL).append(line.treffer()).append(markR);
-  return escapedPath(collapseWhiteSpace(text.append(line.rechts())));
+  return textWithEscapedControls(collapseWhiteSpace(text.append(line.rechts())));
 }
 
 std::string concExportLine(const ConcLine& line, const std::string& markL,
