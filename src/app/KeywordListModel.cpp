@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <algorithm>
 
+#include "base/EscapedPath.h"
+
 namespace quillory {
 namespace {
 
@@ -13,7 +15,7 @@ QString cell(const KeywordRow& row, int column) {
   const Keyword& k = row.keyword;
   switch (column) {
     case KeywordListModel::kForm:
-      return QString::fromStdString(k.form);
+      return QString::fromStdString(escapedPath(k.form));
     case KeywordListModel::kA:
       return QString::number(k.targetFrequency);
     case KeywordListModel::kAPerMillion:
