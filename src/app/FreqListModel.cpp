@@ -1,5 +1,7 @@
 #include "app/FreqListModel.h"
 
+#include "base/EscapedPath.h"
+
 namespace quillory {
 
 FreqListModel::FreqListModel(QStringList headings, QObject* parent)
@@ -25,7 +27,8 @@ QVariant FreqListModel::data(const QModelIndex& index, int role) const {
   const FreqEntry& row = entry(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return index.column() == 0 ? QString::fromStdString(row.form) : QString::number(row.freq);
+      return index.column() == 0 ? QString::fromStdString(escapedPath(row.form))
+                                 : QString::number(row.freq);
     case Qt::TextAlignmentRole:
       if (index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
       return int((retrograde_ ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);

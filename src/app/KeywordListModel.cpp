@@ -9,6 +9,8 @@
 #include "corpus/Collation.h"
 #include "corpus/Locale.h"
 
+#include "base/EscapedPath.h"
+
 namespace quillory {
 namespace {
 
@@ -33,7 +35,7 @@ QString cell(const KeywordRow& row, int column) {
   const Keyword& k = row.keyword;
   switch (column) {
     case KeywordListModel::kForm:
-      return QString::fromStdString(k.form);
+      return QString::fromStdString(escapedPath(k.form));
     case KeywordListModel::kA:
       return QString::number(k.targetFrequency);
     case KeywordListModel::kAPerMillion:

@@ -16,6 +16,7 @@
 #include "app/Gui.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
+#include "corpus/DispersionPlot.h"
 #include "corpus/Korpus.h"
 #include "widgets/DispersionPlotPainter.h"
 #include "widgets/StatusBar.h"
@@ -145,9 +146,9 @@ void PlotTab::exportPicture(const char* suffix) {
     QByteArray picture;
     try {
       const QString title = QString::fromStdString(PlotLayout::title(shownOptions_));
-      picture = std::string_view(suffix) == "png"
-                    ? DispersionPlotPainter::png(view->strips(), title)
-                    : DispersionPlotPainter::svg(view->strips(), title);
+      const std::vector<PlotStrip> labelled = withEscapedPaths(view->strips());
+      picture = std::string_view(suffix) == "png" ? DispersionPlotPainter::png(labelled, title)
+                                                  : DispersionPlotPainter::svg(labelled, title);
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
       return;

@@ -47,8 +47,36 @@ std::string fixed(double value) {
   return buffer;
 }
 
+// value as one line of JSON that reaches a terminal as text only: JSON's own escapes for the C0
+// controls (\n, \t, \u001b ...), and \u007f to \u009f for DEL and the C1 controls and \ufffe,
+// \uffff for the noncharacters, which JSON would leave raw. Bytes that are no UTF-8 become U+FFFD.
 std::string json(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  const std::string dumped =
+      value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string line;
+  line.reserve(dumped.size());
+  const auto escape = [&line](unsigned value) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", value);
+    line += escaped;
+  };
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(dumped[i]);
+    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0U;
+    if (byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {  // U+0080..U+009F
+      escape(next);
+      ++i;
+    } else if (dumped.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < dumped.size() &&
+               (dumped[i + 2] == '\xBE' || dumped[i + 2] == '\xBF')) {  // U+FFFE, U+FFFF
+      escape(dumped[i + 2] == '\xBE' ? 0xFFFEU : 0xFFFFU);
+      i += 2;
+    } else {
+      line += dumped[i];
+    }
+  }
+  return line;
 }
 
 int runFreq(const std::vector<std::string>& raw) {
@@ -199,7 +227,8 @@ std::vector<Command> analysisCommands() {
        "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "
        "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB]",
        "Prints one line per match of the regular expression: the context with the hit, white\n"
-       "space made single spaces, a tab and the text's path (escaped as list writes it).\n"
+       "space made single spaces and control characters \\xHH, a tab and the text's path\n"
+       "(escaped as list writes it).\n"
        "--whole-word puts word boundaries (\\b) around the expression; --token finds it as whole\n"
        "tokens, as the tokeniser cuts them, so that a form of freq has as many lines as its count\n"
        "(\"of\" is no token inside \"end-of-file\" or \"of's\", but is one in \"'of'\").\n"

@@ -76,9 +76,10 @@ int runKeywords(const std::vector<std::string>& raw) {
   Output out;
   out.line("form\ta\ta_pm\tb\tb_pm\tLL\tLogRatio");
   for (const Keyword& k : keywords) {
-    out.line(k.form + '\t' + std::to_string(k.targetFrequency) + '\t' + fixed(k.targetPerMillion) +
-             '\t' + std::to_string(k.referenceFrequency) + '\t' + fixed(k.referencePerMillion) +
-             '\t' + fixed(k.logLikelihood) + '\t' + fixed(k.logRatio));
+    out.line(escapedPath(k.form) + '\t' + std::to_string(k.targetFrequency) + '\t' +
+             fixed(k.targetPerMillion) + '\t' + std::to_string(k.referenceFrequency) + '\t' +
+             fixed(k.referencePerMillion) + '\t' + fixed(k.logLikelihood) + '\t' +
+             fixed(k.logRatio));
   }
   out.flush();
   return 0;

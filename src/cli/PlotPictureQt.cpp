@@ -17,10 +17,11 @@ void drawPlotPictures(const std::vector<PlotStrip>& strips, const PlotOptions& o
   char* argv[] = {name, nullptr};
   const QGuiApplication application(argc, argv);  // fonts and images need one
   const QString title = QString::fromStdString(PlotLayout::title(options));
+  const std::vector<PlotStrip> labelled = withEscapedPaths(strips);
   for (const PictureFile& file : files) {
     const QByteArray bytes = file.format == PictureFormat::kPng
-                                 ? DispersionPlotPainter::png(strips, title)
-                                 : DispersionPlotPainter::svg(strips, title);
+                                 ? DispersionPlotPainter::png(labelled, title)
+                                 : DispersionPlotPainter::svg(labelled, title);
     writeFileAtomically(file.path, std::string_view(bytes.constData(), bytes.size()));
   }
 }

@@ -205,7 +205,7 @@ int runShow(const std::vector<std::string>& raw) {
   expectPositional(args, 2, 2);
   Korpus korpus;
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  writeExactly(korpus.file_get(storedName(korpus, args.positional[1])));
+  writeExactly(textWithEscapedControls(korpus.file_get(storedName(korpus, args.positional[1]))));
   return 0;
 }
 
@@ -277,8 +277,9 @@ std::vector<Command> storeCommands() {
        "Prints the number of texts and of tokens: \"texts<TAB>N\" and \"tokens<TAB>T\".\n",
        runInfo},
       {"show", "show CORPUS PATH",
-       "Prints the stored text of PATH exactly. PATH is the stored name, or a local path in\n"
-       "any spelling that add resolves to it.\n",
+       "Prints the stored text of PATH. Its line breaks, tabs and backslashes are kept; any\n"
+       "other control character is written as \\xHH, byte by byte. PATH is the stored name, or\n"
+       "a local path in any spelling that add resolves to it.\n",
        runShow},
       {"convert", "convert SOURCE [--encoding ENC]",
        "Prints the plain text that adding SOURCE would read, before normalisation.\n" +

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Error.h"
+#include "base/EscapedPath.h"
 #include "corpus/Concordance.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
@@ -48,8 +49,13 @@ std::string figureLine(const PlotStrip& strip) {
   const std::optional<double> rate = strip.hitsPerThousand();
   char perThousand[64] = "-";
   if (rate) std::snprintf(perThousand, sizeof perThousand, "%.4f", *rate);
-  return strip.path + '\t' + std::to_string(strip.tokens) + '\t' +
+  return escapedPath(strip.path) + '\t' + std::to_string(strip.tokens) + '\t' +
          std::to_string(strip.hits.size()) + '\t' + perThousand + '\t' + positions;
+}
+
+std::vector<PlotStrip> withEscapedPaths(std::vector<PlotStrip> strips) {
+  for (PlotStrip& strip : strips) strip.path = escapedPath(strip.path);
+  return strips;
 }
 
 std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,

@@ -43,8 +43,12 @@ struct PlotStrip {
 
 // The strip's figures as one tab-separated line without line end:
 // "path, tokens, hits, per_1000, positions" (per_1000 with four decimals, "-" for a text without
-// tokens; positions comma-separated, ascending).
+// tokens; positions comma-separated, ascending). The path is escaped (escapedPath).
 std::string figureLine(const PlotStrip& strip);
+
+// strips with every path escaped (escapedPath), for a picture: no label then holds a character
+// that would break its row or that an SVG document may not hold.
+std::vector<PlotStrip> withEscapedPaths(std::vector<PlotStrip> strips);
 
 // The strips of the open corpus, in the order of the corpus list (by path, in code-point order):
 // the texts with a hit, or every text with PlotTexts::kAll. Reports one step per text to progress

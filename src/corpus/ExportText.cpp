@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/EscapedPath.h"
 #include "base/WhiteSpace.h"
 
 namespace quillory {
@@ -25,7 +26,7 @@ std::string joinedByTabs(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string freqExportLine(const FreqEntry& entry) {
-  return entry.form + "\t" + std::to_string(entry.freq);
+  return escapedPath(entry.form) + "\t" + std::to_string(entry.freq);
 }
 
 std::string concExportText(const ConcLine& line, const std::string& markL,
@@ -33,12 +34,12 @@ std::string concExportText(const ConcLine& line, const std::string& markL,
   std::string text;
   text.reserve(line.text().size() + markL.size() + markR.size());
   text.append(line.links()).append(markL).append(line.treffer()).append(markR);
-  return collapseWhiteSpace(text.append(line.rechts()));
+  return textWithEscapedControls(collapseWhiteSpace(text.append(line.rechts())));
 }
 
 std::string concExportLine(const ConcLine& line, const std::string& markL,
                            const std::string& markR) {
-  return concExportText(line, markL, markR).append("\t").append(line.pfad());
+  return concExportText(line, markL, markR).append("\t").append(escapedPath(line.pfad()));
 }
 
 const std::vector<std::string>& collocateColumns() {
@@ -49,7 +50,7 @@ const std::vector<std::string>& collocateColumns() {
 
 std::vector<std::string> collocateFields(const Collocate& collocate) {
   const CollocateMeasures& m = collocate.measures;
-  return {collocate.form,
+  return {escapedPath(collocate.form),
           std::to_string(collocate.observed),
           std::to_string(collocate.observedLeft),
           std::to_string(collocate.observedRight),
@@ -70,7 +71,7 @@ std::string collocateExportLine(const Collocate& collocate) {
 std::string collocateExportHeader() { return joinedByTabs(collocateColumns()); }
 
 std::string ngramExportLine(const Ngram& ngram) {
-  return std::string(ngram.form) + '\t' + std::to_string(ngram.frequency) + '\t' +
+  return escapedPath(ngram.form) + '\t' + std::to_string(ngram.frequency) + '\t' +
          std::to_string(ngram.range);
 }
 

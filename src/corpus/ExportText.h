@@ -1,4 +1,7 @@
-// The texts that the exports and quillory-cli write for the results of the store.
+// The texts that the exports and quillory-cli write for the results of the store. Every form and
+// path in them is written with the escapes of escapedPath (EscapedPath.h) and every context with
+// those of textWithEscapedControls, so that no field holds a tab, a line break or another control
+// character of its own.
 #pragma once
 
 #include <string>
@@ -14,7 +17,8 @@ namespace quillory {
 std::string freqExportLine(const FreqEntry& entry);
 
 // links, markL, treffer, markR and rechts joined, with every run of white space (WhiteSpace.h)
-// made one space and none left at either end. The hit keeps its letters.
+// made one space and none left at either end, then the other control characters escaped
+// (textWithEscapedControls; backslashes stay as they are). The hit keeps its letters.
 std::string concExportText(const ConcLine& line, const std::string& markL,
                            const std::string& markR);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/EscapedPath.h"
+
 namespace quillory {
 
 PlotLayout::PlotLayout(const std::vector<PlotStrip>& strips, const PlotGeometry& geometry)
@@ -83,7 +85,7 @@ std::string PlotLayout::title(const PlotOptions& options) {
   if (options.bounds == HitBounds::kWholeTokens) shown += "whole tokens, ";
   if (options.ignoreCase) shown += "ignoring case, ";
   shown += options.texts == PlotTexts::kAll ? "all texts" : "texts with hits";
-  return "Search: " + options.expression + " (" + shown + ")";
+  return "Search: " + escapedPath(options.expression) + " (" + shown + ")";
 }
 
 std::string PlotLayout::figures(const PlotStrip& strip) {

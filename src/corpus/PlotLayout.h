@@ -57,7 +57,8 @@ class PlotLayout {
   static std::string figures(const PlotStrip& strip);
   // The title of a picture of the plot, in the language of figures(): the search and its options,
   // as "Search: EXPRESSION (whole words, ignoring case, texts with hits)", naming only the options
-  // that are on, and "all texts" instead of "texts with hits".
+  // that are on, and "all texts" instead of "texts with hits". The expression is written with
+  // its control characters escaped (escapedPath), so that the title can go into any picture.
   static std::string title(const PlotOptions& options);
 
  private:

@@ -101,6 +101,15 @@ class FormsTabTest : public QObject, AppFixture<> {
 
   void cleanup() { app_.reset(); }
 
+  // A form from a corpus file written elsewhere keeps to its row and to one line.
+  void formsWithControlCharactersAreShownEscaped() {
+    FreqListModel model({"Word form", "Frequency"}, nullptr);
+    model.show({{"a\nb", 1}, {"a\x1B[2Jb", 2}, {"a\\b\xC2\x9B", 3}}, false);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) shown << model.index(row, 0).data().toString();
+    QCOMPARE(shown, QStringList({"a\\nb", "a\\x1B[2Jb", "a\\\\b\\xC2\\x9B"}));
+  }
+
   void theTabShowsItsOptionsWithTheBoundsFromTheSettings() {
     start(R"({"freqMin": "5", "freqMax": "abc"})");
     QCOMPARE(gui().nb->tabText(1), QString("Word forms"));

@@ -88,6 +88,17 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void init() { makeFolders(); }
   void cleanup() { app_.reset(); }
 
+  // A form from a corpus file written elsewhere keeps to its row and to one line.
+  void formsWithControlCharactersAreShownEscaped() {
+    KeywordListModel model({}, nullptr);
+    std::vector<KeywordRow> rows(2);
+    rows[0].keyword.form = "a\tb";
+    rows[1].keyword.form = "a\x1B]0;b\x7F";
+    model.show(rows);
+    QCOMPARE(model.index(0, KeywordListModel::kForm).data().toString(), QString("a\\tb"));
+    QCOMPARE(model.index(1, KeywordListModel::kForm).data().toString(), QString("a\\x1B]0;b\\x7F"));
+  }
+
   void theListFollowsTheOptions_data() {
     QTest::addColumn<bool>("negative");
     QTest::addColumn<QString>("p");

@@ -198,6 +198,9 @@ TEST(PlotLayout, TheTitleNamesTheSearchAndTheOptionsThatAreOn) {
     options.texts = c.texts;
     EXPECT_EQ(PlotLayout::title(options), c.title);
   }
+  PlotOptions hostile;
+  hostile.expression = "a\x1b[2Jb\n";
+  EXPECT_EQ(PlotLayout::title(hostile), "Search: a\\x1B[2Jb\\n (texts with hits)");
 }
 
 }  // namespace
