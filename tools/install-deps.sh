@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing Quillory needs, if any are missing:
-#   tools/install-deps.sh [--tools]
+#   tools/install-deps.sh [--tools] [--fuzz]
 # With --tools it also installs what tools/package.sh (building and checking the Debian package)
-# and tools/screenshots.sh (the pictures and examples of the user guide) call.
+# and tools/screenshots.sh (the pictures and examples of the user guide) call; with --fuzz what
+# fuzz/check.sh (the fuzz targets, built with clang, and their seeds) needs.
 # Runs apt-get as root, or through sudo for other users.
 set -euo pipefail
 
@@ -21,14 +22,20 @@ TOOLS=(
   # the local web server and the font the pictures are drawn in.
   openbox xdotool imagemagick python3 curl fonts-dejavu-core
 )
-case "${1:-}" in
-  "") ;;
-  --tools) PACKAGES+=("${TOOLS[@]}") ;;
-  *)
-    echo "usage: tools/install-deps.sh [--tools]" >&2
-    exit 2
-    ;;
-esac
+FUZZ=(
+  # fuzz/check.sh: clang with libFuzzer and the sanitizer runtimes; python3 makes the ODT seeds.
+  clang libclang-rt-14-dev python3
+)
+for option in "$@"; do
+  case "$option" in
+    --tools) PACKAGES+=("${TOOLS[@]}") ;;
+    --fuzz) PACKAGES+=("${FUZZ[@]}") ;;
+    *)
+      echo "usage: tools/install-deps.sh [--tools] [--fuzz]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${PACKAGES[@]}"; do
