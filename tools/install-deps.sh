@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing Quillory needs, if any are missing:
-#   tools/install-deps.sh [--tools] [--fuzz]
+#   tools/install-deps.sh [--tools] [--fuzz] [--format]
 # With --tools it also installs what tools/package.sh (building and checking the Debian package)
 # and tools/screenshots.sh (the pictures and examples of the user guide) call; with --fuzz what
-# fuzz/check.sh (the fuzz targets, built with clang, and their seeds) needs.
+# fuzz/check.sh (the fuzz targets, built with clang, and their seeds) needs; with --format
+# clang-format, which tools/check-format.sh runs.
 # Runs apt-get as root, or through sudo for other users.
 set -euo pipefail
 
@@ -26,12 +27,14 @@ FUZZ=(
   # fuzz/check.sh: clang with libFuzzer and the sanitizer runtimes; python3 makes the ODT seeds.
   clang libclang-rt-14-dev python3
 )
+FORMAT=(clang-format)
 for option in "$@"; do
   case "$option" in
     --tools) PACKAGES+=("${TOOLS[@]}") ;;
     --fuzz) PACKAGES+=("${FUZZ[@]}") ;;
+    --format) PACKAGES+=("${FORMAT[@]}") ;;
     *)
-      echo "usage: tools/install-deps.sh [--tools] [--fuzz]" >&2
+      echo "usage: tools/install-deps.sh [--tools] [--fuzz] [--format]" >&2
       exit 2
       ;;
   esac

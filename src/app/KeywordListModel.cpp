@@ -6,10 +6,9 @@
 #include <numeric>
 #include <string_view>
 
+#include "base/EscapedPath.h"
 #include "corpus/Collation.h"
 #include "corpus/Locale.h"
-
-#include "base/EscapedPath.h"
 
 namespace quillory {
 namespace {
