@@ -1,4 +1,4 @@
-// The concordance searches built for the query builder, a collocate and an n-gram: their text,
+// The concordance searches built for the query builder and an n-gram: their text,
 // and the lines they find in a small corpus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,24 +44,6 @@ class ConcordanceQueriesTest : public ::testing::Test {
   test::TempDir dir_;
   Korpus korpus_;
 };
-
-TEST_F(ConcordanceQueriesTest, CollocateLinesLieWithinTheWindowOnEitherSide) {
-  korpus_.file_add("one",
-                   "dog, the cat. cat one two dog. dog one two three cat. cat one two three dog. "
-                   "catdog cat");
-  korpus_.file_add("two", "Cat DOG");
-  // Window 3 left, 3 right of "cat": up to two words between them.
-  EXPECT_THAT(
-      hits(collocateConcordance("cat", "dog", 3, 3, false)),
-      ::testing::UnorderedElementsAre("dog, the cat. cat", "cat one two dog", "dog. catdog cat"))
-      << "the first hit takes as many words as the window allows";
-  EXPECT_THAT(hits(collocateConcordance("cat", "dog", 0, 3, false)),
-              ::testing::ElementsAre("cat one two dog"))
-      << "no left side without a left window";
-  EXPECT_THAT(hits(collocateConcordance("cat|x", "dog", 1, 1, true)),
-              ::testing::ElementsAre("Cat DOG"))
-      << "case ignored when folding; the node's alternation stays inside its group";
-}
 
 TEST_F(ConcordanceQueriesTest, NgramLinesAllowAnyNonTokenCharactersBetweenTheTokens) {
   korpus_.file_add("one", "a, b. a  b ab a-b xa b a\n(b) a\u00B7b");

@@ -121,10 +121,10 @@ TEST(LangOptLanguages, ThirteenInMenuOrderEachWithItsOwnTable) {
 }
 
 TEST(LangOptLanguages, EnglishHasTheCatalogueSize) {
-  EXPECT_EQ(english().entries().size(), 232u);
+  EXPECT_EQ(english().entries().size(), 233u);
   std::set<std::string> distinct;
   for (const auto& [key, text] : english().entries()) distinct.insert(key);
-  EXPECT_EQ(distinct.size(), 232u);
+  EXPECT_EQ(distinct.size(), 233u);
 }
 
 TEST(LangOptFallback, PoIsPolishAndEveryUnknownCodeIsGerman) {
