@@ -60,7 +60,8 @@ class ConcordanceTab : public QObject {
   // tokens on), and shows it: a long operation on the GUI's worker. A stopped search leaves the
   // list as it was and gives the search field back the term of that list (or, with none shown,
   // the text it had before). An expression that does not compile leaves the list as it was; any
-  // other failure, or an empty search term, empties it.
+  // other failure, or an empty search term, empties it. The field's text as it showed a
+  // collocate's lines (showCollocateLines) makes those lines again.
   void zeigKonkordanz();
   void QueryDialog();   // opens the query builder, or gives the open one the focus
   void query_machen();  // builds the builder's expression and searches it
