@@ -1,3 +1,4 @@
+// The memory limit and the printed lines of the commands that print concordance lines.
 #include "cli/ConcordanceOutput.h"
 
 #include "base/WholeNumber.h"
