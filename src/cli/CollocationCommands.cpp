@@ -234,10 +234,9 @@ std::vector<Command> collocationCommands() {
        "exactly O lines, whatever the minimums; none for a form of the stop list. The hit\n"
        "reaches from the first of node and collocate to the end of the other. The lines are\n"
        "printed as conc prints them, with N characters of context before and after the hit\n"
-       "(both 50 unless both are whole numbers), sorted by --line-sort (default hit); "
-       "--mark-left,\n"
-       "--mark-right, --json and --memory-limit as there. --sort, --top and --verbose concern\n"
-       "the list only.\n",
+       "(both 50 unless both are whole numbers), sorted by --line-sort (default hit);\n"
+       "--mark-left, --mark-right, --json and --memory-limit as there. --sort, --top and\n"
+       "--verbose concern the list only.\n",
        runColloc},
       {"ngrams",
        "ngrams CORPUS [--size N|MIN-MAX] [--anchor EXPR] [--anchor-pos first|last|any|K] [--fold] "
