@@ -124,6 +124,7 @@ const std::vector<ConcLine>& Korpus::getCollocateConc(const TokenIndex& index,
     const std::vector<std::size_t>& starts = index.textStarts();
     if (master) master->setMaximum(static_cast<std::int64_t>(index.textCount()));
     ConcordanceMemory memory(widthL, widthR, memoryLimit);
+    memory.expectLines(pairs.size());
     ConcLineArena arena;
     Query texts(database.statement("SELECT pfad, txt FROM texte WHERE id=?"));
     std::size_t next = 0;  // the first pair of the text at hand

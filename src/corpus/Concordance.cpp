@@ -155,11 +155,17 @@ void ConcordanceMemory::addText(std::size_t textSize,
     passages += hits[h].second - hits[h].first + contextBytes_;
   lineCount_ += count;
   estimate_ += count * kBytesPerLine + std::min<std::uint64_t>(passages, textSize);
-  if (estimate_ <= memoryLimit_) return;
+  if (estimate_ > memoryLimit_) fail(lineCount_);
+}
+
+void ConcordanceMemory::expectLines(std::uint64_t count) const {
+  if (count > memoryLimit_ / kBytesPerLine) fail(count);
+}
+
+void ConcordanceMemory::fail(std::uint64_t lines) const {
   throw Error(ErrorKind::MemoryLimit,
               "The concordance would take more than the " + describeBytes(memoryLimit_) +
-                  " of memory that the program allows itself: it has " +
-                  std::to_string(lineCount_) +
+                  " of memory that the program allows itself: it has " + std::to_string(lines) +
                   " lines already. Search for something rarer, or raise the limit.");
 }
 

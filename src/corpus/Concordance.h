@@ -59,8 +59,13 @@ class ConcordanceMemory {
   // ErrorKind::MemoryLimit when the estimate of all lines so far exceeds the limit.
   void addText(std::size_t textSize, const std::pair<std::size_t, std::size_t>* hits,
                std::size_t count);
+  // Throws as addText does when `count` lines would exceed the limit even without their
+  // passages: for a concordance whose number of lines is known before its texts are read.
+  void expectLines(std::uint64_t count) const;
 
  private:
+  [[noreturn]] void fail(std::uint64_t lines) const;
+
   std::uint64_t contextBytes_;
   std::uint64_t memoryLimit_;
   std::uint64_t estimate_ = 0;

@@ -159,6 +159,21 @@ TEST_F(CollocateLinesTest, AStopKeepsTheLinesAndAFailureEmptiesThem) {
   EXPECT_TRUE(korpus_.concListe.empty());
 }
 
+TEST_F(CollocateLinesTest, TheMemoryLimitStopsBeforeATextIsReadWhenTheLinesAloneExceedIt) {
+  // A text that would fail if it were read: the limit speaks first.
+  ASSERT_EQ(sqlite3_exec(korpus_.db, "UPDATE texte SET txt='' WHERE pfad='/t/a'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  const std::size_t pairs = collocatePairs(index(), options("N", 3, 3, false), "x", nullptr).size();
+  korpus_.memoryLimit = pairs * sizeof(ConcLine);
+  try {
+    lines(options("N", 3, 3, false), "x");
+    ADD_FAILURE() << "no memory limit";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::MemoryLimit) << error.what();
+  }
+}
+
 TEST_F(CollocateLinesTest, ATextThatNoLongerSplitsIntoItsStoredTokensIsNamed) {
   lines(options("N", 1, 1, false), "x");
   ASSERT_EQ(sqlite3_exec(korpus_.db, "UPDATE texte SET txt='N xx N x x N N' WHERE pfad='/t/a'",
