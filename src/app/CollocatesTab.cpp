@@ -26,7 +26,6 @@
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
 #include "corpus/Collation.h"
-#include "corpus/ConcordanceQueries.h"
 #include "corpus/ExportText.h"
 #include "corpus/Locale.h"
 #include "corpus/TokenIndex.h"
@@ -266,11 +265,8 @@ void CollocatesTab::sortByColumn(int column) {
 
 void CollocatesTab::requestConcordanceOfRow(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shown_.collocates.size()) return;
-  const ConcordanceQuery query = collocateConcordance(
-      shownOptions_.node, shown_.collocates[static_cast<std::size_t>(row)].form, shownOptions_.left,
-      shownOptions_.right, shownOptions_.fold);
-  emit concordanceRequested(QString::fromStdString(query.expression), query.bounds,
-                            query.ignoreCase);
+  emit concordanceRequested(
+      shownOptions_, QString::fromStdString(shown_.collocates[static_cast<std::size_t>(row)].form));
 }
 
 QString CollocatesTab::copySelection() const {

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include "corpus/Collocates.h"
-#include "corpus/HitBounds.h"
 
 class QCheckBox;
 class QComboBox;
@@ -67,8 +66,9 @@ class CollocatesTab : public QObject {
   QMenu* popupMenu(const QPoint& globalPos);
 
  signals:
-  // A collocate asks for the concordance lines where it stands in its node's window.
-  void concordanceRequested(const QString& expression, HitBounds bounds, bool ignoreCase);
+  // A collocate asks for its concordance lines: one for each pair of a node token and a token of
+  // it that its O counts in the list that options made.
+  void concordanceRequested(const CollocateOptions& options, const QString& collocate);
 
  private:
   void showCollocates(CollocateOptions options, CollocateResult result);

@@ -31,9 +31,11 @@
 #include "app/OptionsPanel.h"
 #include "app/QueryEditor.h"
 #include "app/WindowPlacement.h"
+#include "app/Worker.h"
 #include "corpus/Concordance.h"
 #include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
+#include "corpus/TokenIndex.h"
 #include "widgets/KwicLineDelegate.h"
 #include "widgets/StatusBar.h"
 
@@ -226,6 +228,7 @@ int ConcordanceTab::focusedRow() const {
 void ConcordanceTab::clear() {
   konkRows->clear();
   shownTerm_.reset();
+  shownCollocate_.reset();
 }
 
 void ConcordanceTab::focusSearchField() {
@@ -256,8 +259,24 @@ void ConcordanceTab::zeigKonkordanz() {
     }
     if (term.isEmpty())
       clear();
+    else if (shownCollocate_ && term == shownTerm_ && gui_.currentTab() != Tab::WordForms)
+      searchConcordance(term, term, shownCollocate_);
     else
       searchConcordance(term, suchwort->text());
+  });
+}
+
+void ConcordanceTab::showCollocateLines(const CollocateOptions& options, const QString& collocate) {
+  gui_.runsExclusively([this, options, collocate] {
+    if (!haveCorpus()) return;
+    const QString fieldBefore = suchwort->text();
+    const QString term = gui_.catalogue().format(
+        "CTcollocateLines", {collocate.toStdString(), options.node, std::to_string(options.left),
+                             std::to_string(options.right)});
+    suchwort->setText(term);
+    showBounds(HitBounds::kWholeTokens, konkGanzewoerter, wholeTokens);
+    konkGrossklein->setChecked(options.fold);
+    searchConcordance(term, fieldBefore, CollocateLinesSearch{options, collocate.toStdString()});
   });
 }
 
@@ -272,7 +291,8 @@ void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bo
   });
 }
 
-void ConcordanceTab::searchConcordance(const QString& term, const QString& fieldBefore) {
+void ConcordanceTab::searchConcordance(const QString& term, const QString& fieldBefore,
+                                       std::optional<CollocateLinesSearch> collocate) {
   gui_.status->set(gui_.text("StatusSuchKonk"));
   const std::string such = term.toStdString();
   const int ganzWort = static_cast<int>(boundsOf(konkGanzewoerter, wholeTokens));
@@ -282,11 +302,19 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
   const std::string sort = sortModusKonk.toStdString();
   const int mark = markKonk->isChecked() ? 1 : 0;
   Korpus& korpus = *gui_.korpus;
+  TokenIndexCache& indexes = gui_.tokenIndexes();
+  Worker& worker = gui_.worker();
   gui_.runLongOperation(
-      [&korpus, such, ganzWort, grossklein, widthL, widthR, sort, mark] {
-        korpus.getWordConc(such, ganzWort, grossklein, widthL, widthR, sort, mark);
+      [&korpus, &indexes, &worker, such, ganzWort, grossklein, widthL, widthR, sort, mark,
+       collocate] {
+        if (collocate) {
+          korpus.getCollocateConc(indexes.of(korpus, &worker), collocate->options,
+                                  collocate->collocate, widthL, widthR, sort);
+        } else {
+          korpus.getWordConc(such, ganzWort, grossklein, widthL, widthR, sort, mark);
+        }
       },
-      [this, term, fieldBefore, mark,
+      [this, term, fieldBefore, mark, collocate,
        leftWidth = concordanceWidths(widthL, widthR).first](std::exception_ptr failure) {
         // The rows are the store's lines: a stop keeps those, and so does an expression that does
         // not compile; any other failure has emptied them.
@@ -296,6 +324,7 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
         const std::vector<ConcLine>& lines = gui_.korpus->concListe;
         suchwort->setText(term);
         shownTerm_ = term;
+        shownCollocate_ = collocate;
         lineDrawing->setHitMarked(mark == 1);
         konkRows->setLines(
             lines, mark == 1, QString::fromStdString(gui_.settings().get("konkMarkL")),

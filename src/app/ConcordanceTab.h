@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "corpus/Collocates.h"
 #include "corpus/HitBounds.h"
 
 class QCheckBox;
@@ -59,7 +60,8 @@ class ConcordanceTab : public QObject {
   // tokens on), and shows it: a long operation on the GUI's worker. A stopped search leaves the
   // list as it was and gives the search field back the term of that list (or, with none shown,
   // the text it had before). An expression that does not compile leaves the list as it was; any
-  // other failure, or an empty search term, empties it.
+  // other failure, or an empty search term, empties it. The field's text as it showed a
+  // collocate's lines (showCollocateLines) makes those lines again.
   void zeigKonkordanz();
   void QueryDialog();   // opens the query builder, or gives the open one the focus
   void query_machen();  // builds the builder's expression and searches it
@@ -74,6 +76,13 @@ class ConcordanceTab : public QObject {
   // Searches an expression with the given options (put into the search field and the check boxes)
   // as zeigKonkordanz does; does nothing while a long operation runs, warns with no corpus.
   void searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase);
+  // Shows the lines of a collocate of the list that options made, one for each pair of node and
+  // collocate tokens counted in its O (Korpus::getCollocateConc), with the tab's widths and sort:
+  // a long operation on the GUI's worker, failing, stopping and showing as zeigKonkordanz. The
+  // search field then names collocate, node and window, and whole tokens and the case option show
+  // those of the list; searching that text again remakes these lines, any other text is searched
+  // as typed. Does nothing while a long operation runs, warns with no corpus.
+  void showCollocateLines(const CollocateOptions& options, const QString& collocate);
   // Makes the tab current and puts the focus into the search field, its text selected.
   void focusSearchField();
 
@@ -86,11 +95,19 @@ class ConcordanceTab : public QObject {
   // Lays the rows out for the lines' direction: the hit column, the list's width, and the
   // horizontal scrolling that shows the hits.
   void arrangeLines();
-  // The search of term; fieldBefore is what the search field held before the command.
-  void searchConcordance(const QString& term, const QString& fieldBefore);
+  // A collocate of a list and the options of that list.
+  struct CollocateLinesSearch {
+    CollocateOptions options;
+    std::string collocate;
+  };
+  // The search of term, or the lines of collocate when there is one (term then names it);
+  // fieldBefore is what the search field held before the command.
+  void searchConcordance(const QString& term, const QString& fieldBefore,
+                         std::optional<CollocateLinesSearch> collocate = std::nullopt);
 
   GUI& gui_;
   std::optional<QString> shownTerm_;  // the term whose lines the list shows; none when emptied
+  std::optional<CollocateLinesSearch> shownCollocate_;  // when they are a collocate's lines
 };
 
 }  // namespace quillory

@@ -329,7 +329,7 @@ void GUI::buildTabs() {
   ngramsTab_ = new NgramsTab(*this, nb->widget(static_cast<int>(Tab::Ngrams)));
   // A collocate or an n-gram leads to its concordance lines.
   connect(collocatesTab_, &CollocatesTab::concordanceRequested, concordanceTab_,
-          &ConcordanceTab::searchQuery);
+          &ConcordanceTab::showCollocateLines);
   connect(ngramsTab_, &NgramsTab::concordanceRequested, concordanceTab_,
           &ConcordanceTab::searchQuery);
   keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));

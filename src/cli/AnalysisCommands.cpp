@@ -12,6 +12,7 @@
 #include "cli/Arguments.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/ConcordanceOutput.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Citation.h"
 #include "corpus/Dispersion.h"
@@ -45,38 +46,6 @@ std::string fixed(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.4f", value);
   return buffer;
-}
-
-// value as one line of JSON that reaches a terminal as text only: JSON's own escapes for the C0
-// controls (\n, \t, \u001b ...), and \u007f to \u009f for DEL and the C1 controls and \ufffe,
-// \uffff for the noncharacters, which JSON would leave raw. Bytes that are no UTF-8 become U+FFFD.
-std::string json(const nlohmann::ordered_json& value) {
-  const std::string dumped =
-      value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::string line;
-  line.reserve(dumped.size());
-  const auto escape = [&line](unsigned value) {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\u%04x", value);
-    line += escaped;
-  };
-  for (std::size_t i = 0; i < dumped.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(dumped[i]);
-    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0U;
-    if (byte == 0x7F) {
-      escape(byte);
-    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {  // U+0080..U+009F
-      escape(next);
-      ++i;
-    } else if (dumped.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < dumped.size() &&
-               (dumped[i + 2] == '\xBE' || dumped[i + 2] == '\xBF')) {  // U+FFFE, U+FFFF
-      escape(dumped[i + 2] == '\xBE' ? 0xFFFEU : 0xFFFFU);
-      i += 2;
-    } else {
-      line += dumped[i];
-    }
-  }
-  return line;
 }
 
 int runFreq(const std::vector<std::string>& raw) {
@@ -123,19 +92,6 @@ const std::vector<OptionSpec> kSearchOptions = {
     {"right", true},       {"sort", true},   {"mark-left", true},    {"mark-right", true},
     {"json", false},       {"before", true}, {"after", true},        {"memory-limit", true}};
 
-// The value of --memory-limit, a whole number of MiB, in bytes; the store's default (half of the
-// machine's memory) when absent.
-std::optional<std::uint64_t> memoryLimitOption(const Arguments& args) {
-  const auto found = args.values.find("memory-limit");
-  if (found == args.values.end()) return std::nullopt;
-  const std::string& text = found->second;
-  const std::optional<std::int64_t> mib = readWholeNumber(text);
-  if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
-      text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
-  return static_cast<std::uint64_t>(*mib) << 20;
-}
-
 // Runs the concordance that conc and cite share: positional[0] the corpus, positional[1] the
 // expression.
 const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,
@@ -162,19 +118,8 @@ int runConc(const std::vector<std::string>& raw) {
   Korpus korpus(&progress);
   const std::vector<ConcLine>& lines = search(korpus, args, progress);
   const std::string markL = args.value("mark-left", ""), markR = args.value("mark-right", "");
-  const bool asJson = args.flags.count("json") > 0;
   Output out;
-  for (const ConcLine& line : lines) {
-    if (asJson) {
-      out.line(json({{"left", std::string(line.links())},
-                     {"hit", std::string(line.treffer())},
-                     {"right", std::string(line.rechts())},
-                     {"path", std::string(line.pfad())},
-                     {"text_id", line.txt_id()}}));
-    } else {
-      out.line(concExportText(line, markL, markR).append("\t").append(escapedPath(line.pfad())));
-    }
-  }
+  printConcordance(out, lines, markL, markR, args.flags.count("json") > 0);
   out.flush();
   return 0;
 }
@@ -200,10 +145,10 @@ int runCite(const std::vector<std::string>& raw) {
   }
   const Citation citation = korpus.getContext(static_cast<std::size_t>(line), before, after);
   Output out;
-  out.line(json({{"before", citation.before},
-                 {"passage", citation.passage},
-                 {"after", citation.after},
-                 {"path", korpus.zitatDateiPfad}}));
+  out.line(jsonText({{"before", citation.before},
+                     {"passage", citation.passage},
+                     {"after", citation.after},
+                     {"path", korpus.zitatDateiPfad}}));
   out.flush();
   return 0;
 }

@@ -2,16 +2,19 @@
 // tab-separated lines.
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/WholeNumber.h"
 #include "cli/Arguments.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/ConcordanceOutput.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Collocates.h"
 #include "corpus/ExportText.h"
 #include "corpus/Locale.h"
+#include "corpus/LowerCase.h"
 #include "corpus/Ngrams.h"
 #include "corpus/TokenIndex.h"
 
@@ -46,6 +49,33 @@ Value choiceOption(const Arguments& args, const std::string& name, const std::st
 
 constexpr std::int64_t kNoLimit = INT64_MAX;
 
+// The options of colloc that shape the lines of --lines.
+constexpr const char* kLineOptions[] = {"context-left", "context-right", "line-sort",   "mark-left",
+                                        "mark-right",   "json",          "memory-limit"};
+
+// colloc --lines: the lines of one collocate of the list that options make, as conc prints them.
+int printCollocateLines(const Arguments& args, const CollocateOptions& options) {
+  const std::string sort = choiceOption<std::string>(
+      args, "line-sort", "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
+  TerminalProgress progress = TerminalProgress::forStderr();
+  Korpus korpus(&progress);
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  TokenIndexCache cache;
+  std::string collocate = args.values.at("lines");
+  if (options.fold) lowerCase(args.values.at("lines"), collocate);
+  const std::vector<ConcLine>& lines = korpus.getCollocateConc(
+      cache.of(korpus, &progress), options, collocate, args.value("context-left", "50"),
+      args.value("context-right", "50"), sort);
+  progress.reset();
+  Output out;
+  printConcordance(out, lines, args.value("mark-left", ""), args.value("mark-right", ""),
+                   args.flags.count("json") > 0);
+  out.flush();
+  return 0;
+}
+
 int runColloc(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"left", true},
                                               {"right", true},
@@ -55,7 +85,15 @@ int runColloc(const std::vector<std::string>& raw) {
                                               {"stop", true},
                                               {"sort", true},
                                               {"top", true},
-                                              {"verbose", false}});
+                                              {"verbose", false},
+                                              {"lines", true},
+                                              {"context-left", true},
+                                              {"context-right", true},
+                                              {"line-sort", true},
+                                              {"mark-left", true},
+                                              {"mark-right", true},
+                                              {"json", false},
+                                              {"memory-limit", true}});
   expectPositional(args, 2, 2);
   CollocateOptions options;
   options.node = args.positional[1];
@@ -76,6 +114,12 @@ int runColloc(const std::vector<std::string>& raw) {
                                                    {"ll", CollocateMeasure::kLogLikelihood}});
   const std::int64_t top = numberOption(args, "top", kNoLimit, 0, kNoLimit);
   if (args.values.count("stop")) options.stopForms = readStopList(args.values.at("stop"));
+
+  if (args.values.count("lines")) return printCollocateLines(args, options);
+  for (const char* lineOption : kLineOptions) {
+    if (args.values.count(lineOption) || args.flags.count(lineOption))
+      throw UsageError(std::string("--") + lineOption + " belongs to --lines");
+  }
 
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
@@ -175,14 +219,24 @@ std::vector<Command> collocationCommands() {
   return {
       {"colloc",
        "colloc CORPUS NODE [--left L] [--right R] [--fold] [--min-o N] [--min-f N] [--stop FILE] "
-       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose]",
+       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose] [--lines COLLOCATE "
+       "[--context-left N] [--context-right N] [--line-sort hit|right|left] [--mark-left M] "
+       "[--mark-right M] [--json] [--memory-limit MIB]]",
        "Prints the collocates of the tokens that the expression NODE matches wholly: a header\n"
        "line, then \"form O O_L O_R f_c E MI MI3 T z logDice LL\" per form (tab-separated) that\n"
        "occurs within L tokens before (default 5) or R after (default 5) a node token in its\n"
        "text. --fold groups forms by lower case; --stop names a UTF-8 file of forms (one per\n"
        "line) never listed; --min-o and --min-f (default 2) bound O and f_c; the list is sorted\n"
        "by the measure of --sort (default ll) and cut after K lines by --top. --verbose puts\n"
-       "f_n, S and N on standard error.\n",
+       "f_n, S and N on standard error.\n"
+       "--lines COLLOCATE prints instead the concordance lines of one collocate (lower-cased\n"
+       "with --fold), one for each pair of a node token and a token of it that O counts:\n"
+       "exactly O lines, whatever the minimums; none for a form of the stop list. The hit\n"
+       "reaches from the first of node and collocate to the end of the other. The lines are\n"
+       "printed as conc prints them, with N characters of context before and after the hit\n"
+       "(both 50 unless both are whole numbers), sorted by --line-sort (default hit);\n"
+       "--mark-left, --mark-right, --json and --memory-limit as there. --sort, --top and\n"
+       "--verbose concern the list only.\n",
        runColloc},
       {"ngrams",
        "ngrams CORPUS [--size N|MIN-MAX] [--anchor EXPR] [--anchor-pos first|last|any|K] [--fold] "

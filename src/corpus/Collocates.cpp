@@ -107,8 +107,7 @@ void sortCollocates(std::vector<Collocate>& collocates, CollocateMeasure measure
   collocates = std::move(sorted);
 }
 
-CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& options,
-                               Progress* progress) {
+void checkCollocateWindow(const CollocateOptions& options) {
   if (options.left < 0 || options.left > kWidestWindow || options.right < 0 ||
       options.right > kWidestWindow) {
     throw Error("The window of a collocate search reaches from 0 to " +
@@ -116,6 +115,25 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
   }
   if (options.left == 0 && options.right == 0)
     throw Error("The window of a collocate search needs at least one token on one side.");
+}
+
+std::unordered_set<std::string> stopFormsOf(const CollocateOptions& options) {
+  std::unordered_set<std::string> stop;
+  std::string lowered;
+  for (const std::string& form : options.stopForms) {
+    if (options.fold) {
+      lowerCase(form, lowered);
+      stop.insert(lowered);
+    } else {
+      stop.insert(form);
+    }
+  }
+  return stop;
+}
+
+CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& options,
+                               Progress* progress) {
+  checkCollocateWindow(options);
   const std::vector<bool> isNode = index.formsMatching(options.node, options.fold);
   const FormClasses& classes = index.classes(options.fold);
   const std::vector<std::uint32_t>& tokens = index.tokens();
@@ -147,16 +165,7 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
   }
   if (progress) progress->reset();
 
-  std::unordered_set<std::string> stop;
-  std::string lowered;
-  for (const std::string& form : options.stopForms) {
-    if (options.fold) {
-      lowerCase(form, lowered);
-      stop.insert(lowered);
-    } else {
-      stop.insert(form);
-    }
-  }
+  const std::unordered_set<std::string> stop = stopFormsOf(options);
   for (std::uint32_t c = 0; c < classes.forms.size(); ++c) {
     const std::int64_t observed = left[c] + right[c];
     if (observed == 0 || observed < options.minObserved) continue;

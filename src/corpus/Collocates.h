@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "corpus/Progress.h"
@@ -65,6 +66,12 @@ struct CollocateResult {
   std::int64_t corpusTokens = 0;      // N
   std::vector<Collocate> collocates;  // filtered and ordered
 };
+
+// Throws quillory::Error for a window out of range (0 to 50 tokens each side, not both 0).
+void checkCollocateWindow(const CollocateOptions& options);
+
+// The stop forms as the collocates are compared with them: lower-cased when folding.
+std::unordered_set<std::string> stopFormsOf(const CollocateOptions& options);
 
 // The collocates of options.node in the index, those with O and f_c at their minimums and not in
 // the stop list, ordered by options.sortBy (sortCollocates). A node that matches no token gives

@@ -141,6 +141,50 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
   return {*left, *right};
 }
 
+std::pair<std::size_t, std::size_t> linePassage(std::string_view text, std::size_t begin,
+                                                std::size_t end, std::int64_t widthL,
+                                                std::int64_t widthR) {
+  return {charactersBack(text, begin, widthL), charactersForward(text, end, widthR)};
+}
+
+namespace {
+
+// What one line costs beside the passage it copies: the line itself, twice while the array of
+// lines grows into fresh memory, and the two 32-bit arrays of the sort.
+constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
+
+}  // namespace
+
+ConcordanceMemory::ConcordanceMemory(std::int64_t widthL, std::int64_t widthR,
+                                     std::uint64_t memoryLimit)
+    : contextBytes_(static_cast<std::uint64_t>(std::max<std::int64_t>(widthL, 0) +
+                                               std::max<std::int64_t>(widthR, 0))),
+      memoryLimit_(memoryLimit) {}
+
+void ConcordanceMemory::addText(std::size_t textSize,
+                                const std::pair<std::size_t, std::size_t>* hits,
+                                std::size_t count) {
+  // A passage holds at most a few bytes per character of context; lines of one text whose
+  // passages overlap share them, so a text's lines copy no more than the text.
+  std::uint64_t passages = 0;
+  for (std::size_t h = 0; h < count; ++h)
+    passages += hits[h].second - hits[h].first + contextBytes_;
+  lineCount_ += count;
+  estimate_ += count * kBytesPerLine + std::min<std::uint64_t>(passages, textSize);
+  if (estimate_ > memoryLimit_) fail(lineCount_);
+}
+
+void ConcordanceMemory::expectLines(std::uint64_t count) const {
+  if (count > memoryLimit_ / kBytesPerLine) fail(count);
+}
+
+void ConcordanceMemory::fail(std::uint64_t lines) const {
+  throw Error(ErrorKind::MemoryLimit,
+              "The concordance would take more than the " + describeBytes(memoryLimit_) +
+                  " of memory that the program allows itself: it has " + std::to_string(lines) +
+                  " lines already. Search for something rarer, or raise the limit.");
+}
+
 // Texts with their hits, on their way to the thread that writes the lines: the texts and their
 // pfads back to back in `bytes`, hits as byte offsets into their text. A batch keeps the capacity
 // of its buffers from one round to the next.
@@ -168,16 +212,12 @@ struct ConcordanceCollector::Impl {
   static constexpr std::size_t kInFlight = 4;
   static constexpr std::size_t kBatchBytes = 256 * 1024;
 
-  // What one line costs beside the passage it copies: the line itself, twice while the array of
-  // lines grows into fresh memory, and the two 32-bit arrays of the sort.
-  static constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
-
   Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
        std::uint64_t memoryLimit, const Progress* progress)
       : searcher(searcher),
         widthL(widthL),
         widthR(widthR),
-        memoryLimit(memoryLimit),
+        memory(widthL, widthR, memoryLimit),
         searchStops(progress, kLinesBetweenStopQuestions),
         writeStops(progress, kLinesBetweenStopQuestions),
         writer(kInFlight, [this](const FoundTexts& batch) { write(batch); }),
@@ -197,41 +237,17 @@ struct ConcordanceCollector::Impl {
                       found.txtId);
       for (std::size_t h = found.hitsBegin; h < found.hitsEnd; ++h) {
         const auto [s, e] = batch.hits[h];
-        const std::size_t from = charactersBack(text, s, widthL);
-        const std::size_t to = charactersForward(text, e, widthR);
+        const auto [from, to] = linePassage(text, s, e, widthL, widthR);
         lines.push_back(arena.line(text, from, s - from, e - s, to - e));
         writeStops.count();
       }
     }
   }
 
-  // Adds the estimate for the lines of one text (hits in batch from hitsBegin on) and throws
-  // when the estimate of all lines exceeds the limit.
-  void account(std::string_view text, const FoundTexts& batch, std::size_t hitsBegin) {
-    const std::size_t hits = batch.hits.size() - hitsBegin;
-    // A passage holds at most a few bytes per character of context; lines of one text whose
-    // passages overlap share them, so a text's lines copy no more than the text.
-    std::uint64_t passages = 0;
-    const auto contextBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(widthL, 0) +
-                                                         std::max<std::int64_t>(widthR, 0));
-    for (std::size_t h = hitsBegin; h < batch.hits.size(); ++h)
-      passages += batch.hits[h].second - batch.hits[h].first + contextBytes;
-    lineCount += hits;
-    estimate += hits * kBytesPerLine + std::min<std::uint64_t>(passages, text.size());
-    if (estimate <= memoryLimit) return;
-    throw Error(ErrorKind::MemoryLimit,
-                "The concordance would take more than the " + describeBytes(memoryLimit) +
-                    " of memory that the program allows itself: it has " +
-                    std::to_string(lineCount) +
-                    " lines already. Search for something rarer, or raise the limit.");
-  }
-
   PatternSearcher& searcher;
   const std::int64_t widthL;
   const std::int64_t widthR;
-  const std::uint64_t memoryLimit;
-  std::uint64_t estimate = 0;  // of the memory of the lines so far, used by the calling thread
-  std::uint64_t lineCount = 0;
+  ConcordanceMemory memory;   // of the lines so far, used by the calling thread
   StopQuestions searchStops;  // of the calling thread
   StopQuestions writeStops;   // of the second thread
   // Used by the second thread only until the writer has finished: the growing vector's copies
@@ -262,7 +278,7 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
     start = nextCharacter(text, hit->first);
   }
   if (batch.hits.size() == hitsBegin) return false;
-  impl_->account(text, batch, hitsBegin);
+  impl_->memory.addText(text.size(), batch.hits.data() + hitsBegin, batch.hits.size() - hitsBegin);
   const std::size_t textBegin = batch.bytes.size();
   batch.bytes.append(text).append(pfad);
   batch.texts.push_back({textBegin, text.size(), textBegin + text.size(), pfad.size(), hitsBegin,

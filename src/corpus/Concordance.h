@@ -44,6 +44,35 @@ CompiledPattern compileConcordancePattern(const std::string& such, HitBounds bou
 // (WholeNumber.h). A negative width stands for an empty context.
 std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR);
 
+// The passage of a line whose hit is text[begin, end): from widthL characters before the hit to
+// widthR characters after it, fewer at either end of the text; as byte offsets.
+std::pair<std::size_t, std::size_t> linePassage(std::string_view text, std::size_t begin,
+                                                std::size_t end, std::int64_t widthL,
+                                                std::int64_t widthR);
+
+// An estimate of the memory that the lines of a concordance will take, sorted: each line, its
+// share of the growing array of lines and of the sort's arrays, and the passages it copies (the
+// lines of one text copy no more than the text).
+class ConcordanceMemory {
+ public:
+  ConcordanceMemory(std::int64_t widthL, std::int64_t widthR, std::uint64_t memoryLimit);
+  // Adds the lines of one text, their hits as byte offsets (start, end), and throws Error with
+  // ErrorKind::MemoryLimit when the estimate of all lines so far exceeds the limit.
+  void addText(std::size_t textSize, const std::pair<std::size_t, std::size_t>* hits,
+               std::size_t count);
+  // Throws as addText does when `count` lines would exceed the limit even without their
+  // passages: for a concordance whose number of lines is known before its texts are read.
+  void expectLines(std::uint64_t count) const;
+
+ private:
+  [[noreturn]] void fail(std::uint64_t lines) const;
+
+  std::uint64_t contextBytes_;
+  std::uint64_t memoryLimit_;
+  std::uint64_t estimate_ = 0;
+  std::uint64_t lineCount_ = 0;
+};
+
 // Collects the lines of a concordance from the texts handed to it one after the other. Each
 // text is searched on the calling thread while the lines of the texts before it are cut and
 // written (ConcLineArena) on a second thread. The search starts at 0 and again one character
@@ -51,8 +80,7 @@ std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std
 // very end ends it. Contexts are widthL characters before the hit and widthR after it, fewer at
 // either end of the text.
 //
-// The collector keeps an estimate of the memory its lines will take, sorted (each line, its share
-// of the growing array of lines and of the sort's arrays, and the passages it copies), and stops
+// The collector keeps an estimate of the memory its lines will take (ConcordanceMemory), and stops
 // with ErrorKind::MemoryLimit as soon as it would exceed memoryLimit bytes.
 //
 // When progress is given, both threads ask its stopRequested() every few thousand hits, so that a

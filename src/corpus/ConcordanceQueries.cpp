@@ -14,23 +14,10 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 const std::string kWord = "(?:" + std::string(kPatternWordChar) + ")";
 const std::string kJoiner = "(?:" + std::string(kPatternJoiner) + ")";
-// One token: word characters with runs of joiners between them, taken whole.
-const std::string kToken = kWord + "++(?:" + kJoiner + "++" + kWord + "++)*+";
 // What lies between two tokens: no word character, and after the joiners that may end the token
 // before it at least one character that is no joiner either.
 const std::string kBetweenTokens =
     kJoiner + "*+(?!" + kWord + "|" + kJoiner + ").(?:(?!" + kWord + ").)*+";
-
-// A match of expression that begins and ends with a word character.
-std::string wordEdged(std::string_view expression) {
-  return "(?=" + kWord + ")(?:" + std::string(expression) + ")(?<=" + kWord + ")";
-}
-
-// first, then up to `window` - 1 tokens, then second.
-std::string withinTokens(const std::string& first, const std::string& second, int window) {
-  return first + kBetweenTokens + "(?:" + kToken + kBetweenTokens + "){0," +
-         std::to_string(window - 1) + "}" + second;
-}
 
 bool standsForItself(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
@@ -83,19 +70,6 @@ std::string literalPattern(std::string_view text) {
 
 ConcordanceQuery formConcordance(std::string_view form, bool fold) {
   return {fold ? foldedLiteral(form) : literalPattern(form), HitBounds::kWholeTokens, fold};
-}
-
-ConcordanceQuery collocateConcordance(std::string_view node, std::string_view collocate, int left,
-                                      int right, bool fold) {
-  const std::string nodeToken = wordEdged(node);
-  const std::string collocateToken = fold ? foldedLiteral(collocate) : literalPattern(collocate);
-  std::string sides;
-  if (left > 0) sides = "(?:" + withinTokens(collocateToken, nodeToken, left) + ")";
-  if (right > 0) {
-    if (!sides.empty()) sides += '|';
-    sides += "(?:" + withinTokens(nodeToken, collocateToken, right) + ")";
-  }
-  return {sides, HitBounds::kWholeTokens, fold};
 }
 
 ConcordanceQuery ngramConcordance(std::string_view form, bool fold) {

@@ -1,11 +1,12 @@
 // The concordance searches that other views hand to the concordance: two terms within a distance
-// (the query builder), the lines of a form, of a collocate in its node's window and of an n-gram.
+// (the query builder), the lines of a form and of an n-gram. (The lines of a collocate are made
+// from token positions: CollocateLines.h.)
 //
 // The query builder counts the distance between two terms in runs of word characters (\w, with
 // combining marks as the tokeniser has them) separated by runs of other characters (\W), the way
 // it has always counted it; a token with a joiner inside ("don't", "well-known") counts as two
-// words there. The searches of forms, collocates and n-grams are whole-token searches that count
-// tokens as the tokeniser cuts them, so that their lines are the tokens that the lists counted.
+// words there. The searches of forms and n-grams are whole-token searches that count tokens as
+// the tokeniser cuts them, so that their lines are the tokens that the lists counted.
 #pragma once
 
 #include <string>
@@ -43,17 +44,8 @@ std::string literalPattern(std::string_view text);
 // case rules alone do not (and "I" or "i" with the dot where the dot is a word character). The
 // search's case rules and the lower-casing still differ for a few letters: "ſ" and the micro
 // sign "µ" are letters of their own in the list and one letter with "s" and "μ" for the search.
-// The n-grams and collocates of folded lists are written likewise.
+// The n-grams of folded lists are written likewise.
 ConcordanceQuery formConcordance(std::string_view form, bool fold);
-
-// The lines where the collocate form stands within `left` tokens before or `right` after a token
-// that the node expression matches wholly: on each side that has a window, node and collocate
-// with up to left - 1 or right - 1 tokens between them, counted as the tokeniser counts them; as
-// whole tokens, ignoring case when fold. A line begins at the node or collocate that comes first;
-// so a node with the collocate twice in its right window gives one line, as does a collocate
-// with two nodes in the window after it.
-ConcordanceQuery collocateConcordance(std::string_view node, std::string_view collocate, int left,
-                                      int right, bool fold);
 
 // The lines of an n-gram given by its form (tokens joined by one space): its tokens as whole
 // tokens, with any characters between them that hold no token (at least one character that is

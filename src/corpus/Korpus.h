@@ -36,8 +36,10 @@ namespace quillory {
 
 class Database;
 class TextCollator;
+class TokenIndex;
 class WordCounts;
 struct Citation;
+struct CollocateOptions;
 
 struct FreqEntry {
   std::string form;  // the word form as grouped (lower-cased when case was folded)
@@ -157,6 +159,17 @@ class Korpus {
                                            int grossklein = 0, const std::string& cL = "50",
                                            const std::string& cR = "50",
                                            const std::string& sort = "", int markKonk = 0);
+
+  // The lines of a collocate (CollocateLines.h), which also become concListe: one line for each
+  // pair of a node token and a token of `collocate` that the collocates of `options` count in
+  // its O, in index (which must be this corpus's, as it is now); cut by cL and cR and sorted by
+  // `sort` as getWordConc's lines. Throws as getWordConc does, and also for a window out of
+  // range, a node that does not compile and a text that the tokeniser no longer splits into the
+  // tokens stored for it.
+  const std::vector<ConcLine>& getCollocateConc(const TokenIndex& index,
+                                                const CollocateOptions& options,
+                                                std::string_view collocate, const std::string& cL,
+                                                const std::string& cR, const std::string& sort);
 
   // The citation of line i of concListe (Citation.h) and its text's path in zitatDateiPfad.
   // Throws quillory::Error when there is no line i, or when the line's text is gone.

@@ -89,8 +89,10 @@ class TokenIndexBuilder {
       idHere[id] = idOf(part.form(id), hashOf(part.form(id)));
     }
     const std::size_t offset = index_.tokens_.size();
-    for (std::size_t t = runsOn ? 1 : 0; t < part.textStarts_.size(); ++t)
+    for (std::size_t t = runsOn ? 1 : 0; t < part.textStarts_.size(); ++t) {
       index_.textStarts_.push_back(offset + part.textStarts_[t]);
+      index_.textIds_.push_back(part.textIds_[t]);
+    }
     if (offset + part.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
     for (const std::uint32_t id : part.tokens_) index_.tokens_.push_back(idHere[id]);
     return true;
@@ -112,6 +114,7 @@ class TokenIndexBuilder {
     currentText_ = text;
     anyText_ = true;
     index_.textStarts_.push_back(index_.tokens_.size());
+    index_.textIds_.push_back(text);
   }
 
   // A slot holds the high half of a form's hash and its id + 1 (0 for an empty slot).

@@ -45,6 +45,8 @@ class TokenIndex {
   // [textStarts()[t], textStarts()[t + 1]).
   const std::vector<std::size_t>& textStarts() const { return textStarts_; }
   std::size_t textCount() const { return textStarts_.size() - 1; }
+  // The txt_id of each text, in the order of textStarts().
+  const std::vector<std::int64_t>& textIds() const { return textIds_; }
   std::size_t formCount() const { return formStarts_.size() - 1; }
   std::string_view form(std::uint32_t id) const;
 
@@ -60,6 +62,7 @@ class TokenIndex {
   friend class TokenIndexBuilder;
   std::vector<std::uint32_t> tokens_;
   std::vector<std::size_t> textStarts_;
+  std::vector<std::int64_t> textIds_;
   std::string formBytes_;                // every distinct form, back to back
   std::vector<std::size_t> formStarts_;  // form id -> start in formBytes_; its end last
   std::vector<std::int64_t> formCounts_;

@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "app/CollocatesTab.h"
 #include "app/ConcordanceRows.h"
+#include "app/ConcordanceTab.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {
@@ -180,10 +181,68 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY(!gui().concordanceTab().konkGrossklein->isChecked());
 
+    QCOMPARE(gui().concordanceTab().suchwort->text(),
+             QString("collocate \"x\", node \"a\", window 1 left, 1 right"));
+
     // b stands in a window of a twice: "a b" in the first text, "b a" in the second.
     gui().showTab(Tab::Collocates);
     doubleClickCollocate("b");
     QCOMPARE(lines.rowCount(), 2);
+    QCOMPARE(gui().korpus->concListe.size(), 2u);
+  }
+
+  // A node with the collocate twice in its window, nodes in each other's windows, folding and a
+  // stop list: every collocate of every list has as many lines as its O. Searching the field's
+  // text again remakes them; a search typed after them finds what was typed.
+  void everyDoubleClickedCollocateHasAsManyLinesAsItsObservedCount() {
+    start("{}");
+    corpusOfTexts("k.crp3", {{"/t/eins", "a b a b b a a"}, {"/t/zwei", "A b B a x-b x a"}});
+    const QString stopList = writeFile("stop.txt", "x\n");
+    tab().node->setText("a");
+    tab().minObserved->setValue(1);
+    tab().minFrequency->setValue(1);
+    ConcordanceTab& concordance = gui().concordanceTab();
+    for (const QString& stop : {QString(), stopList}) {
+      for (const bool fold : {false, true}) {
+        for (int left = 0; left <= 3; ++left) {
+          for (int right = 0; right <= 3; ++right) {
+            if (left == 0 && right == 0) continue;
+            tab().stopListPath->setText(stop);
+            tab().fold->setChecked(fold);
+            tab().windowLeft->setValue(left);
+            tab().windowRight->setValue(right);
+            tab().findCollocates();
+            const QStringList counted = rows({0, 1});
+            QVERIFY(!counted.isEmpty());
+            for (const QString& row : counted) {
+              const QString form = row.section('|', 0, 0);
+              const int observed = row.section('|', 1, 1).toInt();
+              gui().showTab(Tab::Collocates);
+              doubleClickCollocate(form);
+              QVERIFY(warnings().isEmpty());
+              QVERIFY2(concordance.konkRows->rowCount() == observed,
+                       qPrintable(QString("%1 of a, %2|%3%4%5: %6 lines, O %7")
+                                      .arg(form)
+                                      .arg(left)
+                                      .arg(right)
+                                      .arg(fold ? " folded" : "")
+                                      .arg(stop.isEmpty() ? "" : " stop list")
+                                      .arg(concordance.konkRows->rowCount())
+                                      .arg(observed)));
+            }
+          }
+        }
+      }
+    }
+    // The last lines are those of b within 3|3 of a, folded.
+    const int shown = concordance.konkRows->rowCount();
+    concordance.zeigKonkordanz();
+    QCOMPARE(concordance.konkRows->rowCount(), shown);
+    QVERIFY(concordance.konkGrossklein->isChecked());
+    concordance.suchwort->setText("b");
+    concordance.zeigKonkordanz();
+    QCOMPARE(concordance.konkRows->rowCount(), 5);  // whole tokens ignoring case: not in "x-b"
+    QCOMPARE(concordance.suchwort->text(), QString("b"));
   }
 
   void aNodeThatMatchesNothingEmptiesTheListWithAMessage() {

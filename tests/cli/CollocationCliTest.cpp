@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,90 @@ TEST_F(CollocationCliTest, CollocReportsBadInputClearly) {
     command.insert(command.end(), args.begin(), args.end());
     r = run(command);
     EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+  }
+}
+
+// The number of lines of out.
+std::size_t lineCount(const std::string& out) {
+  return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+}
+
+TEST_F(CollocationCliTest, CollocLinesGivesEveryCollocateItsObservedNumberOfLines) {
+  // A node with the collocate twice in its window, nodes in each other's windows, cases.
+  const std::string corpus = corpusWith({{"a.txt", "a b a b b a a"}, {"b.txt", "A b B a x-b x a"}});
+  const std::string stop = (dir_ / "stop.txt").string();
+  writeFile(stop, "x\n");
+  for (const std::vector<std::string>& list :
+       {std::vector<std::string>{"--left", "0", "--right", "2"},
+        {"--left", "3", "--right", "1", "--fold"},
+        {"--left", "2", "--right", "0", "--stop", stop},
+        {"--left", "1", "--right", "3", "--fold", "--stop", stop}}) {
+    std::vector<std::string> command{"colloc", corpus, "a", "--min-o", "1", "--min-f", "1"};
+    command.insert(command.end(), list.begin(), list.end());
+    const Result rows = run(command);
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    std::istringstream table(rows.out);
+    std::string row;
+    std::getline(table, row);  // the header
+    std::size_t collocates = 0;
+    while (std::getline(table, row)) {
+      ++collocates;
+      const std::string form = row.substr(0, row.find('\t'));
+      const std::size_t observed = std::stoul(row.substr(form.size() + 1));
+      std::vector<std::string> lines = command;
+      lines.insert(lines.end(), {"--lines", form});
+      const Result r = run(lines);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(lineCount(r.out), observed)
+          << form << " with " << list[1] << "|" << list[3] << ":\n"
+          << r.out;
+    }
+    EXPECT_GT(collocates, 0u);
+  }
+}
+
+TEST_F(CollocationCliTest, CollocLinesPrintsAsConcAndRefusesItsOptionsWithoutIt) {
+  const std::string corpus = corpusWith({{"a.txt", "a b a b b a a"}});
+  // b within 0|2 of a: after a@0 once, after a@2 twice.
+  Result r = run({"colloc",
+                  corpus,
+                  "A",
+                  "--left",
+                  "0",
+                  "--right",
+                  "2",
+                  "--fold",
+                  "--lines",
+                  "B",
+                  "--context-left",
+                  "2",
+                  "--context-right",
+                  "2",
+                  "--line-sort",
+                  "right",
+                  "--mark-left",
+                  "[",
+                  "--mark-right",
+                  "]"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string path = (dir_ / "a.txt").string();
+  EXPECT_EQ(r.out, "[a b] a\t" + path + "\nb [a b b] a\t" + path + "\nb [a b] b\t" + path + "\n");
+  r = run({"colloc", corpus, "a", "--right", "1", "--left", "0", "--lines", "b", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lineCount(r.out), 2u);
+  EXPECT_THAT(r.out, HasSubstr("{\"left\":\"\",\"hit\":\"a b\",\"right\":\" a b b a a\","));
+  r = run({"colloc", corpus, "a", "--lines", "zzz"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--json"},
+                                               {"--context-left", "3"},
+                                               {"--line-sort", "right"},
+                                               {"--lines", "b", "--line-sort", "o"},
+                                               {"--lines", "b", "--memory-limit", "x"}}) {
+    std::vector<std::string> command{"colloc", corpus, "a"};
+    command.insert(command.end(), args.begin(), args.end());
+    r = run(command);
+    EXPECT_EQ(r.status, 2) << args[0];
   }
 }
 

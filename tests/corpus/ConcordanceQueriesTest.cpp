@@ -1,4 +1,4 @@
-// The concordance searches built for the query builder, a collocate and an n-gram: their text,
+// The concordance searches built for the query builder and an n-gram: their text,
 // and the lines they find in a small corpus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,24 +45,6 @@ class ConcordanceQueriesTest : public ::testing::Test {
   Korpus korpus_;
 };
 
-TEST_F(ConcordanceQueriesTest, CollocateLinesLieWithinTheWindowOnEitherSide) {
-  korpus_.file_add("one",
-                   "dog, the cat. cat one two dog. dog one two three cat. cat one two three dog. "
-                   "catdog cat");
-  korpus_.file_add("two", "Cat DOG");
-  // Window 3 left, 3 right of "cat": up to two words between them.
-  EXPECT_THAT(
-      hits(collocateConcordance("cat", "dog", 3, 3, false)),
-      ::testing::UnorderedElementsAre("dog, the cat. cat", "cat one two dog", "dog. catdog cat"))
-      << "the first hit takes as many words as the window allows";
-  EXPECT_THAT(hits(collocateConcordance("cat", "dog", 0, 3, false)),
-              ::testing::ElementsAre("cat one two dog"))
-      << "no left side without a left window";
-  EXPECT_THAT(hits(collocateConcordance("cat|x", "dog", 1, 1, true)),
-              ::testing::ElementsAre("Cat DOG"))
-      << "case ignored when folding; the node's alternation stays inside its group";
-}
-
 TEST_F(ConcordanceQueriesTest, NgramLinesAllowAnyNonTokenCharactersBetweenTheTokens) {
   korpus_.file_add("one", "a, b. a  b ab a-b xa b a\n(b) a\u00B7b");
   EXPECT_THAT(hits(ngramConcordance("a b", false)),
@@ -73,16 +55,12 @@ TEST_F(ConcordanceQueriesTest, NgramLinesAllowAnyNonTokenCharactersBetweenTheTok
 }
 
 // The words of a Hindi text, whose vowel signs and virama are marks, counted as the tokeniser
-// counts them.
+// counts them. (Collocate lines: CollocateLinesTest.)
 TEST_F(ConcordanceQueriesTest, WordsWithCombiningMarksCountAsOneWord) {
   const std::string hindi = "\u0939\u093F\u0928\u094D\u0926\u0940";
   const std::string bhasha = "\u092D\u093E\u0937\u093E";
   const std::string nahin = "\u0928\u0939\u0940\u0902";
   korpus_.file_add("one", hindi + " " + nahin + " " + bhasha + ". " + hindi + bhasha);
-  EXPECT_THAT(hits(collocateConcordance(hindi, bhasha, 0, 2, false)),
-              ::testing::ElementsAre(hindi + " " + nahin + " " + bhasha))
-      << "one word between them, not in the compound";
-  EXPECT_THAT(hits(collocateConcordance(hindi, bhasha, 0, 1, false)), ::testing::IsEmpty());
   EXPECT_THAT(hits(ngramConcordance(nahin + " " + bhasha, false)),
               ::testing::ElementsAre(nahin + " " + bhasha));
 }

@@ -21,8 +21,6 @@
 namespace quillory {
 namespace {
 
-// Around every "Jerusalem" (and, folded, "jerusalem") no collocate stands twice on one side of
-// a window of two, and no two nodes share a window (ConcordanceQueries.h).
 const char* const kTexts[][2] = {
     {"/t/one",
      "Jerusalem's walls fell. At o'clock Jerusalem, end-of-file of of's 'of' --of-- of- -of "
@@ -141,9 +139,12 @@ TEST_F(ListConcordanceTest, ACollocateHasALineForEveryWindowPositionCounted) {
     const CollocateResult result = findCollocates(cache_.of(korpus_, nullptr), options, nullptr);
     ASSERT_FALSE(result.collocates.empty());
     for (const Collocate& collocate : result.collocates)
-      EXPECT_EQ(lines(collocateConcordance(options.node, collocate.form, options.left,
-                                           options.right, fold)),
-                collocate.observed)
+      EXPECT_EQ(
+          static_cast<std::int64_t>(korpus_
+                                        .getCollocateConc(cache_.of(korpus_, nullptr), options,
+                                                          collocate.form, "50", "50", "")
+                                        .size()),
+          collocate.observed)
           << collocate.form << (fold ? " folded" : "");
   }
 }

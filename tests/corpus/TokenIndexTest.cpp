@@ -73,6 +73,7 @@ TEST_F(TokenIndexTest, ATextWhoseRowsLieApartIsStillOneText) {
                "INSERT INTO wortliste (wort, txt_id) VALUES ('a', 1), ('x', 2), ('b', 1)");
   const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
   EXPECT_THAT(texts(*index), ElementsAre("a b", "x"));
+  EXPECT_THAT(index->textIds(), ElementsAre(1, 2));
 }
 
 // A corpus of more rows than one reader takes alone is read in two halves at the same time, split
@@ -115,9 +116,14 @@ TEST_F(TokenIndexTest, ALargeCorpusReadInTwoHalvesGivesEveryTextInOrder) {
     }
     test::column(korpus_.db, sql);
     std::vector<std::string> expectedTexts;
-    for (const auto& [text, joined] : expected) expectedTexts.push_back(joined);
+    std::vector<std::int64_t> expectedIds;
+    for (const auto& [text, joined] : expected) {
+      expectedTexts.push_back(joined);
+      expectedIds.push_back(text);
+    }
     const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
     EXPECT_EQ(texts(*index), expectedTexts);
+    EXPECT_EQ(index->textIds(), expectedIds);
     std::int64_t total = 0;
     for (const std::int64_t count : index->classes(false).counts) total += count;
     EXPECT_EQ(total, kRows);

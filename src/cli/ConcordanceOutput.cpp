@@ -1,0 +1,66 @@
+// The memory limit and the printed lines of the commands that print concordance lines.
+#include "cli/ConcordanceOutput.h"
+
+#include <cstdio>
+
+#include "base/WholeNumber.h"
+#include "corpus/ExportText.h"
+
+namespace quillory::cli {
+
+std::optional<std::uint64_t> memoryLimitOption(const Arguments& args) {
+  const auto found = args.values.find("memory-limit");
+  if (found == args.values.end()) return std::nullopt;
+  const std::string& text = found->second;
+  const std::optional<std::int64_t> mib = readWholeNumber(text);
+  if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
+  return static_cast<std::uint64_t>(*mib) << 20;
+}
+
+std::string jsonText(const nlohmann::ordered_json& value) {
+  const std::string dumped =
+      value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string line;
+  line.reserve(dumped.size());
+  const auto escape = [&line](unsigned value) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", value);
+    line += escaped;
+  };
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(dumped[i]);
+    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0U;
+    if (byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {  // U+0080..U+009F
+      escape(next);
+      ++i;
+    } else if (dumped.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < dumped.size() &&
+               (dumped[i + 2] == '\xBE' || dumped[i + 2] == '\xBF')) {  // U+FFFE, U+FFFF
+      escape(dumped[i + 2] == '\xBE' ? 0xFFFEU : 0xFFFFU);
+      i += 2;
+    } else {
+      line += dumped[i];
+    }
+  }
+  return line;
+}
+
+void printConcordance(Output& out, const std::vector<ConcLine>& lines, const std::string& markL,
+                      const std::string& markR, bool asJson) {
+  for (const ConcLine& line : lines) {
+    if (asJson) {
+      out.line(jsonText({{"left", std::string(line.links())},
+                         {"hit", std::string(line.treffer())},
+                         {"right", std::string(line.rechts())},
+                         {"path", std::string(line.pfad())},
+                         {"text_id", line.txt_id()}}));
+    } else {
+      out.line(concExportText(line, markL, markR).append("\t").append(escapedPath(line.pfad())));
+    }
+  }
+}
+
+}  // namespace quillory::cli
