@@ -126,6 +126,7 @@ struct FaultCase {
   FaultCall call;
   const char* file;  // of the fault
   int code;
+  std::int64_t afterCalls;             // of the failing kind on that file that succeed first
   const char* sentence;                // that every failure holds
   std::vector<const char*> notStored;  // for adding: every source, by its file name
 };
@@ -138,6 +139,16 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3",
      SQLITE_FULL,
+     0,
+     kFull,
+     {"x.txt", "big.txt", "z.txt"}},
+    // The commit has written part of the change into the file: what it wrote must be undone.
+    {"AddWhenTheCorpusFileIsHalfWritten",
+     add,
+     FaultCall::kWrite,
+     "c.crp3",
+     SQLITE_FULL,
+     3,
      kFull,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheJournalIsWritten",
@@ -145,6 +156,7 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3-journal",
      SQLITE_FULL,
+     0,
      kFull,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheJournalIsSynced",
@@ -152,6 +164,7 @@ const FaultCase kCases[] = {
      FaultCall::kSync,
      "c.crp3-journal",
      SQLITE_IOERR,
+     0,
      kDiskFailed,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheCorpusFileIsSyncedAtTheCommit",
@@ -159,6 +172,7 @@ const FaultCase kCases[] = {
      FaultCall::kSync,
      "c.crp3",
      SQLITE_IOERR,
+     0,
      kDiskFailed,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheCorpusFileIsRead",
@@ -166,6 +180,7 @@ const FaultCase kCases[] = {
      FaultCall::kRead,
      "c.crp3",
      SQLITE_IOERR,
+     0,
      kDiskFailed,
      {"x.txt", "big.txt", "z.txt"}},
     {"RemoveWhileTheJournalIsWritten",
@@ -173,6 +188,7 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3-journal",
      SQLITE_FULL,
+     0,
      kFull,
      {}},
     {"RemoveWhileTheCorpusFileIsWrittenAtTheCommit",
@@ -180,6 +196,15 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3",
      SQLITE_IOERR,
+     0,
+     kDiskFailed,
+     {}},
+    {"RemoveWhenTheCommitHasWrittenOnePage",
+     remove,
+     FaultCall::kWrite,
+     "c.crp3",
+     SQLITE_IOERR,
+     1,
      kDiskFailed,
      {}},
     {"MergeWhileTheCorpusFileIsWrittenAtTheCommit",
@@ -187,6 +212,7 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3",
      SQLITE_FULL,
+     0,
      kFull,
      {}},
     {"MergeWhileTheMergedFileIsRead",
@@ -194,6 +220,7 @@ const FaultCase kCases[] = {
      FaultCall::kRead,
      "other.crp3",
      SQLITE_IOERR,
+     0,
      kDiskFailed,
      {}},
     {"CrawlWhileTheJournalIsWritten",
@@ -201,6 +228,7 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3-journal",
      SQLITE_FULL,
+     0,
      kFull,
      {}},
     {"CrawlWhileTheCorpusFileIsWrittenAtTheCommit",
@@ -208,6 +236,7 @@ const FaultCase kCases[] = {
      FaultCall::kWrite,
      "c.crp3",
      SQLITE_FULL,
+     0,
      kFull,
      {}},
     {"SaveWhileTheJournalIsSynced",
@@ -215,9 +244,17 @@ const FaultCase kCases[] = {
      FaultCall::kSync,
      "c.crp3-journal",
      SQLITE_IOERR,
+     0,
      kDiskFailed,
      {}},
-    {"SaveWhileTheCorpusFileIsWritten", save, FaultCall::kWrite, "c.crp3", SQLITE_FULL, kFull, {}},
+    {"SaveWhileTheCorpusFileIsWritten",
+     save,
+     FaultCall::kWrite,
+     "c.crp3",
+     SQLITE_FULL,
+     0,
+     kFull,
+     {}},
 };
 
 class StoreFaultTest : public ::testing::TestWithParam<FaultCase> {
@@ -266,7 +303,7 @@ TEST_P(StoreFaultTest, FailsClearlyKeepsTheLastCommitAndNamesWhatWasNotStored) {
     Korpus korpus;
     korpus.db_open(scene.corpus);
     ASSERT_NE(korpus.db, nullptr);
-    FaultVfs::install().arm(Fault{fault.call, fault.file, 0, -1, fault.code, -1});
+    FaultVfs::install().arm(Fault{fault.call, fault.file, fault.afterCalls, -1, fault.code, -1});
     reported = fault.operation(korpus, scene);
   }
   EXPECT_GT(FaultVfs::install().struck(), 0);
