@@ -186,7 +186,7 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
           warnError(failureMessage(QString(), failure));
           nameTakenBack();
           try {
-            zeigDateiliste();  // the texts stored before the failure were committed
+            zeigDateiliste();  // what the corpus holds now
           } catch (const std::exception&) {
           }
           return;

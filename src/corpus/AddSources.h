@@ -43,7 +43,8 @@ struct AddSourcesOptions {
   std::string encoding = "utf-8";    // of plain-text sources
   Progress* progress = nullptr;      // may be null: no progress, never a stop
   // When true, a failure that concerns the corpus rather than the source (a read-only, locked or
-  // damaged corpus) ends the loop: no other source would fare better.
+  // damaged corpus) ends the loop, as no other source would fare better; what was stored before
+  // it is still committed.
   bool endAtFailureOfTheCorpus = false;
   // Called at once for each failed source and for each source taken back, in that order: the
   // failed source first, then the ones its failure took back. May be empty.
