@@ -126,8 +126,9 @@ struct FaultCase {
   FaultCall call;
   const char* file;  // of the fault
   int code;
-  std::int64_t afterCalls;             // of the failing kind on that file that succeed first
-  const char* sentence;                // that every failure holds
+  std::int64_t afterCalls;  // of the failing kind on that file that succeed first
+  std::int64_t afterBytes;  // or, when not negative, the bytes of those calls that succeed first
+  const char* sentence;     // that every failure holds
   std::vector<const char*> notStored;  // for adding: every source, by its file name
 };
 
@@ -140,15 +141,18 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {"x.txt", "big.txt", "z.txt"}},
-    // The commit has written part of the change into the file: what it wrote must be undone.
+    // SQLite has written part of the change into the file (three pages of 4,096 bytes) when the
+    // disk fills: what it wrote must be undone.
     {"AddWhenTheCorpusFileIsHalfWritten",
      add,
      FaultCall::kWrite,
      "c.crp3",
      SQLITE_FULL,
-     3,
+     0,
+     3 * 4096,
      kFull,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheJournalIsWritten",
@@ -157,6 +161,7 @@ const FaultCase kCases[] = {
      "c.crp3-journal",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheJournalIsSynced",
@@ -165,6 +170,7 @@ const FaultCase kCases[] = {
      "c.crp3-journal",
      SQLITE_IOERR,
      0,
+     -1,
      kDiskFailed,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheCorpusFileIsSyncedAtTheCommit",
@@ -173,6 +179,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_IOERR,
      0,
+     -1,
      kDiskFailed,
      {"x.txt", "big.txt", "z.txt"}},
     {"AddWhileTheCorpusFileIsRead",
@@ -181,6 +188,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_IOERR,
      0,
+     -1,
      kDiskFailed,
      {"x.txt", "big.txt", "z.txt"}},
     {"RemoveWhileTheJournalIsWritten",
@@ -189,6 +197,7 @@ const FaultCase kCases[] = {
      "c.crp3-journal",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {}},
     {"RemoveWhileTheCorpusFileIsWrittenAtTheCommit",
@@ -197,6 +206,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_IOERR,
      0,
+     -1,
      kDiskFailed,
      {}},
     {"RemoveWhenTheCommitHasWrittenOnePage",
@@ -205,6 +215,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_IOERR,
      1,
+     -1,
      kDiskFailed,
      {}},
     {"MergeWhileTheCorpusFileIsWrittenAtTheCommit",
@@ -213,6 +224,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {}},
     {"MergeWhileTheMergedFileIsRead",
@@ -221,6 +233,7 @@ const FaultCase kCases[] = {
      "other.crp3",
      SQLITE_IOERR,
      0,
+     -1,
      kDiskFailed,
      {}},
     {"CrawlWhileTheJournalIsWritten",
@@ -229,6 +242,7 @@ const FaultCase kCases[] = {
      "c.crp3-journal",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {}},
     {"CrawlWhileTheCorpusFileIsWrittenAtTheCommit",
@@ -237,6 +251,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {}},
     {"SaveWhileTheJournalIsSynced",
@@ -245,6 +260,7 @@ const FaultCase kCases[] = {
      "c.crp3-journal",
      SQLITE_IOERR,
      0,
+     -1,
      kDiskFailed,
      {}},
     {"SaveWhileTheCorpusFileIsWritten",
@@ -253,6 +269,7 @@ const FaultCase kCases[] = {
      "c.crp3",
      SQLITE_FULL,
      0,
+     -1,
      kFull,
      {}},
 };
@@ -303,7 +320,8 @@ TEST_P(StoreFaultTest, FailsClearlyKeepsTheLastCommitAndNamesWhatWasNotStored) {
     Korpus korpus;
     korpus.db_open(scene.corpus);
     ASSERT_NE(korpus.db, nullptr);
-    FaultVfs::install().arm(Fault{fault.call, fault.file, fault.afterCalls, -1, fault.code, -1});
+    FaultVfs::install().arm(
+        Fault{fault.call, fault.file, fault.afterCalls, fault.afterBytes, fault.code, -1});
     reported = fault.operation(korpus, scene);
   }
   EXPECT_GT(FaultVfs::install().struck(), 0);
