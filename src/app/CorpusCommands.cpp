@@ -18,6 +18,7 @@
 #include "app/NumberText.h"
 #include "app/Worker.h"
 #include "base/Error.h"
+#include "corpus/AddSources.h"
 #include "corpus/Korpus.h"
 #include "textimport/FolderSources.h"
 #include "widgets/StatusBar.h"
@@ -29,13 +30,6 @@ const char* const kAddFileFilter =
     "Supported (*.html *.htm *.odt *.docx *.pdf *.txt *.md);;All (*)";
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
-
-// Whether an error is one of the corpus rather than of the text being added.
-bool concernsTheCorpus(ErrorKind kind) {
-  return kind == ErrorKind::CorpusReadOnly || kind == ErrorKind::CorpusLocked ||
-         kind == ErrorKind::NeedsWriteAccess || kind == ErrorKind::CorpusDamaged ||
-         kind == ErrorKind::NotACorpus;
-}
 
 // A store that reports to `progress`, holding analyses to the memory limit of the settings when
 // they set one (else the store's default).
@@ -155,60 +149,60 @@ void GUI::addFolder() {
 void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
   // What the worker found, read by `done` on the GUI thread after the job has ended.
   struct Outcome {
-    std::vector<std::pair<QString, std::exception_ptr>> failed;  // in the order of adding
-    qsizetype stored = 0;
+    AddedSources added;
     qsizetype total = 0;
     std::size_t otherTypes = 0;
-    bool stopped = false;
   };
   auto outcome = std::make_shared<Outcome>();
   const std::string encoding = dateikodierung.toStdString();
   runLongOperation(
       [this, sources, encoding, outcome] {
-        const FolderSources found = sources();
+        FolderSources found = sources();
         outcome->total = static_cast<qsizetype>(found.files.size());
         outcome->otherTypes = found.otherTypes;
-        worker_->setMaximum(outcome->total);
-        for (const std::string& file : found.files) {
-          if (worker_->stopRequested()) {
-            outcome->stopped = true;
-            break;
-          }
-          try {
-            korpus->file_add(file, "", encoding);
-            ++outcome->stored;
-          } catch (const Error& error) {
-            if (concernsTheCorpus(error.kind())) throw;  // no other file would fare better
-            outcome->failed.emplace_back(QString::fromStdString(file), std::current_exception());
-          } catch (const std::exception&) {
-            outcome->failed.emplace_back(QString::fromStdString(file), std::current_exception());
-          }
-          worker_->step();
-        }
-        worker_->reset();
-        korpus->db_save();
+        AddSourcesOptions options;
+        options.sources = std::move(found.files);
+        options.encoding = encoding;
+        options.progress = worker_;
+        options.endAtFailureOfTheCorpus = true;
+        outcome->added = addSources(*korpus, options);
+        if (outcome->added.endedBy) std::rethrow_exception(outcome->added.endedBy);
+        if (outcome->added.commitFailure) std::rethrow_exception(outcome->added.commitFailure);
       },
       [this, fromFolder, outcome](std::exception_ptr failure) {
-        for (const auto& [file, why] : outcome->failed)
-          warnError(failureMessage(text("ErrFileOpen") + "\n\n" + file, why));
+        const AddedSources& added = outcome->added;
+        for (const FailedSource& failed : added.failed)
+          warnError(failureMessage(
+              text("ErrFileOpen") + "\n\n" + QString::fromStdString(failed.source), failed.reason));
+        // After the failure that took them back (a source's, shown above, or the commit's).
+        const auto nameTakenBack = [this, &added] {
+          if (added.takenBack.empty()) return;
+          QStringList names;
+          for (const TakenBackSource& taken : added.takenBack)
+            names << QString::fromStdString(taken.source);
+          warnError(text("ErrTakenBack") + "\n\n" + names.join("\n"));
+        };
         if (failure) {
           warnError(failureMessage(QString(), failure));
+          nameTakenBack();
           try {
-            zeigDateiliste();  // the texts stored before the failure were committed
+            zeigDateiliste();  // what the corpus holds now
           } catch (const std::exception&) {
           }
           return;
         }
+        nameTakenBack();
         try {
           zeigDateiliste();
         } catch (const std::exception& error) {
           warnError(QString::fromStdString(error.what()));
         }
-        if (outcome->stopped) {
-          status->set(catalogue_.format("StatusStopped", {outcome->stored, outcome->total}));
+        const auto stored = static_cast<qsizetype>(added.stored.size());
+        if (added.stopped) {
+          status->set(catalogue_.format("StatusStopped", {stored, outcome->total}));
         } else if (fromFolder) {
-          status->set(catalogue_.format(
-              "StatusFolderAdded", {outcome->stored, static_cast<qsizetype>(outcome->otherTypes)}));
+          status->set(catalogue_.format("StatusFolderAdded",
+                                        {stored, static_cast<qsizetype>(outcome->otherTypes)}));
         }
       });
 }

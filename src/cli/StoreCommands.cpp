@@ -12,6 +12,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
+#include "corpus/AddSources.h"
 #include "corpus/Korpus.h"
 #include "corpus/Normaliser.h"
 #include "corpus/Tokeniser.h"
@@ -115,6 +116,15 @@ AddPlan planAdd(const std::vector<std::string>& given, const std::string& namePa
   return plan;
 }
 
+// The message of a failure.
+std::string whatOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 int runAdd(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"encoding", true}, {"glob", true}});
   expectPositional(args, 2, SIZE_MAX);
@@ -129,39 +139,35 @@ int runAdd(const std::vector<std::string>& raw) {
     std::cerr << "quillory-cli add: " << failure << "\n";
     status = 1;
   }
-  progress.setMaximum(static_cast<std::int64_t>(plan.sources.size()));
-  std::vector<std::string> pending;  // stored since the start, not yet committed
-  // Names every pending source as not stored, because of what `reason` says.
-  const auto takeBackPending = [&](const std::string& reason) {
-    for (const std::string& source : pending)
-      std::cerr << "quillory-cli add: " << source << ": not stored: " << reason << "\n";
-    pending.clear();
+  AddSourcesOptions options;
+  options.sources = plan.sources;
+  options.encoding = encoding;
+  options.progress = &progress;
+  options.onFailed = [&](const FailedSource& failed) {
+    progress.reset();
+    std::cerr << "quillory-cli add: " << failed.source << ": " << whatOf(failed.reason) << "\n";
   };
-  for (const std::string& source : plan.sources) {
-    try {
-      korpus.file_add(source, "", encoding);
-      pending.push_back(source);
-    } catch (const std::exception& error) {
-      progress.reset();
-      std::cerr << "quillory-cli add: " << source << ": " << error.what() << "\n";
-      status = 1;
-      // After some failures (a full disk, an I/O error) SQLite takes back the whole transaction,
-      // and with it the sources stored before this one.
-      if (korpus.db && sqlite3_get_autocommit(korpus.db))
-        takeBackPending("it was taken back with the failure of " + source);
-    }
-    progress.step();
-  }
-  progress.reset();
-  try {
-    korpus.db_close();
-  } catch (const std::exception& error) {
-    std::cerr << "quillory-cli add: the corpus could not be saved: " << error.what() << "\n";
-    takeBackPending("the corpus could not be saved");
+  // Each source that a failure took back with the whole transaction is named as not stored; the
+  // ones of a failed commit after the commit's failure.
+  const auto notStored = [](const TakenBackSource& taken, const std::string& reason) {
+    std::cerr << "quillory-cli add: " << taken.source << ": not stored: " << reason << "\n";
+  };
+  options.onTakenBack = [&](const TakenBackSource& taken) {
+    if (!taken.byFailureOf.empty())
+      notStored(taken, "it was taken back with the failure of " + taken.byFailureOf);
+  };
+  const AddedSources added = addSources(korpus, options);
+  if (!added.failed.empty()) status = 1;
+  if (added.commitFailure) {
+    std::cerr << "quillory-cli add: the corpus could not be saved: " << whatOf(added.commitFailure)
+              << "\n";
+    for (const TakenBackSource& taken : added.takenBack)
+      if (taken.byFailureOf.empty()) notStored(taken, "the corpus could not be saved");
     return 1;
   }
+  korpus.db_close();
   if (plan.hasFolders)
-    std::cerr << "quillory-cli add: texts stored: " << pending.size() << " of "
+    std::cerr << "quillory-cli add: texts stored: " << added.stored.size() << " of "
               << plan.sources.size()
               << "; files of a type that cannot be read, skipped in the folders: "
               << plan.otherTypes << "\n";

@@ -45,6 +45,8 @@ Reason reasonOf(int code) {
       return {ErrorKind::NotACorpus, "The file is not a corpus file (not an SQLite database)."};
     case SQLITE_FULL:
       return {ErrorKind::General, "The disk is full."};
+    case SQLITE_IOERR:
+      return {ErrorKind::General, "The disk failed to read or write the corpus file."};
     default:
       return {ErrorKind::General, ""};
   }
