@@ -112,6 +112,8 @@ struct ConcordanceCollector::Impl {
   // What one line costs beside the passage it copies: the line itself, twice while the array of
   // lines grows into fresh memory, and the two 32-bit arrays of the sort.
   static constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
+  // The copy of a hit and its collation key, per byte of the hit.
+  static constexpr std::uint64_t kSortBytesPerHitByte = 3;
 
   Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
        std::uint64_t memoryLimit)
@@ -148,14 +150,20 @@ struct ConcordanceCollector::Impl {
   void account(std::string_view text, const FoundTexts& batch, std::size_t hitsBegin) {
     const std::size_t hits = batch.hits.size() - hitsBegin;
     // A passage holds at most a few bytes per character of context; lines of one text whose
-    // passages overlap share them, so a text's lines copy no more than the text.
+    // passages overlap share them, so a text's lines copy no more than the text. Sorting by the
+    // hit copies each hit and makes a collation key of it: overlapping long hits (a pattern
+    // such as "a+" on a long run of "a") take memory that grows with the square of the text.
     std::uint64_t passages = 0;
+    std::uint64_t hitBytes = 0;
     const auto contextBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(widthL, 0) +
                                                          std::max<std::int64_t>(widthR, 0));
-    for (std::size_t h = hitsBegin; h < batch.hits.size(); ++h)
+    for (std::size_t h = hitsBegin; h < batch.hits.size(); ++h) {
+      hitBytes += batch.hits[h].second - batch.hits[h].first;
       passages += batch.hits[h].second - batch.hits[h].first + contextBytes;
+    }
     lineCount += hits;
-    estimate += hits * kBytesPerLine + std::min<std::uint64_t>(passages, text.size());
+    estimate += hits * kBytesPerLine + std::min<std::uint64_t>(passages, text.size()) +
+                kSortBytesPerHitByte * hitBytes;
     if (estimate <= memoryLimit) return;
     throw Error(ErrorKind::MemoryLimit,
                 "The concordance would take more than the " + describeBytes(memoryLimit) +
@@ -187,13 +195,17 @@ ConcordanceCollector::~ConcordanceCollector() = default;
 bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t txtId) {
   FoundTexts& batch = impl_->filling;
   const std::size_t hitsBegin = batch.hits.size();
-  for (std::size_t start = 0;;) {
-    // The first search checks that the text is well-formed UTF-8; the later ones need not.
-    const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
-    if (!hit) break;
-    batch.hits.push_back(*hit);
-    if (hit->first >= text.size()) break;
-    start = nextCharacter(text, hit->first);
+  try {
+    for (std::size_t start = 0;;) {
+      // The first search checks that the text is well-formed UTF-8; the later ones need not.
+      const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
+      if (!hit) break;
+      batch.hits.push_back(*hit);
+      if (hit->first >= text.size()) break;
+      start = nextCharacter(text, hit->first);
+    }
+  } catch (const Error& error) {
+    throw searchErrorIn("the text \"" + std::string(pfad) + '"', error);
   }
   if (batch.hits.size() == hitsBegin) return false;
   impl_->account(text, batch, hitsBegin);

@@ -258,8 +258,21 @@ std::vector<bool> TokenIndex::formsMatching(const std::string& expression, bool 
       expression, PCRE2_ANCHORED | PCRE2_ENDANCHORED | (ignoreCase ? PCRE2_CASELESS : 0));
   PatternSearcher searcher(code.get());
   std::vector<bool> matching(formCount());
-  for (std::uint32_t id = 0; id < formCount(); ++id)
-    matching[id] = searcher.find(form(id), 0, false).has_value();
+  for (std::uint32_t id = 0; id < formCount(); ++id) {
+    try {
+      matching[id] = searcher.find(form(id), 0, false).has_value();
+    } catch (const Error& error) {
+      std::size_t shownBytes = std::min<std::size_t>(form(id).size(), 40);
+      while (shownBytes > 0 && shownBytes < form(id).size() &&
+             (static_cast<unsigned char>(form(id)[shownBytes]) & 0xC0) == 0x80) {
+        --shownBytes;  // never half a character
+      }
+      const std::string_view shown = form(id).substr(0, shownBytes);
+      throw searchErrorIn("the word form \"" + std::string(shown) +
+                              (shown.size() < form(id).size() ? "...\"" : "\""),
+                          error);
+    }
+  }
   return matching;
 }
 
