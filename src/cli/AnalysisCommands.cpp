@@ -95,19 +95,6 @@ const std::vector<OptionSpec> kSearchOptions = {
     {"sort", true},        {"mark-left", true},    {"mark-right", true},  {"json", false},
     {"before", true},      {"after", true},        {"memory-limit", true}};
 
-// The value of --memory-limit, a whole number of MiB, in bytes; the store's default (half of the
-// machine's memory) when absent.
-std::optional<std::uint64_t> memoryLimitOption(const Arguments& args) {
-  const auto found = args.values.find("memory-limit");
-  if (found == args.values.end()) return std::nullopt;
-  const std::string& text = found->second;
-  const std::optional<std::int64_t> mib = readWholeNumber(text);
-  if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
-      text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
-  return static_cast<std::uint64_t>(*mib) << 20;
-}
-
 // Runs the concordance that conc and cite share: positional[0] the corpus, positional[1] the
 // expression.
 const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,

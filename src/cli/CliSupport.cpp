@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "base/Leftovers.h"
 #include "base/Utf8.h"
+#include "base/WholeNumber.h"
 #include "textimport/EncodingNames.h"
 
 namespace quillory::cli {
@@ -165,6 +166,17 @@ std::string escapedPath(std::string_view path) {
     }
   }
   return escaped;
+}
+
+std::optional<std::uint64_t> memoryLimitOption(const Arguments& args) {
+  const auto found = args.values.find("memory-limit");
+  if (found == args.values.end()) return std::nullopt;
+  const std::string& text = found->second;
+  const std::optional<std::int64_t> mib = readWholeNumber(text);
+  if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
+  return static_cast<std::uint64_t>(*mib) << 20;
 }
 
 }  // namespace quillory::cli

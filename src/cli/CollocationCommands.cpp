@@ -2,6 +2,7 @@
 // tab-separated lines.
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/WholeNumber.h"
@@ -55,7 +56,8 @@ int runColloc(const std::vector<std::string>& raw) {
                                               {"stop", true},
                                               {"sort", true},
                                               {"top", true},
-                                              {"verbose", false}});
+                                              {"verbose", false},
+                                              {"memory-limit", true}});
   expectPositional(args, 2, 2);
   CollocateOptions options;
   options.node = args.positional[1];
@@ -77,9 +79,11 @@ int runColloc(const std::vector<std::string>& raw) {
   const std::int64_t top = numberOption(args, "top", kNoLimit, 0, kNoLimit);
   if (args.values.count("stop")) options.stopForms = readStopList(args.values.at("stop"));
 
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0]);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   TokenIndexCache cache;
   const CollocateResult result = findCollocates(cache.of(korpus, &progress), options, &progress);
   if (args.flags.count("verbose")) {
@@ -126,7 +130,8 @@ int runNgrams(const std::vector<std::string>& raw) {
                                               {"min-freq", true},
                                               {"min-range", true},
                                               {"sort", true},
-                                              {"top", true}});
+                                              {"top", true},
+                                              {"memory-limit", true}});
   expectPositional(args, 1, 1);
   NgramOptions options;
   sizeOption(args, options);
@@ -153,9 +158,11 @@ int runNgrams(const std::vector<std::string>& raw) {
                                             {"alpha", NgramOrder::kAlphabetical}});
   const std::int64_t top = numberOption(args, "top", kNoLimit, 0, kNoLimit);
 
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0]);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   TokenIndexCache cache;
   const NgramList ngrams = countNgrams(cache.of(korpus, &progress), options,
                                        collationLocaleFromEnvironment(), &progress);
@@ -175,24 +182,28 @@ std::vector<Command> collocationCommands() {
   return {
       {"colloc",
        "colloc CORPUS NODE [--left L] [--right R] [--fold] [--min-o N] [--min-f N] [--stop FILE] "
-       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose]",
+       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose] [--memory-limit MIB]",
        "Prints the collocates of the tokens that the expression NODE matches wholly: a header\n"
        "line, then \"form O O_L O_R f_c E MI MI3 T z logDice LL\" per form (tab-separated) that\n"
        "occurs within L tokens before (default 5) or R after (default 5) a node token in its\n"
        "text. --fold groups forms by lower case; --stop names a UTF-8 file of forms (one per\n"
        "line) never listed; --min-o and --min-f (default 2) bound O and f_c; the list is sorted\n"
        "by the measure of --sort (default ll) and cut after K lines by --top. --verbose puts\n"
-       "f_n, S and N on standard error.\n",
+       "f_n, S and N on standard error. The token index and the count keep to the memory the\n"
+       "program allows itself (half of the machine's memory, or --memory-limit MiB) and stop\n"
+       "with exit status 1 where they would need more.\n",
        runColloc},
       {"ngrams",
        "ngrams CORPUS [--size N|MIN-MAX] [--anchor EXPR] [--anchor-pos first|last|any|K] [--fold] "
-       "[--min-freq N] [--min-range N] [--sort freq|range|alpha] [--top K]",
+       "[--min-freq N] [--min-range N] [--sort freq|range|alpha] [--top K] [--memory-limit MIB]",
        "Prints \"ngram<TAB>freq<TAB>range\" per sequence of N consecutive tokens of one text\n"
        "(default 3; a range such as 2-4 lists every size in it), its tokens joined by a space.\n"
        "--anchor keeps the n-grams with a token that the expression matches wholly at\n"
        "--anchor-pos (default any); --fold lower-cases the tokens; --min-freq (default 2) and\n"
        "--min-range (default 1) bound frequency and the number of texts; sorted by frequency\n"
-       "(default), range or alphabetically, cut after K lines by --top.\n",
+       "(default), range or alphabetically, cut after K lines by --top. The token index and the\n"
+       "count keep to the memory the program allows itself (half of the machine's memory, or\n"
+       "--memory-limit MiB) and stop with exit status 1 where they would need more.\n",
        runNgrams},
   };
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +11,7 @@
 #include "corpus/Database.h"
 #include "corpus/LargePages.h"
 #include "corpus/LowerCase.h"
+#include "corpus/MemoryLimit.h"
 #include "corpus/SearchPattern.h"
 #include "corpus/TokenRowScan.h"
 
@@ -179,6 +181,16 @@ std::string_view TokenIndex::form(std::uint32_t id) const {
 }
 
 std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress) {
+  try {
+    std::unique_ptr<TokenIndex> index = readTokenIndex(korpus, progress);
+    index->memoryLimit_ = korpus.memoryLimit;
+    return index;
+  } catch (const std::bad_alloc&) {
+    throw memoryLimitError("The token index", korpus.memoryLimit);
+  }
+}
+
+std::unique_ptr<TokenIndex> TokenIndex::readTokenIndex(Korpus& korpus, Progress* progress) {
   if (!korpus.db) throw Error("No corpus is open.");
   struct ResetOnExit {
     Progress* progress;
@@ -188,6 +200,13 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
   } resetOnExit{progress};
   TokenRowScan scan(korpus.db, "wort, txt_id", progress);
   const std::int64_t rows = scan.largestRowId();
+  // A token of 4 bytes, twice while the halves of a large corpus are joined; its share of the
+  // forms and of the tables that find them.
+  constexpr std::uint64_t kBytesPerRow = 16;
+  if (static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0)) >
+      korpus.memoryLimit / kBytesPerRow) {
+    throw memoryLimitError("The token index", korpus.memoryLimit);
+  }
   if (progress) progress->setMaximum(rows / TokenRowBatch::kRows + 1);
   const auto readInto = [&scan](TokenIndexBuilder& builder, bool& inPieces) {
     return [&scan, &builder, &inPieces](sqlite3* db, sqlite3_stmt* query, bool reporting) {
@@ -279,7 +298,10 @@ std::vector<bool> TokenIndex::formsMatching(const std::string& expression, bool 
 const TokenIndex& TokenIndexCache::of(Korpus& korpus, Progress* progress) {
   if (!korpus.db) throw Error("No corpus is open.");
   const Korpus::ContentStamp now = korpus.contentStamp();
-  if (index_ && now == stamp_) return *index_;
+  if (index_ && now == stamp_) {
+    index_->memoryLimit_ = korpus.memoryLimit;
+    return *index_;
+  }
   index_.reset();
   index_ = TokenIndex::read(korpus, progress);
   stamp_ = now;
