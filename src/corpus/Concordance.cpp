@@ -113,7 +113,7 @@ struct ConcordanceCollector::Impl {
   // lines grows into fresh memory, and the two 32-bit arrays of the sort.
   static constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
   // The copy of a hit and its collation key, per byte of the hit.
-  static constexpr std::uint64_t kSortBytesPerHitByte = 3;
+  static constexpr std::uint64_t kSortBytesPerHitByte = 2;
 
   Impl(PatternSearcher& searcher, std::int64_t widthL, std::int64_t widthR,
        std::uint64_t memoryLimit)
