@@ -21,6 +21,58 @@ std::size_t countCharacters(std::string_view text) {
   return count;
 }
 
+// The pattern with a callout "(?C)" before every backreference ("\1", "\g{-1}", "\k<name>",
+// "(?P=name)" ...), or nothing when it has none. PCRE2 does not count the comparisons of a
+// backreference against its limits, and one search from one starting point can compare for
+// minutes ("(\w+)\1\d" on a long word): the callout lets SearchLimits check its clock there.
+// Character classes, "\Q...\E" and "(?#...)" are passed over; an octal escape taken for a
+// backreference only costs a callout.
+std::optional<std::string> withBackreferenceCallouts(std::string_view pattern) {
+  std::string out;
+  bool found = false;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    std::size_t end = i + 1;  // of the item beginning at i
+    if (c == '\\' && next == 'Q') {
+      const std::size_t close = pattern.find("\\E", i + 2);
+      end = close == std::string_view::npos ? pattern.size() : close + 2;
+    } else if (c == '\\') {
+      if ((next >= '1' && next <= '9') || next == 'g' || next == 'k') {
+        out += "(?C)";
+        found = true;
+      }
+      end = std::min(i + 2, pattern.size());
+    } else if (c == '(' && pattern.substr(i, 3) == "(?#") {
+      const std::size_t close = pattern.find(')', i);
+      end = close == std::string_view::npos ? pattern.size() : close + 1;
+    } else if (c == '(' && pattern.substr(i, 4) == "(?P=") {
+      out += "(?C)";
+      found = true;
+    } else if (c == '[') {
+      // A ']' right after "[" or "[^" is a member; "[:name:]" is one item.
+      end = i + 1;
+      if (end < pattern.size() && pattern[end] == '^') ++end;
+      if (end < pattern.size() && pattern[end] == ']') ++end;
+      while (end < pattern.size() && pattern[end] != ']') {
+        if (pattern[end] == '\\') {
+          end += 2;
+        } else if (pattern.substr(end, 2) == "[:") {
+          const std::size_t close = pattern.find(":]", end + 2);
+          end = close == std::string_view::npos ? end + 1 : close + 2;
+        } else {
+          ++end;
+        }
+      }
+      end = std::min(end + 1, pattern.size());
+    }
+    out.append(pattern.substr(i, end - i));
+    i = end;
+  }
+  if (!found) return std::nullopt;
+  return out;
+}
+
 std::string pcre2Message(int code) {
   if (code == PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED) {
     return "\\C matches a single byte, which can split a character, so it is not allowed";
@@ -51,6 +103,13 @@ CompiledPattern compileSearchPattern(std::string_view pattern, std::uint32_t ext
     throw Error("The regular expression \"" + std::string(pattern) +
                 "\" is not valid at character " + std::to_string(position) + ": " + reason + ".");
   }
+  if (const std::optional<std::string> timed = withBackreferenceCallouts(translated.pcre2)) {
+    CompiledPattern withCallouts(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(timed->data()), timed->size(),
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NEVER_BACKSLASH_C | extraOptions,
+                      &errorCode, &errorOffset, nullptr));
+    if (withCallouts) code = std::move(withCallouts);
+  }
   // Without JIT support (some platforms) pcre2_match falls back to the interpreter by itself.
   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
   return code;
@@ -61,6 +120,7 @@ SearchLimits::SearchLimits() : context_(pcre2_match_context_create(nullptr)) {
   pcre2_set_match_limit(context_, kRegexpMatchLimit);
   pcre2_set_depth_limit(context_, kRegexpDepthLimit);
   pcre2_set_heap_limit(context_, kRegexpHeapLimitKiB);
+  pcre2_set_callout(context_, &SearchLimits::checkClock, this);
   // The JIT's default stack of 32 KiB fails on long texts with patterns that recurse a lot.
   jitStack_ = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
   if (jitStack_) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
@@ -93,6 +153,10 @@ void SearchLimits::startText(std::size_t bytes) {
   const std::int64_t testLimit = testTimeLimitMs;
   timeLimit_ = testLimit > 0 ? std::chrono::milliseconds(testLimit) : searchTimeLimit(bytes);
   deadline_ = coarseNow() + timeLimit_;
+}
+
+int SearchLimits::checkClock(pcre2_callout_block*, void* limits) {
+  return coarseNow() > static_cast<const SearchLimits*>(limits)->deadline_ ? kTimeLimitCode : 0;
 }
 
 void SearchLimits::checkTime() const {

@@ -28,7 +28,8 @@ struct PatternDeleter {
 };
 using CompiledPattern = std::unique_ptr<pcre2_code, PatternDeleter>;
 
-// Compiles a search pattern, JIT-compiled where the platform supports it; extraOptions are further
+// Compiles a search pattern, JIT-compiled where the platform supports it, with a callout before
+// every backreference for the time limit of SearchLimits; extraOptions are further
 // PCRE2 compile options (PCRE2_ANCHORED | PCRE2_ENDANCHORED for a pattern that must match a whole
 // text, PCRE2_CASELESS). Throws quillory::Error naming the pattern, the character position of the
 // fault in the pattern as given (counted from 1) and PCRE2's reason (for "\C", that it would split
@@ -65,6 +66,10 @@ class SearchLimits {
   static constexpr int kTimeLimitCode = -1000;
 
  private:
+  // The callout before a backreference (compileSearchPattern): kTimeLimitCode once the time
+  // limit has passed, which ends the search with that code.
+  static int checkClock(pcre2_callout_block* block, void* limits);
+
   pcre2_match_context* context_ = nullptr;
   pcre2_jit_stack* jitStack_ = nullptr;
   std::chrono::nanoseconds deadline_{0};  // on the monotonic clock

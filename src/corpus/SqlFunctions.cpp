@@ -60,7 +60,8 @@ void regexpFunction(sqlite3_context* context, int, sqlite3_value** argv) {
       pattern = compiled.get();
     }
     const std::string_view subject = textOf(argv[1]);
-    const auto* limits = static_cast<SearchLimits*>(sqlite3_user_data(context));
+    auto* limits = static_cast<SearchLimits*>(sqlite3_user_data(context));
+    limits->startText(subject.size());
     const int rc = pcre2_match(pattern->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                subject.size(), 0, 0, pattern->matchData, limits->context());
     if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {

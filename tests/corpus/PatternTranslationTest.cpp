@@ -144,18 +144,26 @@ TEST(PatternSearcherTest, IllFormedTextAndRunawayPatternsAreErrors) {
 
 // The searches in one text together stop at the time limit, though none of them runs into the
 // match limit: the backreference tried at every length, from every character after a hit, is
-// quadratic in the text.
+// quadratic in the text, and one search of a text without a match compares at every length from
+// every starting point (PCRE2 does not count the comparisons of a backreference).
 TEST(PatternSearcherTest, SearchesInOneTextStopAtTheTimeLimit) {
   SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(100));
   const std::string text(20'000, 'a');
-  const CompiledPattern code = compileSearchPattern("(\\w+)\\1");
-  PatternSearcher searcher(code.get());
-  try {
-    for (std::size_t start = 0; searcher.find(text, start, start > 0); ++start) {
+  struct Case {
+    const char* pattern;
+    bool everyStart;  // searched again from every character after a hit
+  };
+  for (const Case& c :
+       {Case{"(\\w+)\\1", true}, Case{"(\\w+)\\1\\d", false}, Case{"(?<w>\\w+)\\k<w>\\d", false}}) {
+    const CompiledPattern code = compileSearchPattern(c.pattern);
+    PatternSearcher searcher(code.get());
+    try {
+      for (std::size_t start = 0; searcher.find(text, start, start > 0) && c.everyStart; ++start) {
+      }
+      ADD_FAILURE() << c.pattern << ": no error";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("time limit of 0.1 seconds")) << c.pattern;
     }
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr("time limit of 0.1 seconds"));
   }
   SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(0));
 }
