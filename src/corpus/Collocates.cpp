@@ -169,7 +169,7 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
   try {
     return collocatesWithin(index, options, progress, account);
   } catch (const std::bad_alloc&) {
-    throw memoryLimitError(analysis, index.memoryLimit());
+    throw memoryExhaustedError(analysis);
   }
 }
 

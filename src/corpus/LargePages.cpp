@@ -20,7 +20,7 @@ void* mapLargePages(std::size_t bytes) {
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) {
     if (account) account->release(bytes);
-    throw Error(ErrorKind::MemoryLimit, "There is not enough memory for the analysis.");
+    throw memoryExhaustedError(account ? account->analysis() : "The analysis");
   }
   madvise(memory, bytes, MADV_HUGEPAGE);
   return memory;

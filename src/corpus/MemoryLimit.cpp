@@ -33,6 +33,12 @@ Error memoryLimitError(const std::string& analysis, std::uint64_t limit) {
                    " of memory that the program allows itself. Ask for less, or raise the limit.");
 }
 
+Error memoryExhaustedError(const std::string& analysis) {
+  return Error(ErrorKind::MemoryLimit,
+               analysis + " would take more memory than the system has left for the program. " +
+                   "Ask for less, or free memory.");
+}
+
 namespace {
 thread_local MemoryAccount* currentAccount = nullptr;
 }  // namespace

@@ -22,6 +22,9 @@ std::string describeBytes(std::uint64_t bytes);
 // The error of an analysis that would take more than `limit` bytes; `analysis` names it as the
 // subject of a sentence ("The n-grams").
 Error memoryLimitError(const std::string& analysis, std::uint64_t limit);
+// The error, of the same kind, of an analysis for which the system refused memory below the limit
+// (std::bad_alloc).
+Error memoryExhaustedError(const std::string& analysis);
 
 // The memory an analysis has taken of what it may use, for the large arrays it allocates
 // (LargePages.h charges every one to the account of the thread that allocates it). Thread-safe.

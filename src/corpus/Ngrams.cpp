@@ -492,7 +492,7 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   try {
     return ngramsWithin(index, options, collationLocale, progress);
   } catch (const std::bad_alloc&) {
-    throw memoryLimitError(analysis, index.memoryLimit());
+    throw memoryExhaustedError(analysis);
   }
 }
 

@@ -186,7 +186,7 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
     index->memoryLimit_ = korpus.memoryLimit;
     return index;
   } catch (const std::bad_alloc&) {
-    throw memoryLimitError("The token index", korpus.memoryLimit);
+    throw memoryExhaustedError("The token index");
   }
 }
 
