@@ -2,12 +2,15 @@
 //
 // A search whose results would not fit fails early with ErrorKind::MemoryLimit, instead of
 // exhausting the machine's memory part-way. The default follows the machine: half of its
-// physical memory. A program may set another limit (the store's Korpus::memoryLimit).
+// physical memory. A program may set another limit (the store's Korpus::memoryLimit). The
+// analyses of the token index (n-grams, collocates) add up what they allocate in a MemoryAccount
+// and stop the same way before they would pass the limit.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/Error.h"
 
@@ -40,8 +43,6 @@ class MemoryAccount {
   void charge(std::uint64_t bytes);
   // Gives back bytes taken (never below none).
   void release(std::uint64_t bytes);
-  std::uint64_t used() const { return used_; }
-  std::uint64_t limit() const { return limit_; }
   const std::string& analysis() const { return analysis_; }
 
   // The account of the analysis running on this thread, or null.

@@ -107,8 +107,6 @@ class PatternSearcher {
   std::optional<std::pair<std::size_t, std::size_t>> find(std::string_view text, std::size_t start,
                                                           bool textIsValid);
 
-  SearchLimits& limits() { return limits_; }
-
  private:
   const pcre2_code* pattern_;
   SearchLimits limits_;
