@@ -9,6 +9,7 @@
 
 #include "base/Error.h"
 #include "base/Leftovers.h"
+#include "base/WholeNumber.h"
 #include "textimport/EncodingNames.h"
 
 namespace quillory::cli {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,10 @@ void refuseOutputThatIsAnInput(const std::filesystem::path& output,
 // error!" line is suppressed: standard output carries results only. Commands that only read pass
 // FileAccess::kReadOnly, so that the file is never written (Korpus::db_connect).
 void openCorpus(Korpus& korpus, const std::string& path, FileAccess access);
+
+// The value of --memory-limit, a whole number of MiB, in bytes; none when absent (the store's
+// default then holds: half of the machine's memory). Throws UsageError for any other value.
+std::optional<std::uint64_t> memoryLimitOption(const Arguments& args);
 
 // Sends the store's "Database error!" line nowhere: quillory-cli reports failures itself, on
 // standard error, and keeps standard output for results.

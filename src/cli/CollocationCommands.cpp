@@ -121,9 +121,11 @@ int runColloc(const std::vector<std::string>& raw) {
       throw UsageError(std::string("--") + lineOption + " belongs to --lines");
   }
 
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   TokenIndexCache cache;
   const CollocateResult result = findCollocates(cache.of(korpus, &progress), options, &progress);
   if (args.flags.count("verbose")) {
@@ -170,7 +172,8 @@ int runNgrams(const std::vector<std::string>& raw) {
                                               {"min-freq", true},
                                               {"min-range", true},
                                               {"sort", true},
-                                              {"top", true}});
+                                              {"top", true},
+                                              {"memory-limit", true}});
   expectPositional(args, 1, 1);
   NgramOptions options;
   sizeOption(args, options);
@@ -197,9 +200,11 @@ int runNgrams(const std::vector<std::string>& raw) {
                                             {"alpha", NgramOrder::kAlphabetical}});
   const std::int64_t top = numberOption(args, "top", kNoLimit, 0, kNoLimit);
 
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   TokenIndexCache cache;
   const NgramList ngrams = countNgrams(cache.of(korpus, &progress), options,
                                        collationLocaleFromEnvironment(), &progress);
@@ -228,7 +233,9 @@ std::vector<Command> collocationCommands() {
        "text. --fold groups forms by lower case; --stop names a UTF-8 file of forms (one per\n"
        "line) never listed; --min-o and --min-f (default 2) bound O and f_c; the list is sorted\n"
        "by the measure of --sort (default ll) and cut after K lines by --top. --verbose puts\n"
-       "f_n, S and N on standard error.\n"
+       "f_n, S and N on standard error. The token index and the count keep to the memory the\n"
+       "program allows itself (half of the machine's memory, or --memory-limit MiB) and stop\n"
+       "with exit status 1 where they would need more.\n"
        "--lines COLLOCATE prints instead the concordance lines of one collocate (lower-cased\n"
        "with --fold), one for each pair of a node token and a token of it that O counts:\n"
        "exactly O lines, whatever the minimums; none for a form of the stop list. The hit\n"
@@ -240,13 +247,15 @@ std::vector<Command> collocationCommands() {
        runColloc},
       {"ngrams",
        "ngrams CORPUS [--size N|MIN-MAX] [--anchor EXPR] [--anchor-pos first|last|any|K] [--fold] "
-       "[--min-freq N] [--min-range N] [--sort freq|range|alpha] [--top K]",
+       "[--min-freq N] [--min-range N] [--sort freq|range|alpha] [--top K] [--memory-limit MIB]",
        "Prints \"ngram<TAB>freq<TAB>range\" per sequence of N consecutive tokens of one text\n"
        "(default 3; a range such as 2-4 lists every size in it), its tokens joined by a space.\n"
        "--anchor keeps the n-grams with a token that the expression matches wholly at\n"
        "--anchor-pos (default any); --fold lower-cases the tokens; --min-freq (default 2) and\n"
        "--min-range (default 1) bound frequency and the number of texts; sorted by frequency\n"
-       "(default), range or alphabetically, cut after K lines by --top.\n",
+       "(default), range or alphabetically, cut after K lines by --top. The token index and the\n"
+       "count keep to the memory the program allows itself (half of the machine's memory, or\n"
+       "--memory-limit MiB) and stop with exit status 1 where they would need more.\n",
        runNgrams},
   };
 }

@@ -1,6 +1,7 @@
 // quillory-cli: the corpus store and the text conversion for scripts and batch work.
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
       std::cerr << "quillory-cli " << command.name << ": " << error.what() << "\n"
                 << "Usage: quillory-cli " << command.synopsis << "\n";
       return 2;
+    } catch (const std::bad_alloc&) {
+      std::cerr << "quillory-cli " << command.name
+                << ": There is not enough memory for the command.\n";
+      return 1;
     } catch (const std::exception& error) {
       std::cerr << "quillory-cli " << command.name << ": " << error.what() << "\n";
       return 1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <numeric>
 #include <string_view>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "corpus/Collation.h"
 #include "corpus/Locale.h"
 #include "corpus/LowerCase.h"
+#include "corpus/MemoryLimit.h"
 
 namespace quillory {
 namespace {
@@ -131,8 +133,10 @@ std::unordered_set<std::string> stopFormsOf(const CollocateOptions& options) {
   return stop;
 }
 
-CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& options,
-                               Progress* progress) {
+namespace {
+
+CollocateResult collocatesWithin(const TokenIndex& index, const CollocateOptions& options,
+                                 Progress* progress, MemoryAccount& account) {
   checkCollocateWindow(options);
   const std::vector<bool> isNode = index.formsMatching(options.node, options.fold);
   const FormClasses& classes = index.classes(options.fold);
@@ -141,6 +145,7 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
 
   CollocateResult result;
   result.corpusTokens = static_cast<std::int64_t>(tokens.size());
+  account.charge(2 * sizeof(std::int64_t) * classes.forms.size() + index.formCount() / 8);
   std::vector<std::int64_t> left(classes.forms.size()), right(classes.forms.size());
   if (progress) progress->setMaximum(static_cast<std::int64_t>(tokens.size() / kTokensPerStep) + 1);
   std::size_t nextStep = kTokensPerStep;
@@ -170,12 +175,26 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
     const std::int64_t observed = left[c] + right[c];
     if (observed == 0 || observed < options.minObserved) continue;
     if (classes.counts[c] < options.minFrequency || stop.count(classes.forms[c]) != 0) continue;
+    account.charge(sizeof(Collocate) + classes.forms[c].size());
     result.collocates.push_back({classes.forms[c], observed, left[c], right[c], classes.counts[c],
                                  collocateMeasures(observed, classes.counts[c], result.nodeTokens,
                                                    result.windowPositions, result.corpusTokens)});
   }
   sortCollocates(result.collocates, options.sortBy);
   return result;
+}
+
+}  // namespace
+
+CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& options,
+                               Progress* progress) {
+  const std::string analysis = "The collocates";
+  MemoryAccount account(index.memoryLimit(), analysis);
+  try {
+    return collocatesWithin(index, options, progress, account);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
 }
 
 std::vector<std::string> readStopList(const std::string& path) {

@@ -152,6 +152,8 @@ namespace {
 // What one line costs beside the passage it copies: the line itself, twice while the array of
 // lines grows into fresh memory, and the two 32-bit arrays of the sort.
 constexpr std::uint64_t kBytesPerLine = 2 * sizeof(ConcLine) + 2 * sizeof(std::uint32_t);
+// The copy of a hit and its collation key for the sort, per byte of the hit.
+constexpr std::uint64_t kSortBytesPerHitByte = 2;
 
 }  // namespace
 
@@ -165,12 +167,18 @@ void ConcordanceMemory::addText(std::size_t textSize,
                                 const std::pair<std::size_t, std::size_t>* hits,
                                 std::size_t count) {
   // A passage holds at most a few bytes per character of context; lines of one text whose
-  // passages overlap share them, so a text's lines copy no more than the text.
+  // passages overlap share them, so a text's lines copy no more than the text. Sorting by the
+  // hit copies each hit and makes a collation key of it: overlapping long hits (a pattern such
+  // as "a+" on a long run of "a") take memory that grows with the square of the text.
   std::uint64_t passages = 0;
-  for (std::size_t h = 0; h < count; ++h)
+  std::uint64_t hitBytes = 0;
+  for (std::size_t h = 0; h < count; ++h) {
+    hitBytes += hits[h].second - hits[h].first;
     passages += hits[h].second - hits[h].first + contextBytes_;
+  }
   lineCount_ += count;
-  estimate_ += count * kBytesPerLine + std::min<std::uint64_t>(passages, textSize);
+  estimate_ += count * kBytesPerLine + std::min<std::uint64_t>(passages, textSize) +
+               kSortBytesPerHitByte * hitBytes;
   if (estimate_ > memoryLimit_) fail(lineCount_);
 }
 
@@ -268,14 +276,19 @@ ConcordanceCollector::~ConcordanceCollector() = default;
 bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t txtId) {
   FoundTexts& batch = impl_->filling;
   const std::size_t hitsBegin = batch.hits.size();
-  for (std::size_t start = 0;;) {
-    // The first search checks that the text is well-formed UTF-8; the later ones need not.
-    const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
-    if (!hit) break;
-    batch.hits.push_back(*hit);
-    impl_->searchStops.count();
-    if (hit->first >= text.size()) break;
-    start = nextCharacter(text, hit->first);
+  try {
+    for (std::size_t start = 0;;) {
+      // The first search checks that the text is well-formed UTF-8; the later ones need not.
+      const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
+      if (!hit) break;
+      batch.hits.push_back(*hit);
+      impl_->searchStops.count();
+      if (hit->first >= text.size()) break;
+      start = nextCharacter(text, hit->first);
+    }
+  } catch (const Error& error) {
+    if (error.kind() == ErrorKind::Stopped) throw;
+    throw searchErrorIn("the text \"" + std::string(pfad) + '"', error);
   }
   if (batch.hits.size() == hitsBegin) return false;
   impl_->memory.addText(text.size(), batch.hits.data() + hitsBegin, batch.hits.size() - hitsBegin);

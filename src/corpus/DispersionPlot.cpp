@@ -80,14 +80,18 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
       const std::string_view text = texts.columnText(2);
       std::size_t counted = 0;  // bytes before it are counted into position
       std::int64_t position = 0;
-      for (std::size_t start = 0;;) {
-        const auto hit = searcher.find(text, start, !strip.hits.empty());
-        if (!hit) break;
-        position += codePointsIn(text, counted, hit->first);
-        counted = hit->first;
-        strip.hits.push_back(position);
-        if (hit->first >= text.size()) break;
-        start = nextCharacter(text, hit->first);
+      try {
+        for (std::size_t start = 0;;) {
+          const auto hit = searcher.find(text, start, !strip.hits.empty());
+          if (!hit) break;
+          position += codePointsIn(text, counted, hit->first);
+          counted = hit->first;
+          strip.hits.push_back(position);
+          if (hit->first >= text.size()) break;
+          start = nextCharacter(text, hit->first);
+        }
+      } catch (const Error& error) {
+        throw searchErrorIn("the text \"" + std::string(texts.columnText(1)) + '"', error);
       }
       if (strip.hits.empty() && options.texts == PlotTexts::kWithHits) continue;
       strip.codePoints = position + codePointsIn(text, counted, text.size());
@@ -119,7 +123,12 @@ HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip&
   const CompiledPattern code =
       compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get());
-  const auto match = searcher.find(text, begin, false);
+  std::optional<std::pair<std::size_t, std::size_t>> match;
+  try {
+    match = searcher.find(text, begin, false);
+  } catch (const Error& error) {
+    throw searchErrorIn("the text \"" + strip.path + '"', error);
+  }
   if (!match || match->first != begin) throw Error(gone);
   return {std::string(query.columnText(0)),
           widenSpan(text, match->first, match->second, contextL, contextR)};

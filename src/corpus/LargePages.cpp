@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/Error.h"
+#include "corpus/MemoryLimit.h"
 
 namespace quillory {
 
@@ -14,14 +15,21 @@ std::size_t inLargePages(std::size_t bytes) {
 }
 
 void* mapLargePages(std::size_t bytes) {
+  MemoryAccount* account = MemoryAccount::current();
+  if (account) account->charge(bytes);
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED)
-    throw Error(ErrorKind::MemoryLimit, "There is not enough memory for the analysis.");
+  if (memory == MAP_FAILED) {
+    if (account) account->release(bytes);
+    throw memoryExhaustedError(account ? account->analysis() : "The analysis");
+  }
   madvise(memory, bytes, MADV_HUGEPAGE);
   return memory;
 }
 
-void unmapLargePages(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+void unmapLargePages(void* memory, std::size_t bytes) {
+  munmap(memory, bytes);
+  if (MemoryAccount* account = MemoryAccount::current()) account->release(bytes);
+}
 
 void adviseLargePages(const void* data, std::size_t bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(data);

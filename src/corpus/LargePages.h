@@ -15,8 +15,10 @@ constexpr std::size_t kLargePage = 2 << 20;
 std::size_t inLargePages(std::size_t bytes);
 
 // Zeroed memory of `bytes` (a multiple of kLargePage) taken from the system in one piece and
-// advised to be backed by large pages. The caller gives it back with unmapLargePages. Throws
-// Error with ErrorKind::MemoryLimit when there is not enough memory.
+// advised to be backed by large pages, charged to the current MemoryAccount of the thread
+// (MemoryLimit.h) if there is one. The caller gives it back with unmapLargePages, which gives the
+// bytes back to the current account. Throws Error with ErrorKind::MemoryLimit when there is not
+// enough memory or the account's limit would be passed.
 void* mapLargePages(std::size_t bytes);
 void unmapLargePages(void* memory, std::size_t bytes);
 

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "base/Error.h"
+#include "corpus/MemoryLimit.h"
 
 namespace quillory {
 namespace {
@@ -62,7 +63,11 @@ class TwoThreads {
   // one throws, the other stops at its next stopPoint(); the exception is passed on.
   template <typename First, typename Second>
   void run(First first, Second second) {
-    std::future<void> other = std::async(std::launch::async, second);
+    std::future<void> other =
+        std::async(std::launch::async, [&second, account = MemoryAccount::current()] {
+          const MemoryAccount::Scope scope(account);
+          second();
+        });
     try {
       first();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <future>
+#include <new>
 #include <numeric>
 #include <thread>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "base/Error.h"
 #include "corpus/Collation.h"
 #include "corpus/LargePages.h"
+#include "corpus/MemoryLimit.h"
 #include "corpus/NgramTally.h"
 
 namespace quillory {
@@ -267,6 +269,7 @@ class NgramListBuilder {
         bytes += starts[token + 1] - starts[token];
       }
     }
+    chargeAnalysisMemory(kept.size() * sizeof(NgramList::Entry) + bytes + kSlack);
     NgramList list;
     list.entries_.reserve(kept.size());
     adviseLargePages(list.entries_.data(), kept.size() * sizeof(NgramList::Entry));
@@ -337,9 +340,13 @@ class NgramListBuilder {
     // The parts up to about half the n-grams on one thread, the rest on the other.
     std::size_t middle = 0;
     while (middle < parts.size() && parts[middle].second <= kept.size() / 2) ++middle;
-    std::thread firstParts(sortParts, std::size_t{0}, middle);
+    std::thread firstParts([&sortParts, middle, account = MemoryAccount::current()] {
+      const MemoryAccount::Scope scope(account);
+      sortParts(0, middle);
+    });
     sortParts(middle, parts.size());
     firstParts.join();
+    chargeAnalysisMemory(items.size() * sizeof(std::uint32_t));
     std::vector<std::uint32_t> places;
     places.reserve(items.size());
     adviseLargePages(places.data(), items.size() * sizeof(std::uint32_t));
@@ -357,6 +364,7 @@ class NgramListBuilder {
     TextCollator collator(locale);
     std::string keys;
     std::vector<std::size_t> offsets;
+    chargeAnalysisMemory(list.size() * (sizeof(std::size_t) + sizeof(std::uint32_t)));
     offsets.reserve(list.size() + 1);
     for (const Ngram ngram : list) {
       offsets.push_back(keys.size());
@@ -380,8 +388,10 @@ class NgramListBuilder {
   const FormClasses& classes_;
 };
 
-NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
-                      const std::string& collationLocale, Progress* progress) {
+namespace {
+
+NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
+                       const std::string& collationLocale, Progress* progress) {
   checkOptions(options);
   const bool hasAnchor = !options.anchor.empty();
   const std::vector<bool> isAnchor =
@@ -391,6 +401,7 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   // The n-grams compare the forms as grouped: the tokens' classes when folded.
   std::vector<std::uint32_t> foldedTokens;
   if (options.fold) {
+    chargeAnalysisMemory(tokens.size() * sizeof(std::uint32_t));
     foldedTokens.reserve(tokens.size());
     adviseLargePages(foldedTokens.data(), tokens.size() * sizeof(std::uint32_t));
     foldedTokens.resize(tokens.size());
@@ -461,11 +472,28 @@ NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
   const CountOrder order(sequence, ranks, options.order);
   // The forms are written on a thread of their own while the order is found.
   std::future<NgramList> building =
-      std::async(std::launch::async, [&builder, &kept] { return builder.build(kept); });
+      std::async(std::launch::async, [&builder, &kept, account = MemoryAccount::current()] {
+        const MemoryAccount::Scope scope(account);
+        return builder.build(kept);
+      });
   std::vector<std::uint32_t> places = builder.orderOf(kept, order);
   NgramList ngrams = building.get();
   NgramListBuilder::reorder(ngrams, std::move(places));
   return ngrams;
+}
+
+}  // namespace
+
+NgramList countNgrams(const TokenIndex& index, const NgramOptions& options,
+                      const std::string& collationLocale, Progress* progress) {
+  const std::string analysis = "The n-grams";
+  MemoryAccount account(index.memoryLimit(), analysis);
+  const MemoryAccount::Scope scope(&account);
+  try {
+    return ngramsWithin(index, options, collationLocale, progress);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
 }
 
 }  // namespace quillory

@@ -31,30 +31,6 @@ void lowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
   }
 }
 
-// Per connection: the limits every REGEXP search runs under.
-class SearchLimits {
- public:
-  SearchLimits() : context_(pcre2_match_context_create(nullptr)) {
-    if (!context_) throw Error("Out of memory while setting up the regular-expression search.");
-    pcre2_set_match_limit(context_, kRegexpMatchLimit);
-    // The JIT's default stack of 32 KiB fails on long texts with patterns that recurse a lot.
-    jitStack_ = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
-    if (jitStack_) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
-  }
-  ~SearchLimits() {
-    pcre2_jit_stack_free(jitStack_);
-    pcre2_match_context_free(context_);
-  }
-  SearchLimits(const SearchLimits&) = delete;
-  SearchLimits& operator=(const SearchLimits&) = delete;
-
-  pcre2_match_context* context() const { return context_; }
-
- private:
-  pcre2_match_context* context_;
-  pcre2_jit_stack* jitStack_ = nullptr;
-};
-
 // A compiled pattern, kept by SQLite as auxiliary data of the pattern argument of one statement.
 struct StatementPattern {
   explicit StatementPattern(std::string_view pattern)
@@ -84,17 +60,14 @@ void regexpFunction(sqlite3_context* context, int, sqlite3_value** argv) {
       pattern = compiled.get();
     }
     const std::string_view subject = textOf(argv[1]);
-    const auto* limits = static_cast<SearchLimits*>(sqlite3_user_data(context));
+    auto* limits = static_cast<SearchLimits*>(sqlite3_user_data(context));
+    limits->startText(subject.size());
     const int rc = pcre2_match(pattern->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                subject.size(), 0, 0, pattern->matchData, limits->context());
     if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
       sqlite3_result_int(context, rc >= 0);
     } else {
-      PCRE2_UCHAR reason[256];
-      pcre2_get_error_message(rc, reason, sizeof reason);
-      const std::string message = std::string("The regular-expression search failed: ") +
-                                  reinterpret_cast<const char*>(reason) + ".";
-      sqlite3_result_error(context, message.c_str(), -1);
+      sqlite3_result_error(context, searchFailure(rc, *limits).c_str(), -1);
     }
     // SQLite may free the pattern within this call, so it is handed over last.
     if (compiled) sqlite3_set_auxdata(context, 0, compiled.release(), releasePattern);
@@ -120,7 +93,8 @@ void registerSqlFunctions(sqlite3* db) {
         sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr,
                                    nullptr),
         "lower");
-  // sqlite3_create_function_v2 calls the destructor itself when it fails.
+  // Per connection: the limits every REGEXP search runs under. sqlite3_create_function_v2 calls
+  // the destructor itself when it fails.
   check(db,
         sqlite3_create_function_v2(db, "regexp", 2, flags, new SearchLimits, regexpFunction,
                                    nullptr, nullptr, releaseLimits),

@@ -6,8 +6,8 @@
 //   X REGEXP P   that is regexp(P, X): 1 when the search pattern P (SearchPattern.h) matches
 //                anywhere in X, else 0; NULL when P or X is NULL. The pattern is compiled once per
 //                statement. A pattern that does not compile, and a search that runs into the
-//                match limit below or another PCRE2 limit, make the statement fail with an error
-//                that says so; a search is never silently false.
+//                limits below (SearchLimits, SearchPattern.h), make the statement fail with an
+//                error that says so; a search is never silently false.
 #pragma once
 
 #include <sqlite3.h>
@@ -20,6 +20,13 @@ namespace quillory {
 // JIT-compiled searches). It stops a catastrophic pattern such as "(a|aa)+$" on a long run of
 // "a" in a fraction of a second, and lies far above what the patterns of the search language need.
 inline constexpr std::uint32_t kRegexpMatchLimit = 10'000'000;
+
+// The most nested backtracking points, and the most memory in KiB for them, of one REGEXP search
+// that runs without the JIT (PCRE2's depth and heap limits; a JIT-compiled search has its stack of
+// at most 4 MiB instead). PCRE2's own heap limit of 20 GB would let one search take the machine's
+// memory.
+inline constexpr std::uint32_t kRegexpDepthLimit = 1'000'000;
+inline constexpr std::uint32_t kRegexpHeapLimitKiB = 64 * 1024;
 
 // Registers lower() and REGEXP on db. Throws quillory::Error when that fails.
 void registerSqlFunctions(sqlite3* db);

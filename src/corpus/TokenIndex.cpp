@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +11,7 @@
 #include "corpus/Database.h"
 #include "corpus/LargePages.h"
 #include "corpus/LowerCase.h"
+#include "corpus/MemoryLimit.h"
 #include "corpus/SearchPattern.h"
 #include "corpus/TokenRowScan.h"
 
@@ -182,6 +184,16 @@ std::string_view TokenIndex::form(std::uint32_t id) const {
 }
 
 std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress) {
+  try {
+    std::unique_ptr<TokenIndex> index = readTokenIndex(korpus, progress);
+    index->memoryLimit_ = korpus.memoryLimit;
+    return index;
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError("The token index");
+  }
+}
+
+std::unique_ptr<TokenIndex> TokenIndex::readTokenIndex(Korpus& korpus, Progress* progress) {
   if (!korpus.db) throw Error("No corpus is open.");
   struct ResetOnExit {
     Progress* progress;
@@ -191,6 +203,13 @@ std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress)
   } resetOnExit{progress};
   TokenRowScan scan(korpus.db, "wort, txt_id", progress);
   const std::int64_t rows = scan.largestRowId();
+  // A token of 4 bytes, twice while the halves of a large corpus are joined; its share of the
+  // forms and of the tables that find them.
+  constexpr std::uint64_t kBytesPerRow = 16;
+  if (static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0)) >
+      korpus.memoryLimit / kBytesPerRow) {
+    throw memoryLimitError("The token index", korpus.memoryLimit);
+  }
   if (progress) progress->setMaximum(rows / TokenRowBatch::kRows + 1);
   const auto readInto = [&scan](TokenIndexBuilder& builder, bool& inPieces) {
     return [&scan, &builder, &inPieces](sqlite3* db, sqlite3_stmt* query, bool reporting) {
@@ -261,15 +280,31 @@ std::vector<bool> TokenIndex::formsMatching(const std::string& expression, bool 
       expression, PCRE2_ANCHORED | PCRE2_ENDANCHORED | (ignoreCase ? PCRE2_CASELESS : 0));
   PatternSearcher searcher(code.get());
   std::vector<bool> matching(formCount());
-  for (std::uint32_t id = 0; id < formCount(); ++id)
-    matching[id] = searcher.find(form(id), 0, false).has_value();
+  for (std::uint32_t id = 0; id < formCount(); ++id) {
+    try {
+      matching[id] = searcher.find(form(id), 0, false).has_value();
+    } catch (const Error& error) {
+      std::size_t shownBytes = std::min<std::size_t>(form(id).size(), 40);
+      while (shownBytes > 0 && shownBytes < form(id).size() &&
+             (static_cast<unsigned char>(form(id)[shownBytes]) & 0xC0) == 0x80) {
+        --shownBytes;  // never half a character
+      }
+      const std::string_view shown = form(id).substr(0, shownBytes);
+      throw searchErrorIn("the word form \"" + std::string(shown) +
+                              (shown.size() < form(id).size() ? "...\"" : "\""),
+                          error);
+    }
+  }
   return matching;
 }
 
 const TokenIndex& TokenIndexCache::of(Korpus& korpus, Progress* progress) {
   if (!korpus.db) throw Error("No corpus is open.");
   const Korpus::ContentStamp now = korpus.contentStamp();
-  if (index_ && now == stamp_) return *index_;
+  if (index_ && now == stamp_) {
+    index_->memoryLimit_ = korpus.memoryLimit;
+    return *index_;
+  }
   index_.reset();
   index_ = TokenIndex::read(korpus, progress);
   stamp_ = now;

@@ -36,7 +36,8 @@ class TokenIndex {
   // Reads every token row of korpus once (TokenRowScan.h: a large corpus in two halves at once,
   // on threads that have all ended when this returns or throws). Reports the batches of rows read
   // to progress (which may be null) and throws Error with ErrorKind::Stopped when it asks to stop;
-  // throws quillory::Error when the database fails or the corpus has 2^32 or more tokens or forms.
+  // throws quillory::Error when the database fails or the corpus has 2^32 or more tokens or forms,
+  // and with ErrorKind::MemoryLimit when the index would not fit korpus.memoryLimit.
   static std::unique_ptr<TokenIndex> read(Korpus& korpus, Progress* progress);
 
   // Form ids of every token, text after text.
@@ -50,6 +51,11 @@ class TokenIndex {
   std::size_t formCount() const { return formStarts_.size() - 1; }
   std::string_view form(std::uint32_t id) const;
 
+  // The most memory the analyses of the index may take (MemoryAccount, MemoryLimit.h): the
+  // memory limit of the store (Korpus::memoryLimit) when the index was read or last handed out
+  // by TokenIndexCache.
+  std::uint64_t memoryLimit() const { return memoryLimit_; }
+
   // The forms grouped as stored (fold false) or folded; built on first use and kept.
   const FormClasses& classes(bool fold) const;
 
@@ -60,6 +66,7 @@ class TokenIndex {
 
  private:
   friend class TokenIndexBuilder;
+  static std::unique_ptr<TokenIndex> readTokenIndex(Korpus& korpus, Progress* progress);
   std::vector<std::uint32_t> tokens_;
   std::vector<std::size_t> textStarts_;
   std::vector<std::int64_t> textIds_;
@@ -67,6 +74,8 @@ class TokenIndex {
   std::vector<std::size_t> formStarts_;  // form id -> start in formBytes_; its end last
   std::vector<std::int64_t> formCounts_;
   mutable std::unique_ptr<FormClasses> classes_[2];  // [0] as stored, [1] folded
+  std::uint64_t memoryLimit_ = 0;
+  friend class TokenIndexCache;
 };
 
 // Keeps the index of one corpus between analyses. of() reads it anew when it holds none, or one

@@ -96,6 +96,31 @@ class CollocatesTest : public ::testing::Test {
   TokenIndexCache cache_;
 };
 
+// The token index and the collocates keep to the memory limit of the store, each stopping with
+// the concordance's kind of error; with room enough the list is the same as with the default.
+TEST_F(CollocatesTest, KeepToTheMemoryLimitOfTheStore) {
+  add("a", "x a b x c x d e");
+  const std::vector<std::string> expected = counts(find(everything("x", 2, 2)));
+  ASSERT_FALSE(expected.empty());
+  struct Case {
+    std::uint64_t limit;
+    const char* failure;  // null: none
+  };
+  for (const Case& c :
+       {Case{100, "The token index would take more than the 100 bytes"},
+        Case{300, "The collocates would take more than the 300 bytes"}, Case{1'000'000, nullptr}}) {
+    korpus_.memoryLimit = c.limit;
+    cache_.clear();
+    try {
+      EXPECT_EQ(counts(find(everything("x", 2, 2))), expected) << c.limit;
+      EXPECT_EQ(c.failure, nullptr) << c.limit << ": no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit) << c.limit;
+      EXPECT_THAT(e.what(), HasSubstr(c.failure ? c.failure : "no error expected")) << c.limit;
+    }
+  }
+}
+
 TEST_F(CollocatesTest, WindowsStopAtTheEdgesOfTheirText) {
   add("one", "a b c N");
   add("two", "d e N f");

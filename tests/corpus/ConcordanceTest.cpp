@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "corpus/Concordance.h"
 #include "corpus/Korpus.h"
+#include "corpus/SearchPattern.h"
 
 namespace quillory {
 namespace {
@@ -196,6 +197,33 @@ TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
                          nullptr, nullptr),
             SQLITE_OK);
   EXPECT_THROW(k.getWordConc("Haus"), Error);
+}
+
+// A pattern that backtracks through a long word from every starting point stops at the time
+// limit of one text, with a message naming the text; one whose overlapping hits are long would
+// need memory growing with the square of the text for sorting them, and stops at the memory
+// limit before it sorts.
+TEST_F(ConcordanceTest, RunawaySearchesStopAtALimitNamingTheText) {
+  k.file_add("kurz", "aa");
+  k.file_add("lang", std::string(20'000, 'a'));
+  SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(100));
+  try {
+    k.getWordConc("(\\w+)\\1");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("In the text \"lang\", the regular-expression search ran "
+                                    "into its time limit of 0.1 seconds"));
+  }
+  SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(0));
+  EXPECT_THAT(k.concListe, IsEmpty());
+
+  k.memoryLimit = 50'000'000;  // far more than 20,000 lines and their passages take
+  try {
+    k.getWordConc("(a+)+\\1");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit);
+  }
 }
 
 // A search whose lines would not fit the memory the program allows itself stops early, with a

@@ -10,6 +10,7 @@
 #include "corpus/DispersionPlot.h"
 #include "corpus/Korpus.h"
 #include "corpus/PlotLayout.h"
+#include "corpus/SearchPattern.h"
 
 namespace quillory {
 namespace {
@@ -90,6 +91,21 @@ TEST_F(DispersionPlotTest, ABrokenExpressionGivesTheConcordancesMessage) {
   }
   EXPECT_THAT(plotMessage, HasSubstr("character 6"));
   EXPECT_EQ(plotMessage, concMessage);
+}
+
+TEST_F(DispersionPlotTest, ARunawaySearchNamesTheTextAndTheLimit) {
+  korpus_.file_add("lang", std::string(20'000, 'a'));
+  SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(100));
+  PlotOptions options;
+  options.expression = "(\\w+)\\1";
+  try {
+    computeDispersionPlot(korpus_, options);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("In the text \"lang\", the regular-expression search ran "
+                                    "into its time limit"));
+  }
+  SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(0));
 }
 
 TEST_F(DispersionPlotTest, StopsWhenAsked) {

@@ -12,6 +12,7 @@
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
+#include "corpus/MemoryLimit.h"
 #include "corpus/Ngrams.h"
 #include "corpus/TokenIndex.h"
 
@@ -57,6 +58,30 @@ class NgramsTest : public ::testing::Test {
   Korpus korpus_;
   TokenIndexCache cache_;
 };
+
+// The count keeps to the memory limit of the store: below what it needs it stops with the
+// concordance's kind of error; with room enough the list is the same as with the default limit.
+TEST_F(NgramsTest, KeepsToTheMemoryLimitOfTheStore) {
+  korpus_.file_add("a", "a b c a b c d");
+  korpus_.file_add("b", "b c d e");
+  for (const NgramOrder order : {NgramOrder::kFrequency, NgramOrder::kAlphabetical}) {
+    NgramOptions options = sized(2, 4);
+    options.order = order;
+    korpus_.memoryLimit = defaultMemoryLimit();
+    const std::vector<std::string> expected = ngrams(options);
+    ASSERT_FALSE(expected.empty());
+    korpus_.memoryLimit = 1'000'000;  // the token index fits, the count's first array does not
+    try {
+      ngrams(options);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit);
+      EXPECT_THAT(e.what(), HasSubstr("The n-grams would take more than the 1.0 MB of memory"));
+    }
+    korpus_.memoryLimit = 100'000'000;
+    EXPECT_EQ(ngrams(options), expected);
+  }
+}
 
 TEST_F(NgramsTest, CountsFrequencyAndRangeWithinTexts) {
   korpus_.file_add("one", "a b c, a b c");

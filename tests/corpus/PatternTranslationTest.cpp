@@ -184,5 +184,49 @@ TEST(PatternSearcherTest, IllFormedTextAndRunawayPatternsAreErrors) {
   }
 }
 
+// The searches in one text together stop at the time limit, though none of them runs into the
+// match limit: the backreference tried at every length, from every character after a hit, is
+// quadratic in the text, and one search of a text without a match compares at every length from
+// every starting point (PCRE2 does not count the comparisons of a backreference).
+TEST(PatternSearcherTest, SearchesInOneTextStopAtTheTimeLimit) {
+  SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(100));
+  const std::string text(20'000, 'a');
+  struct Case {
+    const char* pattern;
+    bool everyStart;  // searched again from every character after a hit
+  };
+  for (const Case& c :
+       {Case{"(\\w+)\\1", true}, Case{"(\\w+)\\1\\d", false}, Case{"(?<w>\\w+)\\k<w>\\d", false}}) {
+    const CompiledPattern code = compileSearchPattern(c.pattern);
+    PatternSearcher searcher(code.get());
+    try {
+      for (std::size_t start = 0; searcher.find(text, start, start > 0) && c.everyStart; ++start) {
+      }
+      ADD_FAILURE() << c.pattern << ": no error";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("time limit of 0.1 seconds")) << c.pattern;
+    }
+  }
+  SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(0));
+}
+
+// Without the JIT, PCRE2 keeps its backtracking points on the heap: the heap limit bounds them.
+TEST(PatternSearcherTest, SearchWithoutJitKeepsToTheHeapLimit) {
+  const std::string pattern = "^(?:a|b)*\\d";
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  const CompiledPattern code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
+                                           pattern.size(), 0, &errorCode, &errorOffset, nullptr));
+  ASSERT_TRUE(code);
+  const std::string text(300'000, 'a');  // about 80 MB of backtracking points
+  const SearchLimits limits;
+  pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+  const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
+                             PCRE2_NO_JIT, data, limits.context());
+  pcre2_match_data_free(data);
+  EXPECT_EQ(rc, PCRE2_ERROR_HEAPLIMIT);
+  EXPECT_THAT(searchFailure(rc, limits), HasSubstr("heap limit exceeded"));
+}
+
 }  // namespace
 }  // namespace quillory

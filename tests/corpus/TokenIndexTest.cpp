@@ -152,6 +152,19 @@ TEST_F(TokenIndexTest, AStopDuringATwoHalfReadEndsIt) {
       << "the store can be read again afterwards";
 }
 
+TEST_F(TokenIndexTest, ARunawayMatchNamesTheForm) {
+  korpus_.file_add("a", "kurz " + std::string(60, 'a'));
+  const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
+  try {
+    index->formsMatching("(a|aa)+\\d", false);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("In the word form \"" + std::string(40, 'a') +
+                                               "...\", the regular-expression search failed: "
+                                               "match limit exceeded."));
+  }
+}
+
 TEST_F(TokenIndexTest, FoldingGroupsByTheFullLowerCaseForm) {
   korpus_.file_add("one", "Straße STRASSE straße İ i");
   const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus_, nullptr);
