@@ -61,6 +61,10 @@ std::string messageOf(const Reason& reason, const std::string& sqliteMessage) {
 DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
     : Error(reasonOf(code).kind, messageOf(reasonOf(code), sqliteMessage)), code_(code) {}
 
+void throwCorpusDamaged(const std::string& finding) {
+  throw Error(ErrorKind::CorpusDamaged, "The corpus is damaged; run check. " + finding);
+}
+
 void distrustSchema(sqlite3* db) {
   // A corpus file may come from anyone: functions with side effects may not run from its schema,
   // and SQL may not write to the file behind SQLite's back (writable_schema, direct page writes).

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "corpus/Concordance.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
@@ -72,6 +73,10 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
     PlotStrip strip;
     if (!texts.isNull(2)) {
       const std::string_view text = texts.columnText(2);
+      if (!utf8::isValid(text) || !utf8::isValid(texts.columnText(1))) {
+        throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
+                           " is not valid UTF-8.");
+      }
       std::size_t counted = 0;  // bytes before it are counted into position
       std::int64_t position = 0;
       for (std::size_t start = 0;;) {
