@@ -156,6 +156,7 @@ TEST_F(DamagedCorpusCliTest, WhatCheckCallsSoundAnswersAsTheUndamagedFile) {
   std::mt19937 random(22);
   std::vector<Damage> damages;
   std::map<std::string, int> found;  // damaged copies `check` found, by kind of page
+  int sound = 0;                     // damaged copies `check` called sound
   for (const auto& [tree, pages] : pagesByTree(original)) {
     const std::string kind = tree == "sqlite_schema" ? "header and schema" : tree;
     for (const std::int64_t page : pages) {
@@ -165,6 +166,13 @@ TEST_F(DamagedCorpusCliTest, WhatCheckCallsSoundAnswersAsTheUndamagedFile) {
     found[kind] = 0;
   }
   ASSERT_EQ(found.size(), 4u) << "every kind of page";
+  // Each field of the file header, from the page size on, one more or one less.
+  for (const std::size_t field :
+       {17, 18, 19, 20, 21, 22, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 63, 67, 71, 75, 95, 99}) {
+    damages.push_back(
+        {"header and schema page 1: the header field ending at " + std::to_string(field), field,
+         std::string(1, static_cast<char>(file[field] ^ 1))});
+  }
 
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -173,6 +181,7 @@ TEST_F(DamagedCorpusCliTest, WhatCheckCallsSoundAnswersAsTheUndamagedFile) {
     if (copy == file) continue;
     writeFile(corpus, copy);
     const Result check = run({"check", corpus});
+    sound += check.status == 0 ? 1 : 0;
     if (check.status != 0) {
       ++found[damage.what.substr(0, damage.what.find(" page "))];
     } else {
@@ -186,6 +195,9 @@ TEST_F(DamagedCorpusCliTest, WhatCheckCallsSoundAnswersAsTheUndamagedFile) {
     fs::remove(corpus + "-journal");
   }
   for (const auto& [kind, count] : found) EXPECT_GT(count, 0) << kind << ": no damage found";
+  // Some damage changes nothing an analysis reads (a counter in the header), so that both
+  // outcomes are seen.
+  EXPECT_GT(sound, 0);
 }
 
 // A row that cannot be stops every analysis that reads it with exit status 1.
