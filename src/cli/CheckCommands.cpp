@@ -36,13 +36,13 @@ std::vector<Command> checkCommands() {
   return {
       {"check", "check CORPUS",
        "Checks the whole corpus file and says whether it is sound: SQLite's integrity check of\n"
-       "every page, the tables and columns of the corpus format, every path, text and form\n"
-       "valid UTF-8, and the token rows of every text against its tokens (by the present rule\n"
-       "or the one before combining marks joined tokens) and its counts. Prints \"The corpus\n"
-       "is sound.\" and exits with 0, or \"The corpus file is damaged.\" followed by the first\n"
-       "hundred findings, one per line, and exits with 1. What is no corpus file (a folder, a\n"
-       "device, a named pipe, an empty file, another database) and a corpus locked by another\n"
-       "program are reported on stderr with exit status 1.\n",
+       "every page, the tables and columns of the corpus format, the type of every value, every\n"
+       "text and form valid UTF-8, and the token rows of every text against its tokens (by the\n"
+       "present rule or the one before combining marks joined tokens) and its counts. Prints\n"
+       "\"The corpus is sound.\" and exits with 0, or \"The corpus file is damaged.\" followed by\n"
+       "the first hundred findings, one per line, and exits with 1. What is no corpus file (a\n"
+       "folder, a device, a named pipe, an empty file, another database) and a corpus locked by\n"
+       "another program are reported on stderr with exit status 1.\n",
        runCheck},
   };
 }

@@ -73,7 +73,7 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
     PlotStrip strip;
     if (!texts.isNull(2)) {
       const std::string_view text = texts.columnText(2);
-      if (!utf8::isValid(text) || !utf8::isValid(texts.columnText(1))) {
+      if (!utf8::isValid(text)) {
         throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
                            " is not valid UTF-8.");
       }

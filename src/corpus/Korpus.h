@@ -152,7 +152,7 @@ class Korpus {
   // texts, every few thousand hits and lines written, and while the lines are sorted. Throws
   // with concListe empty when the database fails, a search runs into PCRE2's match limit, or the
   // lines would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is
-  // clear), and with ErrorKind::CorpusDamaged for a text or path that is not valid UTF-8.
+  // clear), and with ErrorKind::CorpusDamaged for a text that is not valid UTF-8.
   const std::vector<ConcLine>& getWordConc(const std::string& such = "", int ganzWort = 0,
                                            int grossklein = 0, const std::string& cL = "50",
                                            const std::string& cR = "50",

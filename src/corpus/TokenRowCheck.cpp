@@ -69,8 +69,6 @@ std::optional<TextRecord> lookUp(Statement& query, std::int64_t id) {
                             " are not of the types a corpus writes (pfad and txt TEXT, anz_tokens "
                             "and anz_types INTEGER).");
   }
-  if (!utf8::isValid(pfad))
-    text.problems.push_back("The path of " + text.name + " is not valid UTF-8.");
   if (const std::size_t bad = utf8::firstInvalid(text.txt); bad != std::string::npos) {
     text.problems.push_back("The content of " + text.name + " is not valid UTF-8 (at byte " +
                             std::to_string(bad) + ").");

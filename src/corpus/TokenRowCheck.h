@@ -1,7 +1,8 @@
 // TokenRowCheck: whether the texts and token rows of a corpus are what the store writes, the part
 // of the corpus check (IntegrityCheck.h) that SQLite cannot do.
 //
-// Every text must hold a path and a text of valid UTF-8 and its two counts as integers; every
+// Every text must hold its path as text (the bytes handed over, not necessarily UTF-8: a local
+// file name may hold any), its text of valid UTF-8 and its two counts as integers; every
 // token row a form of valid UTF-8, the id of an existing text, and NULL in lemma and pos. The
 // rows of each text, in the order of their ids, must be exactly the tokens of its text
 // (Tokeniser.h), by the current rule or, for a text stored before it, by TokenRule::kBeforeMarks;

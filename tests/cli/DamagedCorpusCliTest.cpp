@@ -275,4 +275,24 @@ TEST_F(DamagedCorpusCliTest, CheckSaysWhatIsNoCorpusFile) {
                                     "texte is text where a corpus has txt."));
 }
 
+// A local file name may hold bytes that are no UTF-8; the store keeps the path as handed over,
+// and that is no damage.
+TEST_F(DamagedCorpusCliTest, APathOfBytesThatAreNoUtf8IsNoDamage) {
+  const std::string corpus = path("c.crp3");
+  ASSERT_EQ(run({"new", corpus}).status, 0);
+  const std::string source = path("f\xFF.txt");
+  writeFile(source, "Haus und Baum");
+  ASSERT_EQ(run({"add", corpus, source}).status, 0);
+  const Result check = run({"check", corpus});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "The corpus is sound.\n");
+  for (const std::vector<std::string>& analysis : {std::vector<std::string>{"conc", corpus, "Haus"},
+                                                   {"cite", corpus, "Haus", "0"},
+                                                   {"plot", corpus, "Baum"},
+                                                   {"export-vrt", corpus}}) {
+    const Result result = run(analysis);
+    EXPECT_EQ(result.status, 0) << analysis[0] << ": " << result.err;
+  }
+}
+
 }  // namespace
