@@ -1,7 +1,3 @@
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "base/Error.h"
@@ -18,10 +14,6 @@ int runCheck(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
   expectPositional(args, 1, 1);
   const std::string& path = args.positional[0];
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0)
-    throw Error("cannot check the corpus " + quoted(path) + ": " + std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) throw Error(quoted(path) + " is a folder, not a corpus file");
   TerminalProgress progress = TerminalProgress::forStderr();
   IntegrityReport report;
   try {
@@ -43,10 +35,14 @@ int runCheck(const std::vector<std::string>& raw) {
 std::vector<Command> checkCommands() {
   return {
       {"check", "check CORPUS",
-       "Runs SQLite's integrity check over the whole corpus file and says whether it is sound.\n"
-       "Prints \"The corpus is sound.\" and exits with 0, or \"The corpus file is damaged.\"\n"
-       "followed by SQLite's findings, one per line, and exits with 1. A file that cannot be\n"
-       "checked (no corpus, locked by another program) is reported on stderr with exit status 1.\n",
+       "Checks the whole corpus file and says whether it is sound: SQLite's integrity check of\n"
+       "every page, the tables and columns of the corpus format, the type of every value, every\n"
+       "text and form valid UTF-8, and the token rows of every text against its tokens (by the\n"
+       "present rule or the one before combining marks joined tokens) and its counts. Prints\n"
+       "\"The corpus is sound.\" and exits with 0, or \"The corpus file is damaged.\" followed by\n"
+       "the first hundred findings, one per line, and exits with 1. What is no corpus file (a\n"
+       "folder, a device, a named pipe, an empty file, another database) and a corpus locked by\n"
+       "another program are reported on stderr with exit status 1.\n",
        runCheck},
   };
 }

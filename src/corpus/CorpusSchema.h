@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace quillory {
 
@@ -27,5 +28,12 @@ inline constexpr const char* kCreateWortliste =
 // (a new corpus), and so does one without wortliste. SQLite's failures (a file that is not a
 // database, a lock, damage) are thrown as DatabaseError.
 void checkCorpusSchema(sqlite3* db, const std::string& path);
+
+// How the open database departs from the layout of a corpus, one sentence each: a text encoding
+// other than UTF-8, a missing table texte or wortliste, a column missing, added, named, declared
+// or placed otherwise than by kCreateTexte and kCreateWortliste, and any other difference of the
+// statements that created the two tables (constraints, collations). Empty for a corpus; the
+// objects checkCorpusSchema refuses are not its business. Throws DatabaseError when SQLite fails.
+std::vector<std::string> schemaDeviations(sqlite3* db);
 
 }  // namespace quillory

@@ -69,6 +69,10 @@ DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
       code_(code),
       databaseReason_(detailsOf(sqliteMessage)) {}
 
+void throwCorpusDamaged(const std::string& finding) {
+  throw Error(ErrorKind::CorpusDamaged, "The corpus is damaged; run check. " + finding);
+}
+
 void distrustSchema(sqlite3* db) {
   // A corpus file may come from anyone: functions with side effects may not run from its schema,
   // and SQL may not write to the file behind SQLite's back (writable_schema, direct page writes).

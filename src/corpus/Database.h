@@ -36,6 +36,10 @@ class DatabaseError : public Error {
   std::string databaseReason_;
 };
 
+// Throws Error (ErrorKind::CorpusDamaged) for an analysis that meets a value the store never
+// writes, with `finding` (a sentence) after "The corpus is damaged; run check.".
+[[noreturn]] void throwCorpusDamaged(const std::string& finding);
+
 // Sets the options for a database file that may come from anyone on the connection: the schema is
 // not trusted (no function with side effects runs from a trigger, view or default), and the
 // defensive mode forbids changing the file other than through ordinary SQL. Every connection to

@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "base/EscapedPath.h"
+#include "base/Utf8.h"
 #include "corpus/Concordance.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
@@ -78,6 +79,10 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
     PlotStrip strip;
     if (!texts.isNull(2)) {
       const std::string_view text = texts.columnText(2);
+      if (!utf8::isValid(text)) {
+        throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
+                           " is not valid UTF-8.");
+      }
       std::size_t counted = 0;  // bytes before it are counted into position
       std::int64_t position = 0;
       try {

@@ -15,6 +15,7 @@
 #include "corpus/Korpus.h"
 #include "corpus/LegacyCorpus.h"
 #include "corpus/LowerCase.h"
+#include "corpus/TokenRowScan.h"
 #include "corpus/WordCounts.h"
 
 namespace quillory {
@@ -147,9 +148,11 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
   if (sqlite3_step(raw) != SQLITE_ROW) refuse(path, sqlite3_errmsg(handle));
   if (progress) progress->setMaximum(sqlite3_column_int64(raw, 0) / kRowsPerStep);
   highest.reset();
-  if (sqlite3_prepare_v2(handle, "SELECT wort FROM wortliste", -1, &raw, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(handle, "SELECT wort, txt_id FROM wortliste", -1, &raw, nullptr) !=
+      SQLITE_OK)
     refuse(path, sqlite3_errmsg(handle));
   const RawStatement rows(raw);
+  TokenRowRules rules(handle);
 
   // Read on the calling thread, counted on a second one, batch by batch.
   FormTable table;
@@ -178,6 +181,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
       const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
+      rules.check(std::string_view(text ? text : "", length), sqlite3_column_int64(raw, 1));
       if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
         counter.hand(std::move(batch));
         batch = takeEmpty();

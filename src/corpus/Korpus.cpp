@@ -474,6 +474,10 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
         throw Error(ErrorKind::Stopped, "The concordance was stopped.");  // concListe stays
       }
       if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
+      if (!utf8::isValid(texts->columnText(2))) {
+        throwCorpusDamaged("The text " + std::to_string(texts->columnInt64(0)) +
+                           " is not valid UTF-8.");
+      }
       if (collector.add(texts->columnText(2), texts->columnText(1), texts->columnInt64(0)) &&
           master) {
         master->step();
@@ -506,6 +510,8 @@ Citation Korpus::getContext(std::size_t i, std::int64_t contextL, std::int64_t c
   query->bind(1, line.txt_id());
   if (!query->step())
     throw Error("The text of concordance line " + std::to_string(i) + " is gone.");
+  if (!utf8::isValid(query->columnText(1)))
+    throwCorpusDamaged("The text " + std::to_string(line.txt_id()) + " is not valid UTF-8.");
   zitatDateiPfad = std::string(query->columnText(0));
   return widenPassage(query->columnText(1), line.text(), contextL, contextR);
 }

@@ -154,7 +154,7 @@ class Korpus {
   // texts, every few thousand hits and lines written, and while the lines are sorted. Throws
   // with concListe empty when the database fails, a search runs into PCRE2's match limit, or the
   // lines would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is
-  // clear).
+  // clear), and with ErrorKind::CorpusDamaged for a text that is not valid UTF-8.
   const std::vector<ConcLine>& getWordConc(const std::string& such = "", int ganzWort = 0,
                                            int grossklein = 0, const std::string& cL = "50",
                                            const std::string& cR = "50",
@@ -172,7 +172,8 @@ class Korpus {
                                                 const std::string& cR, const std::string& sort);
 
   // The citation of line i of concListe (Citation.h) and its text's path in zitatDateiPfad.
-  // Throws quillory::Error when there is no line i, or when the line's text is gone.
+  // Throws quillory::Error when there is no line i, or when the line's text is gone, and with
+  // ErrorKind::CorpusDamaged when it is not valid UTF-8.
   Citation getContext(std::size_t i, std::int64_t contextL = 200, std::int64_t contextR = 200);
 
   // Merges the texts of another corpus file, or of a legacy corpus file, into this one and

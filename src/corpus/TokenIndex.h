@@ -37,7 +37,8 @@ class TokenIndex {
   // on threads that have all ended when this returns or throws). Reports the batches of rows read
   // to progress (which may be null) and throws Error with ErrorKind::Stopped when it asks to stop;
   // throws quillory::Error when the database fails or the corpus has 2^32 or more tokens or forms,
-  // and with ErrorKind::MemoryLimit when the index would not fit korpus.memoryLimit.
+  // with ErrorKind::MemoryLimit when the index would not fit korpus.memoryLimit, and with
+  // ErrorKind::CorpusDamaged for a row that breaks TokenRowRules (TokenRowScan.h).
   static std::unique_ptr<TokenIndex> read(Korpus& korpus, Progress* progress);
 
   // Form ids of every token, text after text.

@@ -9,6 +9,7 @@
 
 #include "base/Error.h"
 #include "corpus/BatchPipeline.h"
+#include "corpus/TokenRowScan.h"
 
 namespace quillory {
 namespace {
@@ -61,12 +62,13 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
   // A statement of its own, read with raw calls: sqlite3_column_text alone tells NULL (a null
   // pointer) from text.
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(database.handle(), "SELECT wort FROM wortliste", -1, &raw, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(database.handle(), "SELECT wort, txt_id FROM wortliste", -1, &raw,
+                         nullptr) != SQLITE_OK) {
     throwLastError(database.handle());
   }
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
   std::int64_t nulls = 0;
+  TokenRowRules rules(database.handle());
   {
     std::vector<std::string_view> forms;  // the counting thread's
     BatchPipeline<Batch> counter(kInFlight,
@@ -90,6 +92,7 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
         continue;
       }
       const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
+      rules.check(std::string_view(text, length), sqlite3_column_int64(raw, 1));
       if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
         stopIfAsked();
         counter.hand(std::move(batch));

@@ -1,10 +1,12 @@
 #include "corpus/TokenRowScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <thread>
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "corpus/BatchPipeline.h"
 #include "corpus/Database.h"
 
@@ -33,7 +35,31 @@ StatementPtr prepare(sqlite3* db, const std::string& sql, bool throwing = true) 
   return StatementPtr(raw, sqlite3_finalize);
 }
 
+// The ids of the texts of db, in order.
+std::vector<std::int64_t> textIds(sqlite3* db) {
+  const StatementPtr texts = prepare(db, "SELECT id FROM texte ORDER BY id");
+  std::vector<std::int64_t> ids;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(texts.get())) == SQLITE_ROW)
+    ids.push_back(sqlite3_column_int64(texts.get(), 0));
+  if (rc != SQLITE_DONE) throwLastError(db);
+  return ids;
+}
+
 }  // namespace
+
+TokenRowRules::TokenRowRules(sqlite3* db) : texts_(textIds(db)) {}
+
+void TokenRowRules::check(std::string_view form, std::int64_t text) {
+  if (!utf8::isValid(form)) throwCorpusDamaged("A token row holds a form that is not UTF-8.");
+  if (known_ && text == lastText_) return;
+  if (!std::binary_search(texts_.begin(), texts_.end(), text)) {
+    throwCorpusDamaged("A token row names the text " + std::to_string(text) +
+                       ", which does not exist.");
+  }
+  known_ = true;
+  lastText_ = text;
+}
 
 void ReadSteps::batchRead(bool reporting) {
   if (!reporting && givenUp_.load(std::memory_order_relaxed)) throwStopped();
@@ -70,11 +96,13 @@ void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool repo
     return empty;
   };
   steps.stopIfAsked();
+  TokenRowRules rules(db);
   TokenRowBatch batch = takeEmpty();
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
     const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)) : 0;
+    rules.check(std::string_view(text ? text : "", length), sqlite3_column_int64(rows, 1));
     if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
       pipeline.hand(std::move(batch));
       steps.batchRead(reporting);

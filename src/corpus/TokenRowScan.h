@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus/Progress.h"
@@ -46,6 +47,21 @@ class ReadSteps {
   std::atomic<bool> givenUp_ = false;
 };
 
+// The rules every token row keeps, for the readers of the rows: its form is valid UTF-8 and its
+// text exists (looked up only when the text changes from one row to the next, so that a read of
+// all rows pays little for it). Made from the texts of db as they are in the read transaction.
+class TokenRowRules {
+ public:
+  explicit TokenRowRules(sqlite3* db);  // throws DatabaseError when the texts cannot be read
+  // Throws Error with ErrorKind::CorpusDamaged for a row that breaks a rule.
+  void check(std::string_view form, std::int64_t text);
+
+ private:
+  std::vector<std::int64_t> texts_;  // in order
+  std::int64_t lastText_ = 0;
+  bool known_ = false;
+};
+
 // Token rows (wort, txt_id) copied out of SQLite: their forms back to back, where each one ends,
 // and its text.
 struct TokenRowBatch {
@@ -64,8 +80,9 @@ struct TokenRowBatch {
 // Reads the rows (wort, txt_id) of `rows`, a statement of db, and hands them in batches, in order,
 // to consume on a second thread (BatchPipeline), which has ended when this returns or throws. A
 // row without a form counts as the empty form. Reports each batch to steps (reporting as for
-// ReadSteps::batchRead); throws what consume throws, DatabaseError when the read fails, and Error
-// with ErrorKind::Stopped when asked to stop.
+// ReadSteps::batchRead); throws what consume throws, DatabaseError when the read fails, Error
+// with ErrorKind::Stopped when asked to stop, and Error with ErrorKind::CorpusDamaged for a row
+// whose form is not valid UTF-8 or whose text does not exist in db.
 void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool reporting,
                     const std::function<void(const TokenRowBatch&)>& consume);
 

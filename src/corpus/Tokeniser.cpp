@@ -116,31 +116,35 @@ struct NonAsciiChar {
   bool spaceless;  // a word character of a spaceless script
 };
 
-// The character from a lead byte from 0x80 up at text[pos].
-NonAsciiChar classifyNonAscii(std::string_view text, std::size_t pos) {
+// The character from a lead byte from 0x80 up at text[pos], by rule.
+NonAsciiChar classifyNonAscii(std::string_view text, std::size_t pos, TokenRule rule) {
   const char32_t cp = utf8::decode(text, pos);
   if (cp == utf8::kInvalid) return {pos, CharClass::Separator, false};
   if (cp == kMiddleDot) return {pos, CharClass::Joiner, false};
+  const bool current = rule == TokenRule::kCurrent;
   switch (codePointKinds().of(cp)) {
     case CodePointKind::Separator:
       return {pos, CharClass::Separator, false};
     case CodePointKind::SpacelessWord:
-      return {pos, CharClass::Word, true};
+      return {pos, CharClass::Word, current};
+    case CodePointKind::Mark:
+      return {pos, current ? CharClass::Word : CharClass::Separator, false};
     default:
       return {pos, CharClass::Word, false};
   }
 }
 
 // Classifies the character at text[pos] and advances pos past it; sets spaceless for a word
-// character of a spaceless script and leaves it alone otherwise. A malformed byte is a separator
-// of its own; a mark is a word character.
-inline CharClass classifyAt(std::string_view text, std::size_t& pos, bool& spaceless) {
+// character of a spaceless script (by the current rule) and leaves it alone otherwise. A malformed
+// byte is a separator of its own; a mark is a word character by the current rule.
+inline CharClass classifyAt(std::string_view text, std::size_t& pos, bool& spaceless,
+                            TokenRule rule) {
   const CharClass byteClass = kByteClasses[static_cast<unsigned char>(text[pos])];
   if (byteClass != CharClass::NonAscii) [[likely]] {
     ++pos;
     return byteClass;
   }
-  const NonAsciiChar c = classifyNonAscii(text, pos);
+  const NonAsciiChar c = classifyNonAscii(text, pos, rule);
   pos = c.next;
   spaceless |= c.spaceless;
   return c.charClass;
@@ -240,6 +244,7 @@ bool Tokeniser::next(std::string_view& token) {
   }
   // Locals, not members, so that the loops keep them in registers.
   const std::string_view text = text_;
+  const TokenRule rule = rule_;
   const std::size_t size = text.size();
   std::size_t pos = pos_;
   // A token starts at the first word character of a run; joiners before it are stripped.
@@ -252,11 +257,11 @@ bool Tokeniser::next(std::string_view& token) {
       return false;
     }
     start = pos;
-  } while (classifyAt(text, pos, spaceless) != CharClass::Word);
+  } while (classifyAt(text, pos, spaceless, rule) != CharClass::Word);
   // It ends after the last word character of the run; joiners after that are stripped.
   std::size_t end = pos;
   while (pos < size) {
-    const CharClass c = classifyAt(text, pos, spaceless);
+    const CharClass c = classifyAt(text, pos, spaceless, rule);
     if (c == CharClass::Word)
       end = pos;
     else if (c == CharClass::Separator)
@@ -272,11 +277,11 @@ bool Tokeniser::next(std::string_view& token) {
   return true;
 }
 
-std::vector<std::string_view> tokenise(std::string_view text) {
+std::vector<std::string_view> tokenise(std::string_view text, TokenRule rule) {
   std::vector<std::string_view> tokens;
   // Prose has about one token per six to eight bytes; reserving for that saves the regrowth.
   tokens.reserve(text.size() / 6);
-  Tokeniser tokeniser(text);
+  Tokeniser tokeniser(text, rule);
   std::string_view token;
   while (tokeniser.next(token)) tokens.push_back(token);
   return tokens;

@@ -15,6 +15,10 @@
 // iterator, and each word is a token; the rest of the token around such a run is cut off from it
 // and keeps the rule above (its joiners at both ends stripped). "2024年" gives "2024" and "年".
 // Text in other scripts never reaches ICU.
+//
+// Corpora written before marks joined tokens and spaceless runs were split hold their token rows
+// by an earlier rule, kept as TokenRule::kBeforeMarks: marks are no word characters (they
+// separate tokens like punctuation), and no run is split by the dictionary.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +26,11 @@
 #include <vector>
 
 namespace quillory {
+
+enum class TokenRule {
+  kCurrent,      // the rule above, by which every text is stored
+  kBeforeMarks,  // the earlier rule: no mark is a word character, no dictionary splitting
+};
 
 bool isWordChar(char32_t cp);
 
@@ -34,7 +43,8 @@ bool isSpacelessScriptChar(char32_t cp);
 // the tokeniser.
 class Tokeniser {
  public:
-  explicit Tokeniser(std::string_view text) : text_(text) {}
+  explicit Tokeniser(std::string_view text, TokenRule rule = TokenRule::kCurrent)
+      : text_(text), rule_(rule) {}
 
   // Sets token to the next token and returns true, or returns false at the end of the text.
   bool next(std::string_view& token);
@@ -44,11 +54,12 @@ class Tokeniser {
   void splitSpaceless(std::string_view run);
 
   std::string_view text_;
+  TokenRule rule_;
   std::size_t pos_ = 0;
   std::vector<std::string_view> pending_;  // the words of the last split run
   std::size_t pendingLeft_ = 0;            // how many of them, from the end, are still to come
 };
 
-std::vector<std::string_view> tokenise(std::string_view text);
+std::vector<std::string_view> tokenise(std::string_view text, TokenRule rule = TokenRule::kCurrent);
 
 }  // namespace quillory

@@ -168,7 +168,11 @@ std::vector<VerticalTextNote> writeVerticalText(sqlite3* corpus, VerticalTextSin
     out.append(kEnd);
     out.append("\n");
     bool hasTokens = false;
-    while (run != runs.end() && run->textId < note.textId) ++run;  // rows of no text
+    if (run != runs.end() && run->textId < note.textId) {
+      throwCorpusDamaged("The token rows " + std::to_string(run->firstRow) + " to " +
+                         std::to_string(run->lastRow) + " name the text " +
+                         std::to_string(run->textId) + ", which does not exist.");
+    }
     for (; run != runs.end() && run->textId == note.textId; ++run) {
       tokens.bind(1, run->firstRow);
       tokens.bind(2, run->lastRow);
@@ -186,6 +190,11 @@ std::vector<VerticalTextNote> writeVerticalText(sqlite3* corpus, VerticalTextSin
       notes.push_back(std::move(note));
     }
     if (progress) progress->step();
+  }
+  if (run != runs.end()) {
+    throwCorpusDamaged("The token rows " + std::to_string(run->firstRow) + " to " +
+                       std::to_string(run->lastRow) + " name the text " +
+                       std::to_string(run->textId) + ", which does not exist.");
   }
   out.flush();
   return notes;

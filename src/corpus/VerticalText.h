@@ -17,7 +17,7 @@
 // No line is longer than kMaxVerticalTextLine bytes (its "\n" not counted), the longest line the
 // corpus engines read: a longer token, or a path that would make a longer first line, is cut
 // after the last whole character, reference or escape that fits. "\n" after every line. A text
-// without tokens is an empty element; token rows that belong to no text are left out.
+// without tokens is an empty element.
 //
 // The output is streamed: memory does not grow with the number of tokens (only with the number
 // of runs of consecutive token rows of one text, which the store writes as one run per text, and
@@ -59,7 +59,8 @@ struct VerticalTextNote {
 // Writes every text of the open corpus connection `corpus` to `sink` and returns a note for each
 // text without tokens or with something cut, in the order of the texts. Reports one unit per
 // text to `progress` (may be null) and throws Error with ErrorKind::Stopped between texts when
-// it asks to stop. Throws DatabaseError when reading fails and passes on what the sink throws;
+// it asks to stop, and with ErrorKind::CorpusDamaged for token rows that belong to no text.
+// Throws DatabaseError when reading fails and passes on what the sink throws;
 // `sink` may then hold part of the output. Only reads the corpus.
 std::vector<VerticalTextNote> writeVerticalText(sqlite3* corpus, VerticalTextSink& sink,
                                                 Progress* progress = nullptr);

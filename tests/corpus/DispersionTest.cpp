@@ -121,11 +121,12 @@ TEST_F(DispersionTest, StopsWhenAskedAndNeedsAnOpenCorpus) {
 // the seam, lies in pieces in both halves, or is not in the corpus list at all.
 TEST_F(DispersionTest, TwoReadersMeasureAsOne) {
   korpus_.db_new(dir_.file("c.crp3"));
-  // (last row, text id): texts 1 to 3 are listed, by path in the order 3, 1, 2; 7 and 8 are not.
+  // (last row, text id): texts listed by path in the order 3, 1, 2, 8, 7.
   const std::vector<std::pair<int, int>> runs = {{10000, 1}, {30000, 7}, {50000, 2}, {52000, 1},
                                                  {60000, 8}, {70000, 3}, {80000, 2}};
   test::column(korpus_.db,
-               "INSERT INTO texte (id, pfad, txt) VALUES (1, 'b', ''), (2, 'c', ''), (3, 'a', '')");
+               "INSERT INTO texte (id, pfad, txt) VALUES (1, 'b', ''), (2, 'c', ''), (3, 'a', ''), "
+               "(7, 'e', ''), (8, 'd', '')");
   std::string sql = "INSERT INTO wortliste (id, wort, txt_id) VALUES ";
   std::size_t run = 0;
   for (int row = 1; row <= 80000; ++row) {

@@ -115,6 +115,10 @@ TEST_F(TokenIndexTest, ALargeCorpusReadInTwoHalvesGivesEveryTextInOrder) {
              std::to_string(text) + ")";
     }
     test::column(korpus_.db, sql);
+    for (const auto& [text, joined] : expected) {
+      test::column(korpus_.db, "INSERT INTO texte (id, pfad, txt) VALUES (" + std::to_string(text) +
+                                   ", 't" + std::to_string(text) + "', '')");
+    }
     std::vector<std::string> expectedTexts;
     std::vector<std::int64_t> expectedIds;
     for (const auto& [text, joined] : expected) {

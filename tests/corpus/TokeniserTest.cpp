@@ -184,6 +184,25 @@ TEST(TokeniserTest, SplitsSpacelessScriptsIntoDictionaryWords) {
   for (const auto& c : cases) expectTokens(c);
 }
 
+// The earlier rule, by which older corpora hold their token rows: marks separate tokens, and
+// spaceless runs stay whole.
+TEST(TokeniserTest, TheEarlierRuleSplitsAtMarksAndKeepsSpacelessRunsWhole) {
+  const Case cases[] = {
+      {"cafe\u0301 \u0939\u093F\u0928\u094D\u0926\u0940", {"cafe", "\u0939", "\u0928", "\u0926"}},
+      {"\u0301a \u0301 x-\u0301", {"a", "x"}},
+      {"\u6211\u4EEC\u4ECA\u5929 2024\u5E74iPhone",
+       {"\u6211\u4EEC\u4ECA\u5929", "2024\u5E74iPhone"}},
+      {"\u0E01\u0E34\u0E19", {"\u0E01", "\u0E19"}},
+      {"well-known Haus's wo\xFFrt", {"well-known", "Haus's", "wo", "rt"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> tokens;
+    for (std::string_view token : tokenise(c.input, TokenRule::kBeforeMarks))
+      tokens.emplace_back(token);
+    EXPECT_EQ(tokens, c.tokens) << c.input << "\n  bytes: " << hex(c.input);
+  }
+}
+
 TEST(TokeniserTest, MalformedBytesSeparateTokens) {
   const Case cases[] = {
       {"wo\xFFrt", {"wo", "rt"}},

@@ -1,4 +1,5 @@
 // Vertical text: the rows of a corpus file, written directly, and what becomes of them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -138,14 +139,30 @@ TEST(VerticalText, WritesEveryTextWithItsTokensInOrder) {
        "<text id=\"2\" path=\"/a\">\na1\na2\n</text>\n"
        "<text id=\"5\" path=\"/b\">\nb1\nb2\nb3\n</text>\n"
        "<text id=\"9\" path=\"/c\">\nc0\n</text>\n"},
-      {"rows of no text are left out",
-       {{4, "/x"}},
-       {{1, 3, "vorher"}, {2, 4, "da"}, {3, 8, "nachher"}},
-       "<text id=\"4\" path=\"/x\">\nda\n</text>\n"},
   };
   for (const Case& c : cases) {
     CorpusRows rows(c.texts, c.tokens);
     EXPECT_EQ(verticalText(rows.db()), c.expected) << c.name;
+  }
+}
+
+// Rows of a text that does not exist, before, between or after the texts, are damage.
+TEST(VerticalText, RowsOfNoTextStopTheExportAsDamage) {
+  const std::vector<Case> cases = {
+      {"before", {{4, "/x"}}, {{1, 3, "vorher"}, {2, 4, "da"}}, ""},
+      {"between", {{4, "/x"}, {9, "/y"}}, {{1, 4, "da"}, {2, 6, "zwischen"}, {3, 9, "dort"}}, ""},
+      {"after", {{4, "/x"}}, {{1, 4, "da"}, {2, 8, "nachher"}}, ""},
+  };
+  for (const Case& c : cases) {
+    CorpusRows rows(c.texts, c.tokens);
+    try {
+      verticalText(rows.db());
+      ADD_FAILURE() << c.name << ": exported";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::CorpusDamaged) << c.name;
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("The corpus is damaged; run check."))
+          << c.name;
+    }
   }
 }
 
