@@ -120,28 +120,41 @@ QVariant KeywordListModel::headerData(int section, Qt::Orientation orientation, 
 
 void KeywordListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumns) return;
-  emit layoutAboutToBeChanged();
+  emit layoutAboutToBeChanged({}, VerticalSortHint);
   const bool up = order == Qt::AscendingOrder;
+  // places[i]: the row that goes to row i.
+  std::vector<std::size_t> places(rows_.size());
+  std::iota(places.begin(), places.end(), std::size_t{0});
   if (column == kForm) {
     std::vector<std::string_view> forms;
     forms.reserve(rows_.size());
     for (const KeywordRow& shown : rows_) forms.push_back(shown.keyword.form);
     const std::vector<std::uint32_t> ranks = wordListRanks(forms, collationLocaleFromEnvironment());
-    std::vector<std::size_t> places(rows_.size());
-    std::iota(places.begin(), places.end(), std::size_t{0});
     std::sort(places.begin(), places.end(), [&](std::size_t x, std::size_t y) {
       return up ? ranks[x] < ranks[y] : ranks[y] < ranks[x];
     });
-    std::vector<KeywordRow> sorted;
-    sorted.reserve(rows_.size());
-    for (const std::size_t place : places) sorted.push_back(std::move(rows_[place]));
-    rows_ = std::move(sorted);
   } else {
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const KeywordRow& x, const KeywordRow& y) {
-      return up ? number(x, column) < number(y, column) : number(y, column) < number(x, column);
+    std::stable_sort(places.begin(), places.end(), [&](std::size_t x, std::size_t y) {
+      const double a = number(rows_[x], column), b = number(rows_[y], column);
+      return up ? a < b : b < a;
     });
   }
-  emit layoutChanged();
+  std::vector<KeywordRow> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<int> newRow(rows_.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    sorted.push_back(std::move(rows_[places[i]]));
+    newRow[places[i]] = static_cast<int>(i);
+  }
+  rows_ = std::move(sorted);
+  // The selection and the current row of a list stay on their keywords.
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& old : before)
+    after << index(newRow[static_cast<std::size_t>(old.row())], old.column());
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, VerticalSortHint);
 }
 
 QString KeywordListModel::line(const KeywordRow& row) {

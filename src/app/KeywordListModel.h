@@ -39,7 +39,7 @@ class KeywordListModel : public QAbstractTableModel {
   QString heading(int column) const { return headers_.value(column); }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // Stable: equal values keep their order; forms sort as the word list's alphabetical order
-  // (wordListRanks).
+  // (wordListRanks). The selection and the current row of a view move with their keywords.
   void sort(int column, Qt::SortOrder order) override;
 
   // The row as the export and the clipboard write it: the cells joined by tabs, reals with four

@@ -1,9 +1,10 @@
 // Progress: how long operations of the store report their progress, and learn that they should
 // stop.
 //
-// The desktop program implements it with the status bar's progress bar; quillory-cli with a bar on
-// stderr. An operation calls setMaximum once with its number of units of work, step after each
-// unit (step also lets the owner redraw), and reset at its end. The store never owns the sink.
+// The desktop program implements it with its Worker, which hands each call to the status bar's
+// progress bar; quillory-cli with a bar on stderr. An operation calls setMaximum once with its
+// number of units of work, step after each unit (step also lets the owner redraw), and reset at its
+// end. The store never owns the sink.
 //
 // stopRequested may turn true at any time, from any thread (the desktop program's Stop button),
 // and an operation may ask it from a second thread of its own. An operation asks it between units

@@ -1,10 +1,10 @@
 #include "widgets/StatusBar.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
 
 namespace quillory {
@@ -57,16 +57,6 @@ void StatusBar::setMaximum(std::int64_t units) {
       static_cast<int>(std::min<std::int64_t>(units, std::numeric_limits<int>::max()));
   // A maximum of 0 would turn Qt's bar into a busy indicator; an empty determinate bar it is.
   progress->setMaximum(maximum > 0 ? maximum : 1);
-}
-
-void StatusBar::step() {
-  advance();
-  QApplication::processEvents();
-}
-
-void StatusBar::reset() {
-  clearProgress();
-  QApplication::processEvents();
 }
 
 void StatusBar::advance() {

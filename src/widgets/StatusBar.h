@@ -2,15 +2,14 @@
 // indicator area describing the open corpus (status2) and the progress bar of long operations.
 //
 // set() and indicator() repaint their label at once without processing input, so they are safe
-// inside long operations. As the store's Progress, the bar takes a maximum, one step per unit of
-// work (each step lets the event loop process pending events, so the window keeps redrawing), and
-// a reset to an empty bar at the end. Texts come from the caller; the status bar looks up none.
-// The Stop button beside the bar is hidden and does nothing until its owner shows and connects it.
+// inside long operations. The progress bar takes a maximum (setMaximum), one advance per unit of
+// work, and a clearProgress to an empty bar at the end; the Worker hands it the progress of the
+// job it runs. Texts come from the caller; the status bar looks up none. The Stop button beside
+// the bar is hidden and does nothing until its owner shows and connects it.
 #pragma once
 
 #include <QWidget>
-
-#include "corpus/Progress.h"
+#include <cstdint>
 
 class QLabel;
 class QProgressBar;
@@ -18,7 +17,7 @@ class QPushButton;
 
 namespace quillory {
 
-class StatusBar : public QWidget, public Progress {
+class StatusBar : public QWidget {
   Q_OBJECT
 
  public:
@@ -27,10 +26,9 @@ class StatusBar : public QWidget, public Progress {
   void set(const QString& text = QString());
   void indicator(const QString& text = QString());
 
-  void setMaximum(std::int64_t units) override;
-  void step() override;
-  void reset() override;
-  // step() and reset() without processing events, for progress handed over from another thread.
+  // The units of work of the bar; 0 or fewer give an empty bar, never a busy indicator.
+  void setMaximum(std::int64_t units);
+  // One unit more, up to the maximum.
   void advance();
   void clearProgress();
 

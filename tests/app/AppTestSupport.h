@@ -4,12 +4,14 @@
 // of result lists.
 #pragma once
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QList>
+#include <QMainWindow>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +168,16 @@ inline void chooseItem(QComboBox& box, const QString& label) {
   box.setCurrentIndex(index);
 }
 
+// Has Qt's model tester check each list model of the program's window (its own classes, not Qt's)
+// after every change for as long as the model lives; a broken rule of item models fails the
+// running test.
+inline void checkListModels(const QMainWindow& window) {
+  for (QAbstractItemModel* model : window.findChildren<QAbstractItemModel*>())
+    if (QByteArray(model->metaObject()->className()).startsWith("quillory::"))
+      new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                   model);
+}
+
 // The folders and the program of one test case, for a test class to inherit beside QObject: a
 // home folder holding the settings file, a program folder with the icons and LICENSE, a folder
 // for corpora and other files, dialogs answered and recorded by `Recording` (RecordingDialogs or
@@ -200,9 +212,12 @@ class AppFixture {
   }
 
   // A program started on the folders, given `corpusFile` on its command line; the caller owns it.
+  // Its list models are checked (checkListModels).
   std::unique_ptr<Application> launch(const QString& corpusFile = QString()) {
-    return startApplication(home_->path(), ProgramFiles::beside(program_->path()), dialogs_,
-                            corpusFile);
+    std::unique_ptr<Application> app = startApplication(
+        home_->path(), ProgramFiles::beside(program_->path()), dialogs_, corpusFile);
+    checkListModels(*app->window);
+    return app;
   }
 
   // Ends the running program, then starts app_ on a settings file holding `settings` (a JSON

@@ -254,6 +254,23 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QCOMPARE(forms(), QStringList({"alpha", "gamma", "beta", "delta"}));
   }
 
+  void theSelectionAndTheFocusStayOnTheirKeywordsWhenSorted() {
+    start("{}");
+    targetAndReference();
+    everyCandidate();
+    gui().makeKeywords();
+    QTreeView& list = *tab().list;
+    QCOMPARE(forms(), QStringList({"alpha", "gamma", "beta", "delta"}));
+    list.setCurrentIndex(list.model()->index(1, 0));  // gamma
+    list.selectionModel()->select(list.model()->index(3, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.sortByColumn(KeywordListModel::kB, Qt::AscendingOrder);
+    QCOMPARE(forms(), QStringList({"alpha", "delta", "gamma", "beta"}));
+    QCOMPARE(list.currentIndex().data().toString(), QString("gamma"));
+    gui().copy2clipboard();
+    QCOMPARE(QApplication::clipboard()->text(), QString(kDelta) + '\n' + kGamma);
+  }
+
   void formsGoInTheOrderOfTheWordList() {
     start("{}");
     newCorpus("target.crp3");

@@ -25,19 +25,18 @@ class StatusBarTest : public QObject {
     QCOMPARE(bar.status1->text(), QString());
   }
 
-  void progressFillsStepByStepAndEndsEmpty() {
+  void progressFillsUnitByUnitAndEndsEmpty() {
     QWidget window;
     StatusBar bar(&window);
-    Progress& progress = bar;
     QCOMPARE(bar.progress->value(), 0);
-    progress.setMaximum(3);
+    bar.setMaximum(3);
     for (int i = 1; i <= 3; ++i) {
-      progress.step();
+      bar.advance();
       QCOMPARE(bar.progress->value(), i);
     }
-    progress.step();  // one step too many stays full
+    bar.advance();  // one unit too many stays full
     QCOMPARE(bar.progress->value(), 3);
-    progress.reset();
+    bar.clearProgress();
     QCOMPARE(bar.progress->value(), 0);
   }
 
@@ -47,7 +46,7 @@ class StatusBarTest : public QObject {
     bar.setMaximum(0);
     QVERIFY(bar.progress->maximum() > bar.progress->minimum());  // not a busy indicator
     QCOMPARE(bar.progress->value(), 0);
-    bar.reset();
+    bar.clearProgress();
     QCOMPARE(bar.progress->value(), 0);
   }
 };
