@@ -69,19 +69,25 @@ bool isAttemptNumber(std::string_view rest) {
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const fs::path& file) : shown_(file) {
-  target_ = writtenPath(file);
+  // What the name stands for, through every link (also the links of /proc that name no path,
+  // such as /dev/stdout when it is a pipe).
   struct stat existing {};
-  existed_ = ::stat(target_.c_str(), &existing) == 0;
+  existed_ = ::stat(file.c_str(), &existing) == 0;
   if (existed_) {
     if (S_ISDIR(existing.st_mode)) fail("it is a folder.");
     if (S_ISSOCK(existing.st_mode)) fail("it is a socket.");
     if (S_ISBLK(existing.st_mode)) fail("it is a block device.");
     if (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode)) {
-      descriptor_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      descriptor_ = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (descriptor_ < 0) fail(reasonOf(errno));
       buffer_.reserve(kBufferSize);
       return;
     }
+  }
+  // A regular file is replaced where it lies; a name that does not exist (or a dangling link) is
+  // created.
+  target_ = writtenPath(file);
+  if (existed_) {
     if (beginsWithSqliteHeader(target_))
       fail("it is a corpus, which no export or picture may replace.");
     oldOwner_ = existing.st_uid;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +107,23 @@ TEST_F(OutputTargetCliTest, APipeIsWrittenInPlaceAndAFolderIsRefused) {
     EXPECT_EQ(folder.status, 1);
     EXPECT_THAT(folder.err, HasSubstr("it is a folder"));
   }
+}
+
+// /dev/stdout names no path when standard output is a pipe (its link reads "pipe:[N]"): the
+// export goes into the pipe.
+TEST_F(OutputTargetCliTest, StandardOutputAsTheOutputWorksAlsoWhenItIsAPipe) {
+  const std::string c = corpus();
+  const std::string command =
+      std::string(QUILLORY_CLI) + " export-vrt '" + c + "' --out /dev/stdout";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string received;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    received.append(buffer, got);
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_THAT(received, HasSubstr("Haus\n"));
+  EXPECT_THAT(received, HasSubstr("</text>\n"));
 }
 
 pid_t endedProcess() {
