@@ -102,11 +102,6 @@ void refuseAnythingButAFile(const std::string& path) {
   throw Error("The corpus file \"" + path + "\" cannot be read: " + error.message() + ".");
 }
 
-void stopIfAsked(Progress* progress) {
-  if (progress && progress->stopRequested())
-    throw Error(ErrorKind::Stopped, "The computation was stopped.");
-}
-
 }  // namespace
 
 FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
@@ -183,7 +178,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
       }
       batch.add(text ? text : "", length);
       if (++rowsRead % kRowsPerStep == 0) {
-        stopIfAsked(progress);
+        throwIfStopRequested(progress, "The computation");
         if (progress) progress->step();
       }
     }

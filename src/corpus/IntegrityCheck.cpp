@@ -141,7 +141,7 @@ IntegrityReport checkIntegrity(const std::string& path, Progress* progress) {
     }
   } catch (const DatabaseError& error) {
     if (progress) progress->reset();
-    if (pages.stopped) throw Error(ErrorKind::Stopped, "The check of the corpus was stopped.");
+    if (pages.stopped) throw stopped("The check of the corpus");
     if (error.kind() != ErrorKind::CorpusDamaged) throw;
     report.problems.emplace_back(error.what());
     return report;

@@ -20,7 +20,7 @@ constexpr std::int64_t kRowsWorthTwoReaders = 1 << 16;
   throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
 
-[[noreturn]] void throwStopped() { throw Error(ErrorKind::Stopped, "The analysis was stopped."); }
+constexpr const char* kTheAnalysis = "The analysis";
 
 using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
@@ -62,9 +62,9 @@ void TokenRowRules::check(std::string_view form, std::int64_t text) {
 }
 
 void ReadSteps::batchRead(bool reporting) {
-  if (!reporting && givenUp_.load(std::memory_order_relaxed)) throwStopped();
+  if (!reporting && givenUp_.load(std::memory_order_relaxed)) throw stopped(kTheAnalysis);
   if (!progress_) return;
-  if (progress_->stopRequested()) throwStopped();
+  throwIfStopRequested(progress_, kTheAnalysis);
   if (!reporting) {
     counted_.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -73,9 +73,7 @@ void ReadSteps::batchRead(bool reporting) {
     progress_->step();
 }
 
-void ReadSteps::stopIfAsked() const {
-  if (progress_ && progress_->stopRequested()) throwStopped();
-}
+void ReadSteps::stopIfAsked() const { throwIfStopRequested(progress_, kTheAnalysis); }
 
 void TokenRowBatch::add(const char* text, std::size_t length, std::int64_t txtId) {
   const std::size_t start = used();
