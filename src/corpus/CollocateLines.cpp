@@ -18,10 +18,7 @@ namespace {
 // How many tokens are walked, or lines written, between two questions to progress.
 constexpr std::size_t kWorkBetweenStopQuestions = 1 << 12;
 
-void stopWhenAsked(const Progress* progress) {
-  if (progress && progress->stopRequested())
-    throw Error(ErrorKind::Stopped, "The concordance was stopped.");
-}
+void stopWhenAsked(const Progress* progress) { throwIfStopRequested(progress, "The concordance"); }
 
 // The class of `form` in classes, or none.
 std::optional<std::uint32_t> classOfForm(const FormClasses& classes, std::string_view form) {

@@ -163,7 +163,7 @@ CollocateResult collocatesWithin(const TokenIndex& index, const CollocateOptions
     if (progress) {
       if (progress->stopRequested()) {
         progress->reset();
-        throw Error(ErrorKind::Stopped, "The analysis was stopped.");
+        throw stopped("The analysis");
       }
       for (; end >= nextStep; nextStep += kTokensPerStep) progress->step();
     }

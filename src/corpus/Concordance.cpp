@@ -49,8 +49,7 @@ class StopQuestions {
   StopQuestions(const Progress* progress, std::size_t every)
       : progress_(progress), mask_(every - 1) {}
   void count() {
-    if ((units_++ & mask_) == 0 && progress_ && progress_->stopRequested())
-      throw Error(ErrorKind::Stopped, "The concordance was stopped.");
+    if ((units_++ & mask_) == 0) throwIfStopRequested(progress_, "The concordance");
   }
 
  private:

@@ -1,7 +1,6 @@
 #include "corpus/CorpusSchema.h"
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 
 #include "base/Error.h"
@@ -124,16 +123,10 @@ std::vector<std::string> schemaDeviations(sqlite3* db) {
                            " where a corpus keeps it in UTF-8.");
     }
   }
-  sqlite3* raw = nullptr;
-  const int opened = sqlite3_open(":memory:", &raw);
-  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> reference(raw, sqlite3_close);
-  if (opened != SQLITE_OK) throw DatabaseError(opened, sqlite3_errstr(opened));
-  for (const char* create : {kCreateTexte, kCreateWortliste}) {
-    if (sqlite3_exec(raw, create, nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw DatabaseError(sqlite3_extended_errcode(raw), sqlite3_errmsg(raw));
-  }
-  compareTable(db, raw, "texte", deviations);
-  compareTable(db, raw, "wortliste", deviations);
+  Database reference(":memory:");
+  for (const char* create : {kCreateTexte, kCreateWortliste}) reference.exec(create);
+  compareTable(db, reference.handle(), "texte", deviations);
+  compareTable(db, reference.handle(), "wortliste", deviations);
   return deviations;
 }
 

@@ -62,22 +62,24 @@ std::string messageOf(const Reason& reason, const std::string& sqliteMessage) {
   return std::string(reason.sentence) + " (" + details + ")";
 }
 
+// A corpus file may come from anyone: its schema is not trusted (no function with side effects
+// runs from a trigger, view or default), and the defensive mode forbids changing the file other
+// than through ordinary SQL (writable_schema, direct page writes).
+void distrustSchema(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
 }  // namespace
 
 DatabaseError::DatabaseError(int code, const std::string& sqliteMessage)
     : Error(reasonOf(code).kind, messageOf(reasonOf(code), sqliteMessage)),
       code_(code),
+      sqliteMessage_(sqliteMessage),
       databaseReason_(detailsOf(sqliteMessage)) {}
 
 void throwCorpusDamaged(const std::string& finding) {
   throw Error(ErrorKind::CorpusDamaged, "The corpus is damaged; run check. " + finding);
-}
-
-void distrustSchema(sqlite3* db) {
-  // A corpus file may come from anyone: functions with side effects may not run from its schema,
-  // and SQL may not write to the file behind SQLite's back (writable_schema, direct page writes).
-  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -132,9 +134,10 @@ void Statement::reset() noexcept {
   sqlite3_clear_bindings(stmt_);
 }
 
-Database::Database(const std::string& path, FileAccess access) {
-  const int mode = access == FileAccess::kReadOnly ? SQLITE_OPEN_READONLY
-                                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+Database::Database(const std::string& path, const OpenOptions& options) {
+  int mode = SQLITE_OPEN_READONLY;
+  if (options.access == FileAccess::kReadWrite)
+    mode = SQLITE_OPEN_READWRITE | (options.createMissing ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     // sqlite3_open_v2 hands back a handle even on failure, to carry the message.
@@ -144,6 +147,7 @@ Database::Database(const std::string& path, FileAccess access) {
   }
   sqlite3_extended_result_codes(db_, 1);
   distrustSchema(db_);
+  if (options.busyTimeoutMs > 0) sqlite3_busy_timeout(db_, options.busyTimeoutMs);
 }
 
 Database::~Database() {

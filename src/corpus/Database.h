@@ -27,24 +27,21 @@ class DatabaseError : public Error {
  public:
   DatabaseError(int code, const std::string& sqliteMessage);
   int code() const { return code_; }  // extended result code, e.g. SQLITE_CONSTRAINT_UNIQUE
+  // SQLite's message as it gave it, without a sentence around it.
+  const std::string& sqliteMessage() const { return sqliteMessage_; }
   // SQLite's own reason as one sentence ("The corpus database reported an error: ..."), which
   // what() holds too, after the sentence of the error's kind where it has one.
   const std::string& databaseReason() const { return databaseReason_; }
 
  private:
   int code_;
+  std::string sqliteMessage_;
   std::string databaseReason_;
 };
 
 // Throws Error (ErrorKind::CorpusDamaged) for an analysis that meets a value the store never
 // writes, with `finding` (a sentence) after "The corpus is damaged; run check.".
 [[noreturn]] void throwCorpusDamaged(const std::string& finding);
-
-// Sets the options for a database file that may come from anyone on the connection: the schema is
-// not trusted (no function with side effects runs from a trigger, view or default), and the
-// defensive mode forbids changing the file other than through ordinary SQL. Every connection to
-// a corpus file gets them; Database sets them itself.
-void distrustSchema(sqlite3* db);
 
 // One prepared statement. Text bound with bindStatic must stay valid until the next reset().
 class Statement {
@@ -92,13 +89,27 @@ class Query {
   Statement& statement_;
 };
 
+// How a Database opens its file.
+struct OpenOptions {
+  FileAccess access = FileAccess::kReadWrite;
+  // With kReadWrite, whether a missing file is created (otherwise opening it fails).
+  bool createMissing = true;
+  // How long a statement waits for a lock another connection holds before it fails; 0 fails at
+  // once.
+  int busyTimeoutMs = 0;
+};
+
 class Database {
  public:
-  // Opens the file at path, for reading and writing (creating it when missing) or for reading
-  // only. Throws DatabaseError. SQLite opens lazily: a file that is not a database is found out by
-  // the first read. The connection takes no lock of its own on each call (SQLITE_OPEN_NOMUTEX): it
-  // must never be used by two threads at once.
-  explicit Database(const std::string& path, FileAccess access = FileAccess::kReadWrite);
+  // Opens the file at path as options say. Throws DatabaseError. Every connection has extended
+  // result codes and distrusts the file, which may come from anyone: no function with side
+  // effects runs from its schema (a trigger, view or default), and SQL cannot change the file
+  // other than through ordinary statements (defensive mode). SQLite opens lazily: a file that is
+  // not a database is found out by the first read. The connection takes no lock of its own on
+  // each call (SQLITE_OPEN_NOMUTEX): it must never be used by two threads at once.
+  explicit Database(const std::string& path, const OpenOptions& options = {});
+  // Opens the file at path for reading and writing (creating it when missing) or for reading only.
+  Database(const std::string& path, FileAccess access) : Database(path, OpenOptions{access}) {}
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

@@ -72,8 +72,7 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
   Statement texts(korpus.db, "SELECT id, pfad, txt, anz_tokens FROM texte ORDER BY id");
   while (texts.step()) {
     if (progress) {
-      if (progress->stopRequested())
-        throw Error(ErrorKind::Stopped, "The computation was stopped.");
+      throwIfStopRequested(progress, "The computation");
       progress->step();
     }
     PlotStrip strip;

@@ -46,11 +46,6 @@ struct FormBatch {
 
 constexpr std::size_t kInFlight = 4;
 
-struct CloseConnection {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using ReadOnlyConnection = std::unique_ptr<sqlite3, CloseConnection>;
-
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -107,11 +102,6 @@ void refuseAnythingButAFile(const std::string& path) {
   throw Error("The corpus file \"" + path + "\" cannot be read: " + error.message() + ".");
 }
 
-void stopIfAsked(Progress* progress) {
-  if (progress && progress->stopRequested())
-    throw Error(ErrorKind::Stopped, "The computation was stopped.");
-}
-
 }  // namespace
 
 FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
@@ -126,14 +116,14 @@ FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
 
 FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress) {
   refuseAnythingButAFile(path);
-  sqlite3* handle = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
-  const ReadOnlyConnection connection(handle);
-  if (opened != SQLITE_OK) {
-    throw Error("The corpus file \"" + path + "\" could not be opened: " +
-                (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened)) + ".");
+  std::unique_ptr<Database> connection;
+  try {
+    connection = std::make_unique<Database>(path, FileAccess::kReadOnly);
+  } catch (const DatabaseError& error) {
+    throw Error("The corpus file \"" + path + "\" could not be opened: " + error.sqliteMessage() +
+                ".");
   }
-  distrustSchema(handle);
+  sqlite3* handle = connection->handle();
   try {
     checkCorpusSchema(handle, path);
   } catch (const DatabaseError&) {
@@ -188,7 +178,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
       }
       batch.add(text ? text : "", length);
       if (++rowsRead % kRowsPerStep == 0) {
-        stopIfAsked(progress);
+        throwIfStopRequested(progress, "The computation");
         if (progress) progress->step();
       }
     }

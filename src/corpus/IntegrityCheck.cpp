@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "base/Error.h"
 #include "corpus/CorpusSchema.h"
@@ -15,11 +14,6 @@
 
 namespace quillory {
 namespace {
-
-struct CloseConnection {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
 // The most sentences a report holds.
 constexpr std::size_t kMostProblems = 100;
@@ -76,18 +70,11 @@ void refuseAnythingButAFile(const std::string& path) {
     throw Error(ErrorKind::NotACorpus, "The file \"" + path + "\" is empty, not a corpus file.");
 }
 
-Connection openForCheck(const std::string& path) {
-  sqlite3* db = nullptr;
-  // Read and write, so that an interrupted change is rolled back first (the check then sees the
-  // last commit, as the store would); SQLite falls back to reading alone for a read-only file.
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  Connection connection(db);
-  if (rc != SQLITE_OK) throw DatabaseError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  sqlite3_extended_result_codes(db, 1);
-  distrustSchema(db);
-  sqlite3_busy_timeout(db, 1000);
-  return connection;
-}
+// Read and write, so that an interrupted change is rolled back first (the check then sees the
+// last commit, as the store would); SQLite falls back to reading alone for a read-only file. A
+// missing file is never created.
+constexpr OpenOptions kCheckOptions{
+    .access = FileAccess::kReadWrite, .createMissing = false, .busyTimeoutMs = 1000};
 
 std::int64_t countOf(sqlite3* db, const char* sql) {
   try {
@@ -116,8 +103,8 @@ struct ReadTransaction {
 
 IntegrityReport checkIntegrity(const std::string& path, Progress* progress) {
   refuseAnythingButAFile(path);
-  const Connection connection = openForCheck(path);
-  sqlite3* db = connection.get();
+  const Database connection(path, kCheckOptions);
+  sqlite3* db = connection.handle();
   IntegrityReport report;
   std::vector<std::string> deviations;
   try {
@@ -154,7 +141,7 @@ IntegrityReport checkIntegrity(const std::string& path, Progress* progress) {
     }
   } catch (const DatabaseError& error) {
     if (progress) progress->reset();
-    if (pages.stopped) throw Error(ErrorKind::Stopped, "The check of the corpus was stopped.");
+    if (pages.stopped) throw stopped("The check of the corpus");
     if (error.kind() != ErrorKind::CorpusDamaged) throw;
     report.problems.emplace_back(error.what());
     return report;

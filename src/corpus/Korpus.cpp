@@ -50,8 +50,8 @@ constexpr const char* kConnectionSettings = "PRAGMA journal_mode=DELETE";
 constexpr const char* kNoCorpus = "No corpus is open.";
 
 std::unique_ptr<Database> openCorpusConnection(const std::string& path, FileAccess access) {
-  auto database = std::make_unique<Database>(path, access);
-  sqlite3_busy_timeout(database->handle(), kBusyTimeoutMs);
+  auto database = std::make_unique<Database>(
+      path, OpenOptions{.access = access, .busyTimeoutMs = kBusyTimeoutMs});
   registerCollations(database->handle());
   registerSqlFunctions(database->handle());
   // A connection that only reads leaves the journal mode of the file as it is: setting it would

@@ -1,11 +1,8 @@
 // Korpus::db_import: merging another corpus file, or a legacy corpus file, into the open corpus.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include "base/Error.h"
 #include "base/RegularFile.h"
@@ -16,24 +13,6 @@
 
 namespace quillory {
 namespace {
-
-struct CloseConnection {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using ReadOnlyConnection = std::unique_ptr<sqlite3, CloseConnection>;
-
-// A plain connection for reading another corpus file: none of the store's collations, functions
-// or settings, and no way to change the file. Its schema is checked and not trusted.
-ReadOnlyConnection openReadOnly(const std::string& path) {
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  ReadOnlyConnection connection(db);
-  if (rc != SQLITE_OK) throw DatabaseError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  sqlite3_extended_result_codes(db, 1);
-  distrustSchema(db);
-  checkCorpusSchema(db, path);
-  return connection;
-}
 
 // Whether the file begins with the header of an SQLite database; a legacy corpus file never does.
 bool hasDatabaseHeader(const std::string& path) {
@@ -50,13 +29,16 @@ bool stopRequested(const Korpus& korpus) { return korpus.master && korpus.master
 // Adds every text of the corpus file at path, in its row order.
 void mergeDatabase(Korpus& korpus, const std::string& path) {
   // Statements are declared after the connection, so they are finalized before it closes.
-  const ReadOnlyConnection other = openReadOnly(path);
+  // A plain connection: none of the store's collations, functions or settings, and no way to
+  // change the file. Its schema is checked (and, as on every connection, not trusted).
+  const Database other(path, FileAccess::kReadOnly);
+  checkCorpusSchema(other.handle(), path);
   {
-    Statement count(other.get(), "SELECT count(*) FROM texte");
+    Statement count(other.handle(), "SELECT count(*) FROM texte");
     count.step();
     if (korpus.master) korpus.master->setMaximum(count.columnInt64(0));
   }
-  Statement rows(other.get(), "SELECT pfad, txt FROM texte");
+  Statement rows(other.handle(), "SELECT pfad, txt FROM texte");
   while (!stopRequested(korpus) && rows.step()) {
     std::string pfad(rows.columnText(0));
     std::string txt(rows.columnText(1));

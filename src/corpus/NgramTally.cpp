@@ -83,7 +83,7 @@ class TwoThreads {
   void stopPoint() {
     if (stop_.load(std::memory_order_relaxed) || (progress_ && progress_->stopRequested())) {
       stop_ = true;
-      throw Error(ErrorKind::Stopped, "The analysis was stopped.");
+      throw stopped("The analysis");
     }
   }
 

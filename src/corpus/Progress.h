@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "base/Error.h"
 
 namespace quillory {
 
@@ -25,5 +28,16 @@ class Progress {
   virtual void reset() = 0;
   virtual bool stopRequested() const { return false; }
 };
+
+// The error of an operation that ends because it was asked to stop: Error with ErrorKind::Stopped
+// saying "<what> was stopped.", where what names the operation ("The export").
+inline Error stopped(const std::string& what) {
+  return Error(ErrorKind::Stopped, what + " was stopped.");
+}
+
+// Throws stopped(what) when progress (which may be null) asks to stop.
+inline void throwIfStopRequested(const Progress* progress, const std::string& what) {
+  if (progress && progress->stopRequested()) throw stopped(what);
+}
 
 }  // namespace quillory

@@ -19,9 +19,8 @@ namespace {
 constexpr std::int64_t kRowsBetweenStopQuestions = 4096;
 constexpr std::size_t kLongestQuote = 60;  // bytes of a quoted form or path before it is cut
 
-void stopIfAsked(Progress* progress) {
-  if (progress && progress->stopRequested())
-    throw Error(ErrorKind::Stopped, "The check of the corpus was stopped.");
+void stopIfAsked(const Progress* progress) {
+  throwIfStopRequested(progress, "The check of the corpus");
 }
 
 // A form or path as a finding quotes it: escaped (EscapedPath.h), cut after kLongestQuote bytes.

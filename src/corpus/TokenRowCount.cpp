@@ -78,10 +78,7 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
       empty.forms = 0;
       return empty;
     };
-    const auto stopIfAsked = [progress] {
-      if (progress && progress->stopRequested())
-        throw Error(ErrorKind::Stopped, "The frequency list was stopped.");
-    };
+    const auto stopIfAsked = [progress] { throwIfStopRequested(progress, "The frequency list"); };
     stopIfAsked();
     Batch batch = takeEmpty();
     int rc = SQLITE_ROW;

@@ -20,7 +20,7 @@ constexpr std::int64_t kRowsWorthTwoReaders = 1 << 16;
   throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
 
-[[noreturn]] void throwStopped() { throw Error(ErrorKind::Stopped, "The analysis was stopped."); }
+constexpr const char* kTheAnalysis = "The analysis";
 
 using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
@@ -62,9 +62,9 @@ void TokenRowRules::check(std::string_view form, std::int64_t text) {
 }
 
 void ReadSteps::batchRead(bool reporting) {
-  if (!reporting && givenUp_.load(std::memory_order_relaxed)) throwStopped();
+  if (!reporting && givenUp_.load(std::memory_order_relaxed)) throw stopped(kTheAnalysis);
   if (!progress_) return;
-  if (progress_->stopRequested()) throwStopped();
+  throwIfStopRequested(progress_, kTheAnalysis);
   if (!reporting) {
     counted_.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -73,9 +73,7 @@ void ReadSteps::batchRead(bool reporting) {
     progress_->step();
 }
 
-void ReadSteps::stopIfAsked() const {
-  if (progress_ && progress_->stopRequested()) throwStopped();
-}
+void ReadSteps::stopIfAsked() const { throwIfStopRequested(progress_, kTheAnalysis); }
 
 void TokenRowBatch::add(const char* text, std::size_t length, std::int64_t txtId) {
   const std::size_t start = used();
@@ -117,11 +115,10 @@ void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool repo
 
 // A read-only connection of its own to the corpus file, in a read transaction.
 struct TokenRowScan::Connection {
-  sqlite3* db = nullptr;
-  ~Connection() {
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-  }
+  explicit Connection(const char* path) : database(path, FileAccess::kReadOnly) {}
+  ~Connection() { sqlite3_exec(database.handle(), "COMMIT", nullptr, nullptr, nullptr); }
+  Database database;
+  sqlite3* const db = database.handle();
 };
 
 TokenRowScan::TokenRowScan(sqlite3* db, std::string columns, Progress* progress)
@@ -148,11 +145,12 @@ bool TokenRowScan::splits() {
   if (!transaction_ || largestRowId_ < kRowsWorthTwoReaders) return false;
   const char* path = sqlite3_db_filename(db_, "main");
   if (!path || !*path) return false;
-  auto second = std::make_unique<Connection>();
-  if (sqlite3_open_v2(path, &second->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK)
+  std::unique_ptr<Connection> second;
+  try {
+    second = std::make_unique<Connection>(path);
+  } catch (const DatabaseError&) {
     return false;
-  distrustSchema(second->db);
+  }
   if (sqlite3_exec(second->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   // Takes the read lock now, before any row is read: it may be refused, then one reader reads all.
   const StatementPtr highest = prepare(second->db, "SELECT max(id) FROM wortliste", false);

@@ -21,7 +21,7 @@ struct TokenRun {
   std::int64_t lastRow;
 };
 
-[[noreturn]] void stopped() { throw Error(ErrorKind::Stopped, "The export was stopped."); }
+constexpr const char* kTheExport = "The export";
 
 // One read of the token table's two integer columns: where each text's rows lie, ordered by text
 // and, within a text, by row.
@@ -29,7 +29,7 @@ std::vector<TokenRun> tokenRuns(sqlite3* corpus, const Progress* progress) {
   std::vector<TokenRun> runs;
   Statement rows(corpus, "SELECT id, txt_id FROM wortliste ORDER BY id");
   for (std::uint32_t read = 1; rows.step(); ++read) {
-    if (read % (1 << 20) == 0 && progress && progress->stopRequested()) stopped();
+    if (read % (1 << 20) == 0) throwIfStopRequested(progress, kTheExport);
     const std::int64_t row = rows.columnInt64(0);
     const std::int64_t textId = rows.columnInt64(1);
     if (!runs.empty() && runs.back().textId == textId)
@@ -157,7 +157,7 @@ std::vector<VerticalTextNote> writeVerticalText(sqlite3* corpus, VerticalTextSin
   Output out(sink);
   auto run = runs.begin();
   while (texts.step()) {
-    if (progress && progress->stopRequested()) stopped();
+    throwIfStopRequested(progress, kTheExport);
     VerticalTextNote note;
     note.textId = texts.columnInt64(0);
     const std::string start = "<text id=\"" + std::to_string(note.textId) + "\" path=\"";
