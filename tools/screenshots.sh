@@ -363,12 +363,12 @@ shot_ngrams() {
 # The reference corpus is the one of the settings.
 shot_keywords() {
   click_tab 6
-  click 993 207 # ignore case
-  click 1123 263 # p
+  click 1059 228 # ignore case
+  click 1160 290 # p
   key Down Down Down Return # 0.0001
-  click 993 289 # Bonferroni correction
-  click 993 315 # negative keywords too
-  click 1122 390 # Keyword list
+  click 1059 317 # Bonferroni correction
+  click 1059 343 # negative keywords too
+  click 1155 419 # Keyword list
   settle 2
   snap keywords
 }
@@ -376,7 +376,7 @@ shot_dispersion-plot() {
   click_tab 7
   click 270 103 # Search
   xdotool type corpus
-  click 770 103 # search whole words only
+  click 667 103 # search whole words only
   click 949 103 # search case insensitive
   click 1230 103 # Draw plot
   settle 2
