@@ -22,6 +22,7 @@
 #include "corpus/Citation.h"
 #include "corpus/Collocates.h"
 #include "corpus/Concordance.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/Korpus.h"
 #include "corpus/Locale.h"
 #include "corpus/Ngrams.h"
@@ -30,6 +31,10 @@
 
 namespace {
 
+using quillory::ConcLine;
+using quillory::ConcordanceOrder;
+using quillory::FreqOrder;
+using quillory::HitBounds;
 using quillory::Korpus;
 
 std::string corpusPath;
@@ -86,18 +91,23 @@ void ReadAndScanTexts(benchmark::State& state, const std::string& pattern) {
 
 void FirstFreqList(benchmark::State& state) {
   std::size_t entries = 0;
-  timed(state, nothing, [&](Korpus& k) { entries = k.getWordFreq("freq").size(); });
+  timed(state, nothing, [&](Korpus& k) { entries = k.getWordFreq({}).size(); });
   state.counters["entries"] = static_cast<double>(entries);
 }
 
 // A list of the unchanged corpus after another one: the word counts are there, this order and
 // folding are computed for the first time.
-void FurtherFreqList(benchmark::State& state, const std::string& sort, int fold,
+void FurtherFreqList(benchmark::State& state, FreqOrder order, bool fold,
                      const std::string& filter) {
   std::size_t entries = 0;
   timed(
-      state, [](Korpus& k) { k.getWordFreq("freq", 0, "0", "0", "x"); },
-      [&](Korpus& k) { entries = k.getWordFreq(sort, fold, "0", "0", filter).size(); });
+      state,
+      [](Korpus& k) {
+        k.getWordFreq({FreqOrder::kFrequency, false, "x", 0, 0});
+      },
+      [&](Korpus& k) {
+        entries = k.getWordFreq({order, fold, filter, 0, 0}).size();
+      });
   state.counters["entries"] = static_cast<double>(entries);
 }
 
@@ -105,28 +115,37 @@ void FurtherFreqList(benchmark::State& state, const std::string& sort, int fold,
 void RepeatedFreqList(benchmark::State& state) {
   std::size_t entries = 0;
   timed(
-      state, [](Korpus& k) { k.getWordFreq("alpha", 1); },
-      [&](Korpus& k) { entries = k.getWordFreq("alpha", 1, "2", "100", "*ung").size(); });
+      state,
+      [](Korpus& k) {
+        k.getWordFreq({FreqOrder::kAlphabetical, true, "", 0, 0});
+      },
+      [&](Korpus& k) {
+        entries = k.getWordFreq({FreqOrder::kAlphabetical, true, "*ung", 2, 100}).size();
+      });
   state.counters["entries"] = static_cast<double>(entries);
 }
 
 // --- Concordances and a citation -----------------------------------------------------------
 
-void Concordance(benchmark::State& state, const std::string& such, int ganzWort, int grossklein,
-                 const std::string& sort) {
+void Concordance(benchmark::State& state, const std::string& such, HitBounds bounds,
+                 bool ignoreCase, ConcordanceOrder order) {
   std::size_t lines = 0;
   timed(state, nothing, [&](Korpus& k) {
-    lines = k.getWordConc(such, ganzWort, grossklein, "50", "50", sort).size();
+    lines = k.getWordConc({such, bounds, ignoreCase, {50, 50, order}}).size();
   });
   state.counters["lines"] = static_cast<double>(lines);
 }
 
 void Citation(benchmark::State& state) {
+  std::vector<ConcLine> lines;
   timed(
-      state, [](Korpus& k) { k.getWordConc("Jerusalem", 1); },
-      [](Korpus& k) {
-        if (k.concListe.empty()) return;
-        benchmark::DoNotOptimize(k.getContext(k.concListe.size() / 2, 500, 500));
+      state,
+      [&](Korpus& k) {
+        lines = k.getWordConc({"Jerusalem", HitBounds::kWholeWords, false, {}});
+      },
+      [&](Korpus& k) {
+        if (lines.empty()) return;
+        benchmark::DoNotOptimize(k.getContext(lines[lines.size() / 2], 500, 500));
       });
 }
 
@@ -180,20 +199,22 @@ void registerAll() {
     for (const int fold : {0, 1}) {
       once(benchmark::RegisterBenchmark(
           ("freq/further/" + std::string(sort) + "/fold" + std::to_string(fold)).c_str(),
-          FurtherFreqList, std::string(sort), fold, std::string()));
+          FurtherFreqList, quillory::freqOrderOf(sort), fold == 1, std::string()));
     }
   }
   once(benchmark::RegisterBenchmark("freq/further/alpha/fold1/filter_ge*", FurtherFreqList,
-                                    std::string("alpha"), 1, std::string("ge*")));
+                                    FreqOrder::kAlphabetical, true, std::string("ge*")));
   once(benchmark::RegisterBenchmark("freq/repeated/alpha/fold1/bounds_filter", RepeatedFreqList));
-  once(benchmark::RegisterBenchmark("conc/frequent/the", Concordance, std::string("the"), 1, 0,
-                                    std::string("alpha")));
-  once(benchmark::RegisterBenchmark("conc/rare/Jerusalem", Concordance, std::string("Jerusalem"), 0,
-                                    0, std::string("alpha")));
+  once(benchmark::RegisterBenchmark("conc/frequent/the", Concordance, std::string("the"),
+                                    HitBounds::kWholeWords, false, ConcordanceOrder::kHit));
+  once(benchmark::RegisterBenchmark("conc/rare/Jerusalem", Concordance, std::string("Jerusalem"),
+                                    HitBounds::kAnywhere, false, ConcordanceOrder::kHit));
   once(benchmark::RegisterBenchmark("conc/ignore_case_whole_word/gott", Concordance,
-                                    std::string("gott"), 1, 1, std::string("alpha")));
+                                    std::string("gott"), HitBounds::kWholeWords, true,
+                                    ConcordanceOrder::kHit));
   once(benchmark::RegisterBenchmark("conc/ung_sorted_by_left_word", Concordance,
-                                    std::string("\\b\\w+ung\\b"), 0, 0, std::string("links")));
+                                    std::string("\\b\\w+ung\\b"), HitBounds::kAnywhere, false,
+                                    ConcordanceOrder::kLeftWord));
   once(benchmark::RegisterBenchmark("cite/one", Citation));
   once(benchmark::RegisterBenchmark("colloc/frequent/the", Collocates, std::string("the")));
   once(benchmark::RegisterBenchmark("colloc/rare/Jerusalem", Collocates, std::string("Jerusalem")));

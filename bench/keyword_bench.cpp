@@ -14,6 +14,7 @@
 #include <string>
 
 #include "TimedCase.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/Dispersion.h"
 #include "corpus/DispersionPlot.h"
 #include "corpus/Keywords.h"
@@ -72,7 +73,9 @@ void ReadTokenRowsOfBoth(benchmark::State& state) {
 
 void ConcordanceOfThe(benchmark::State& state) {
   std::size_t lines = 0;
-  timed(state, nothing, [&](Korpus& k) { lines = k.getWordConc("the", 1).size(); });
+  timed(state, nothing, [&](Korpus& k) {
+    lines = k.getWordConc({"the", quillory::HitBounds::kWholeWords, false, {}}).size();
+  });
   state.counters["lines"] = static_cast<double>(lines);
 }
 

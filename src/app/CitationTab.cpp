@@ -79,22 +79,22 @@ QMenu* CitationTab::ZitatTabPopup(const QPoint& globalPos) {
                                     {"ZToeffnen", [this] { zitatDatei_oeffnen(); }}});
 }
 
-void CitationTab::zeigZitat(int row) {
-  gui_.runsExclusively([this, row] {
+void CitationTab::zeigZitat(std::optional<ConcLine> line) {
+  gui_.runsExclusively([this, line = std::move(line)] {
     zitat->clear();
-    if (row < 0 || !gui_.korpus) return;
+    if (!line || !gui_.korpus) return;
     try {
-      const Citation citation = gui_.korpus->getContext(
-          static_cast<std::size_t>(row), citationWidth(gui_.settings().get("zitContextL")),
-          citationWidth(gui_.settings().get("zitContextR")));
-      showCitation(QString::fromStdString(gui_.korpus->zitatDateiPfad), citation);
+      showCitation(gui_.korpus->getContext(*line, citationWidth(gui_.settings().get("zitContextL")),
+                                           citationWidth(gui_.settings().get("zitContextR"))));
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
     }
   });
 }
 
-void CitationTab::showCitation(const QString& path, const Citation& citation) {
+void CitationTab::showCitation(const Citation& citation) {
+  shownPath_ = QString::fromStdString(citation.path);
+  const QString& path = shownPath_;
   zitat->clear();
   QTextCharFormat pathFormat = coloured(Qt::blue);
   pathFormat.setProperty(kOpensSource, true);
@@ -110,11 +110,9 @@ void CitationTab::showCitation(const QString& path, const Citation& citation) {
   gui_.showTab(Tab::Citation);
 }
 
-void CitationTab::zitatDatei_oeffnen() {
-  const QString path =
-      gui_.korpus ? QString::fromStdString(gui_.korpus->zitatDateiPfad) : QString();
-  gui_.openSource(path);
-}
+void CitationTab::zitatDatei_oeffnen() { gui_.openSource(gui_.korpus ? shownPath_ : QString()); }
+
+void CitationTab::forgetSource() { shownPath_.clear(); }
 
 QString CitationTab::citationSelectionText() const {
   QString selected = zitat->textCursor().selectedText();

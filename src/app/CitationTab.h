@@ -7,6 +7,9 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
+
+#include "corpus/ConcLine.h"
 
 class QMenu;
 class QPoint;
@@ -26,19 +29,23 @@ class CitationTab : public QObject {
 
   QTextEdit* zitat;  // the citation view
 
-  // Shows the citation of line `row` of the store's concordance and makes this tab current; with
-  // no corpus or a row below 0, only empties the view. Does nothing while a long operation runs.
-  void zeigZitat(int row);
-  // Shows a citation of the text at path (which the click on it opens) and makes this tab current.
-  void showCitation(const QString& path, const Citation& citation);
-  // Hands the path of the last citation to the default application.
+  // Shows the citation of a line of a concordance of the open corpus and makes this tab current;
+  // with no corpus or no line, only empties the view. Does nothing while a long operation runs.
+  void zeigZitat(std::optional<ConcLine> line);
+  // Shows a citation (which a click on its path opens) and makes this tab current.
+  void showCitation(const Citation& citation);
+  // Hands the path of the citation shown to the default application (an empty path once the
+  // corpus has changed or closed since).
   void zitatDatei_oeffnen();
+  // Forgets the path of the citation shown, the corpus having changed.
+  void forgetSource();
   QMenu* ZitatTabPopup(const QPoint& globalPos);
   // The text selected in the view, line breaks as line feeds; empty when none.
   QString citationSelectionText() const;
 
  private:
   GUI& gui_;
+  QString shownPath_;  // the path of the citation shown; empty when none or forgotten
 };
 
 }  // namespace quillory

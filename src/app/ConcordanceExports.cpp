@@ -1,7 +1,8 @@
-// The concordance exports of the GUI: the store's last concordance as a tab-separated file with
+// The concordance exports of the GUI: the concordance tab's lines as a tab-separated file with
 // the source paths, or as a text file with a short header.
 #include <QFile>
 
+#include "app/ConcordanceTab.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "base/AtomicFile.h"
@@ -63,7 +64,7 @@ void GUI::exportConcordance(
 void GUI::exportConc2csv() {
   exportConcordance("csv", [this](const std::string& markL, const std::string& markR) {
     std::string content;
-    for (const ConcLine& line : korpus->concListe)
+    for (const ConcLine& line : concordanceTab_->lines())
       content += concExportLine(line, markL, markR) + kLineEnd;
     return content;
   });
@@ -72,9 +73,10 @@ void GUI::exportConc2csv() {
 void GUI::exportConc2txt() {
   exportConcordance("txt", [this](const std::string& markL, const std::string& markR) {
     std::string content = catalogue_.exportHeader().replace("\n", kLineEnd).toStdString();
-    for (std::size_t i = 0; i < korpus->concListe.size(); ++i) {
+    const std::vector<ConcLine>& lines = concordanceTab_->lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) content += kLineEnd;
-      content += concExportText(korpus->concListe[i], markL, markR);
+      content += concExportText(lines[i], markL, markR);
     }
     return content;
   });

@@ -73,10 +73,10 @@ qsizetype utf16Size(std::string_view utf8) {
 ConcordanceRows::ConcordanceRows(const QString& heading, QObject* parent)
     : QAbstractListModel(parent), heading_(heading) {}
 
-void ConcordanceRows::setLines(const std::vector<ConcLine>& lines, bool mark, const QString& markL,
+void ConcordanceRows::setLines(std::vector<ConcLine> lines, bool mark, const QString& markL,
                                const QString& markR, int leftWidth) {
   beginResetModel();
-  lines_ = lines;
+  lines_ = std::move(lines);
   mark_ = mark;
   markL_ = markL;
   markR_ = markR;

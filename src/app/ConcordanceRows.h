@@ -1,9 +1,8 @@
-// ConcordanceRows: the rows of the concordance list, one per line of the store's last
-// concordance, in its order, so that a row's position is its line's index in concListe. The model
-// keeps copies of the lines (which share their texts with the store's) and makes a row's text
-// only when it is asked for, so that a concordance of a million lines shows at once. The rows
-// stay as they are when the store clears its results, until the next fill or clear. Besides its
-// text, a row holds its three cells (the roles below) for the list's drawing of KWIC lines.
+// ConcordanceRows: the rows of the concordance list, one per line of the concordance it was given,
+// in its order, so that a row's position is its line's index in lines(). The model owns the lines
+// and makes a row's text only when it is asked for, so that a concordance of a million lines shows
+// at once. Besides its text, a row holds its three cells (the roles below) for the list's drawing
+// of KWIC lines.
 #pragma once
 
 #include <QAbstractListModel>
@@ -44,9 +43,11 @@ class ConcordanceRows : public QAbstractListModel {
   ConcordanceRows(const QString& heading, QObject* parent);
 
   // leftWidth: the width of the left context asked for, in characters (concordanceRowText).
-  void setLines(const std::vector<ConcLine>& lines, bool mark, const QString& markL,
-                const QString& markR, int leftWidth = 0);
+  void setLines(std::vector<ConcLine> lines, bool mark, const QString& markL, const QString& markR,
+                int leftWidth = 0);
   void clear();
+  // The lines of the rows, in their order.
+  const std::vector<ConcLine>& lines() const { return lines_; }
   // The text of a row (concordanceRowText); row is within rowCount().
   QString rowText(int row) const;
   // Found without making the cells of every row.

@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <tuple>
 
 #include "app/BoundsBoxes.h"
 #include "app/ClickHooks.h"
@@ -33,6 +35,7 @@
 #include "app/WindowPlacement.h"
 #include "app/Worker.h"
 #include "corpus/Concordance.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
 #include "corpus/TokenIndex.h"
@@ -225,6 +228,14 @@ int ConcordanceTab::focusedRow() const {
   return focus.isValid() ? focus.row() : -1;
 }
 
+std::optional<ConcLine> ConcordanceTab::focusedLine() const {
+  const int row = focusedRow();
+  if (row < 0) return std::nullopt;
+  return lines()[static_cast<std::size_t>(row)];
+}
+
+const std::vector<ConcLine>& ConcordanceTab::lines() const { return konkRows->lines(); }
+
 void ConcordanceTab::clear() {
   konkRows->clear();
   shownTerm_.reset();
@@ -294,44 +305,54 @@ void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bo
 void ConcordanceTab::searchConcordance(const QString& term, const QString& fieldBefore,
                                        std::optional<CollocateLinesSearch> collocate) {
   gui_.status->set(gui_.text("StatusSuchKonk"));
-  const std::string such = term.toStdString();
-  const int ganzWort = static_cast<int>(boundsOf(konkGanzewoerter, wholeTokens));
-  const int grossklein = konkGrossklein->isChecked() ? 1 : 0;
-  const std::string widthL = konkContextL->text().toStdString();
-  const std::string widthR = konkContextR->text().toStdString();
-  const std::string sort = sortModusKonk.toStdString();
-  const int mark = markKonk->isChecked() ? 1 : 0;
+  ConcordanceOptions options;
+  options.expression = term.toStdString();
+  options.bounds = boundsOf(konkGanzewoerter, wholeTokens);
+  options.ignoreCase = konkGrossklein->isChecked();
+  std::tie(options.layout.widthL, options.layout.widthR) =
+      concordanceWidths(konkContextL->text().toStdString(), konkContextR->text().toStdString());
+  options.layout.order = concordanceOrderOf(sortModusKonk.toStdString());
+  const bool mark = markKonk->isChecked();
+  // What the job hands to `done`: the lines, and whether the search got past compiling its
+  // expression (before that, a failure leaves the list as it was).
+  struct Outcome {
+    std::vector<ConcLine> lines;
+    bool searched = false;
+  };
+  auto outcome = std::make_shared<Outcome>();
   Korpus& korpus = *gui_.korpus;
   TokenIndexCache& indexes = gui_.tokenIndexes();
   Worker& worker = gui_.worker();
   gui_.runLongOperation(
-      [&korpus, &indexes, &worker, such, ganzWort, grossklein, widthL, widthR, sort, mark,
-       collocate] {
+      [&korpus, &indexes, &worker, options, collocate, outcome] {
         if (collocate) {
-          korpus.getCollocateConc(indexes.of(korpus, &worker), collocate->options,
-                                  collocate->collocate, widthL, widthR, sort);
+          outcome->searched = true;
+          outcome->lines = korpus.getCollocateConc(indexes.of(korpus, &worker), collocate->options,
+                                                   collocate->collocate, options.layout);
         } else {
-          korpus.getWordConc(such, ganzWort, grossklein, widthL, widthR, sort, mark);
+          compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
+          outcome->searched = true;
+          outcome->lines = korpus.getWordConc(options);
         }
       },
-      [this, term, fieldBefore, mark, collocate,
-       leftWidth = concordanceWidths(widthL, widthR).first](std::exception_ptr failure) {
-        // The rows are the store's lines: a stop keeps those, and so does an expression that does
-        // not compile; any other failure has emptied them.
-        if (failure && !isStop(failure) && gui_.korpus->concListe.empty()) clear();
+      [this, term, fieldBefore, mark, collocate, outcome,
+       leftWidth = options.layout.widthL](std::exception_ptr failure) {
+        // A stop keeps the rows, and so does an expression that does not compile; any other
+        // failure empties them.
+        if (failure && !isStop(failure) && outcome->searched) clear();
         if (failure && isStop(failure)) suchwort->setText(shownTerm_.value_or(fieldBefore));
         if (gui_.showsFailureOfAnalysis(failure)) return;
-        const std::vector<ConcLine>& lines = gui_.korpus->concListe;
         suchwort->setText(term);
         shownTerm_ = term;
         shownCollocate_ = collocate;
-        lineDrawing->setHitMarked(mark == 1);
-        konkRows->setLines(
-            lines, mark == 1, QString::fromStdString(gui_.settings().get("konkMarkL")),
-            QString::fromStdString(gui_.settings().get("konkMarkR")), static_cast<int>(leftWidth));
+        lineDrawing->setHitMarked(mark);
+        konkRows->setLines(std::move(outcome->lines), mark,
+                           QString::fromStdString(gui_.settings().get("konkMarkL")),
+                           QString::fromStdString(gui_.settings().get("konkMarkR")),
+                           static_cast<int>(leftWidth));
         konkliste->scrollToTop();
         gui_.showTab(Tab::Concordance);
-        gui_.status->set(gui_.catalogue().format("StatusTreffer", {lines.size()}));
+        gui_.status->set(gui_.catalogue().format("StatusTreffer", {lines().size()}));
       });
 }
 

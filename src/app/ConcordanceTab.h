@@ -11,8 +11,10 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "corpus/Collocates.h"
+#include "corpus/ConcLine.h"
 #include "corpus/HitBounds.h"
 
 class QCheckBox;
@@ -39,7 +41,7 @@ class ConcordanceTab : public QObject {
 
   QLineEdit* suchwort;          // the search field
   QTreeView* konkliste;         // shows konkRows through lineDrawing; the focus row is current
-  ConcordanceRows* konkRows;    // one row per line of the store's concListe, in its order
+  ConcordanceRows* konkRows;    // one row per line of the tab's concordance, in its order
   QCheckBox* konkGanzewoerter;  // whole words only
   QCheckBox* wholeTokens;       // whole tokens only, as the lists count them; never with the above
   QCheckBox* konkGrossklein;    // ignoring case
@@ -71,6 +73,10 @@ class ConcordanceTab : public QObject {
   QString concordanceSelectionText() const;
   // The row of the list's focus line; -1 when none is focused.
   int focusedRow() const;
+  // The line of the focus row; none when no row is focused.
+  std::optional<ConcLine> focusedLine() const;
+  // The lines the list shows, in its order (what the concordance exports write).
+  const std::vector<ConcLine>& lines() const;
   // Empties the list; it then shows no term's lines.
   void clear();
   // Searches an expression with the given options (put into the search field and the check boxes)

@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "app/Dialogs.h"
@@ -28,6 +29,8 @@
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/OptionsPanel.h"
+#include "base/WholeNumber.h"
+#include "corpus/FreqList.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
@@ -136,31 +139,34 @@ const FreqEntry* FormsTab::focusedFreqRow() const {
   return focus.isValid() ? &freqRows->entry(focus.row()) : nullptr;
 }
 
+const std::vector<FreqEntry>& FormsTab::list() const { return freqRows->entries(); }
+
 void FormsTab::zeigWortfrequenz() {
   gui_.runsExclusively([this] {
     if (!gui_.korpus) {
       gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }
-    const std::string sort = sortModusFreq.toStdString();
+    FreqListOptions options;
+    options.order = freqOrderOf(sortModusFreq.toStdString());
+    options.fold = grosskleinFreq == 1;
+    options.filter = suchFreqEntry->text().toStdString();
+    options.minFreq = readWholeNumber(minFreq->text().toStdString()).value_or(0);
+    options.maxFreq = readWholeNumber(maxFreq->text().toStdString()).value_or(0);
     const int grossklein = grosskleinFreq;
-    const std::string minimum = minFreq->text().toStdString();
-    const std::string maximum = maxFreq->text().toStdString();
-    const std::string filter = suchFreqEntry->text().toStdString();
+    auto list = std::make_shared<std::vector<FreqEntry>>();
     Korpus& korpus = *gui_.korpus;
     gui_.runLongOperation(
-        [&korpus, sort, grossklein, minimum, maximum, filter] {
-          korpus.getWordFreq(sort, grossklein, minimum, maximum, filter);
-        },
-        [this, grossklein, retro = sortModusFreq == "retro"](std::exception_ptr failure) {
+        [&korpus, options, list] { *list = korpus.getWordFreq(options); },
+        [this, grossklein, list,
+         retro = options.order == FreqOrder::kRetrograde](std::exception_ptr failure) {
           if (failure && !isStop(failure)) freqRows->clear();
           if (gui_.showsFailureOfAnalysis(failure)) return;
-          freqRows->show(gui_.korpus->freqListe, retro);
+          freqRows->show(std::move(*list), retro);
           freqliste->scrollToTop();
           gui_.showTab(Tab::WordForms);
           emit concordanceCaseOptionChosen(grossklein);
-          gui_.status->set(
-              gui_.catalogue().format("StatusTreffer", {gui_.korpus->freqListe.size()}));
+          gui_.status->set(gui_.catalogue().format("StatusTreffer", {this->list().size()}));
         });
   });
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class QLineEdit;
 class QMenu;
@@ -46,6 +47,8 @@ class FormsTab : public QObject {
   QMenu* FormenTabPopup(const QPoint& globalPos);
   // The entry of the focused row, or null when none is focused; valid until the list changes.
   const FreqEntry* focusedFreqRow() const;
+  // The frequency list the tab shows, in its order (what the frequency export writes).
+  const std::vector<FreqEntry>& list() const;
   // The selected rows, in list order, as "form - count", one per line.
   QString copyFormsSelection() const;
 

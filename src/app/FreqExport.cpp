@@ -1,8 +1,9 @@
-// The frequency export of the GUI: the store's last frequency list as a tab-separated file.
+// The frequency export of the GUI: the word forms tab's frequency list as a tab-separated file.
 #include <QFile>
 #include <string>
 
 #include "app/Dialogs.h"
+#include "app/FormsTab.h"
 #include "app/Gui.h"
 #include "base/AtomicFile.h"
 #include "corpus/ExportText.h"
@@ -27,7 +28,7 @@ void GUI::exportFreq2csv() {
   const QString path = dialogs_.saveFileName(QString(), folderSetting("KorpDir"), QString(), "csv");
   if (path.isEmpty()) return;
   std::string content;
-  for (const FreqEntry& entry : korpus->freqListe) content += freqExportLine(entry) + kLineEnd;
+  for (const FreqEntry& entry : formsTab_->list()) content += freqExportLine(entry) + kLineEnd;
   try {
     writeFileAtomically(QFile::encodeName(path).toStdString(), content);
   } catch (const std::exception&) {

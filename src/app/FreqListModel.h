@@ -26,6 +26,8 @@ class FreqListModel : public QAbstractTableModel {
   void clear();
   // The entry of a row; `row` must be below rowCount().
   const FreqEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+  // Every entry, in the order of the rows.
+  const std::vector<FreqEntry>& entries() const { return entries_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -153,7 +153,7 @@ void GUI::makePlot() { plotTab_->makePlot(); }
 void GUI::exportPlotPng() { plotTab_->exportPng(); }
 void GUI::exportPlotSvg() { plotTab_->exportSvg(); }
 void GUI::exportPlotFigures() { plotTab_->exportFigures(); }
-void GUI::zeigZitat() { citationTab_->zeigZitat(concordanceTab_->focusedRow()); }
+void GUI::zeigZitat() { citationTab_->zeigZitat(concordanceTab_->focusedLine()); }
 void GUI::zitatDatei_oeffnen() { citationTab_->zitatDatei_oeffnen(); }
 QMenu* GUI::ZitatTabPopup(const QPoint& globalPos) {
   return citationTab_->ZitatTabPopup(globalPos);
@@ -337,6 +337,7 @@ void GUI::buildTabs() {
   // No list of results outlives the corpus it was made of.
   connect(this, &GUI::corpusChanged, formsTab_, [this] { formsTab_->freqRows->clear(); });
   connect(this, &GUI::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
+  connect(this, &GUI::corpusChanged, citationTab_, &CitationTab::forgetSource);
   connect(this, &GUI::corpusChanged, collocatesTab_, &CollocatesTab::clear);
   connect(this, &GUI::corpusChanged, ngramsTab_, &NgramsTab::clear);
   connect(this, &GUI::corpusChanged, keywordsTab_, &KeywordsTab::clear);
@@ -435,10 +436,10 @@ void GUI::statusAktualisieren() {
           catalogue_.format("StatusKorpDat", {korpus->getDbName(), dateikodierung.toStdString()}));
       break;
     case Tab::WordForms:
-      status->set(catalogue_.format("StatusTreffer", {korpus->freqListe.size()}));
+      status->set(catalogue_.format("StatusTreffer", {formsTab_->list().size()}));
       break;
     case Tab::Concordance:
-      status->set(catalogue_.format("StatusTreffer", {korpus->concListe.size()}));
+      status->set(catalogue_.format("StatusTreffer", {concordanceTab_->lines().size()}));
       break;
     case Tab::Citation:
     case Tab::Collocates:

@@ -151,8 +151,8 @@ class GUI : public QObject {
   void zeigWortfrequenz();
   void zeigFormInfo();
   QMenu* FormenTabPopup(const QPoint& globalPos);
-  // Writes the store's last frequency list to a file the user names: "form<TAB>count" lines. Warns
-  // when no corpus is open or the file cannot be written (an old file then stays as it was).
+  // Writes the word forms tab's frequency list to a file the user names: "form<TAB>count" lines.
+  // Warns when no corpus is open or the file cannot be written (an old file then stays as it was).
   void exportFreq2csv();
 
   // Writes `lines`, each with the platform's line end, to a file the user names (suffix without the
@@ -208,8 +208,8 @@ class GUI : public QObject {
   void QueryDialog();
   void query_machen();
   QMenu* KonkTabPopup(const QPoint& globalPos);
-  void exportConc2csv();  // the lines of concListe with their paths, tab-separated
-  void exportConc2txt();  // a header, then the lines of concListe
+  void exportConc2csv();  // the concordance tab's lines with their paths, tab-separated
+  void exportConc2txt();  // a header, then the concordance tab's lines
   // Shows the citation of the concordance list's focus row and makes its tab current.
   void zeigZitat();
   void zitatDatei_oeffnen();
@@ -317,8 +317,8 @@ class GUI : public QObject {
   bool exitsWhenIdle_ = false;  // the main window was closed while a job ran on the worker
 
   // The exports.
-  // Warns with no corpus; else saves what `format` makes of concListe and the marks of the
-  // settings konkMarkL and konkMarkR through saveExport.
+  // Warns with no corpus; else saves what `format` makes of the concordance tab's lines and the
+  // marks of the settings konkMarkL and konkMarkR through saveExport.
   void exportConcordance(
       const char* suffix,
       const std::function<std::string(const std::string& markL, const std::string& markR)>& format);

@@ -130,11 +130,10 @@ void PlotTab::showCitation(std::size_t strip, std::size_t hit) {
   gui_.runsExclusively([this, strip, hit] {
     if (!gui_.korpus || strip >= view->strips().size()) return;
     try {
-      const HitCitation cited = citeHit(*gui_.korpus, shownOptions_, view->strips()[strip], hit,
-                                        citationWidth(gui_.settings().get("zitContextL")),
-                                        citationWidth(gui_.settings().get("zitContextR")));
-      gui_.korpus->zitatDateiPfad = cited.path;
-      gui_.citationTab().showCitation(QString::fromStdString(cited.path), cited.citation);
+      gui_.citationTab().showCitation(citeHit(*gui_.korpus, shownOptions_, view->strips()[strip],
+                                              hit,
+                                              citationWidth(gui_.settings().get("zitContextL")),
+                                              citationWidth(gui_.settings().get("zitContextR"))));
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
     }

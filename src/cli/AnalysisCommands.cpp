@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/Error.h"
 #include "base/WholeNumber.h"
@@ -15,6 +16,7 @@
 #include "cli/ConcordanceOutput.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Citation.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/Dispersion.h"
 #include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
@@ -22,9 +24,10 @@
 namespace quillory::cli {
 namespace {
 
-// The store's name for each value of --sort, or a UsageError naming the values there are.
-std::string sortOption(const Arguments& args, const std::string& fallback,
-                       const std::map<std::string, std::string>& names) {
+// The order that the value of --sort names, or a UsageError naming the values there are.
+template <typename Order>
+Order sortOption(const Arguments& args, const std::string& fallback,
+                 const std::map<std::string, Order>& names) {
   const std::string value = args.value("sort", fallback);
   const auto found = names.find(value);
   if (found != names.end()) return found->second;
@@ -56,17 +59,20 @@ int runFreq(const std::vector<std::string>& raw) {
                                               {"filter", true},
                                               {"dispersion", false}});
   expectPositional(args, 1, 1);
-  const std::string sort =
-      sortOption(args, "freq", {{"freq", "freq"}, {"alpha", "alpha"}, {"retro", "retro"}});
+  FreqListOptions options;
+  options.order = sortOption<FreqOrder>(args, "freq",
+                                        {{"freq", FreqOrder::kFrequency},
+                                         {"alpha", FreqOrder::kAlphabetical},
+                                         {"retro", FreqOrder::kRetrograde}});
   Korpus korpus;
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  const bool fold = args.flags.count("fold") > 0;
-  const std::string min = args.value("min", "0"), max = args.value("max", "0");
-  const std::string filter = args.value("filter", "");
+  options.fold = args.flags.count("fold") > 0;
+  options.minFreq = readWholeNumber(args.value("min", "0")).value_or(0);
+  options.maxFreq = readWholeNumber(args.value("max", "0")).value_or(0);
+  options.filter = args.value("filter", "");
   Output out;
   if (!args.flags.count("dispersion")) {
-    for (const FreqEntry& entry : korpus.getWordFreq(sort, fold ? 1 : 0, min, max, filter))
-      out.line(freqExportLine(entry));
+    for (const FreqEntry& entry : korpus.getWordFreq(options)) out.line(freqExportLine(entry));
     out.flush();
     return 0;
   }
@@ -74,10 +80,9 @@ int runFreq(const std::vector<std::string>& raw) {
   // table (already folded when asked), exactly as getWordFreq makes it from the store's counts.
   TerminalProgress progress = TerminalProgress::forStderr();
   const DispersionTable table =
-      computeDispersion(korpus, {fold ? FormCase::kFolded : FormCase::kExact}, &progress);
+      computeDispersion(korpus, {options.fold ? FormCase::kFolded : FormCase::kExact}, &progress);
   for (const FreqEntry& entry :
-       frequencyListOf(table, freqOrderOf(sort), filter, readWholeNumber(min).value_or(0),
-                       readWholeNumber(max).value_or(0))) {
+       frequencyListOf(table, options.order, options.filter, options.minFreq, options.maxFreq)) {
     const DispersionMeasures& measures = *table.find(entry.form);
     out.line(freqExportLine(entry) + '\t' + std::to_string(measures.range) + '\t' +
              fixed(measures.dp) + '\t' + fixed(measures.dpNorm) + '\t' +
@@ -94,17 +99,21 @@ const std::vector<OptionSpec> kSearchOptions = {
 
 // Runs the concordance that conc and cite share: positional[0] the corpus, positional[1] the
 // expression.
-const std::vector<ConcLine>& search(Korpus& korpus, const Arguments& args,
-                                    TerminalProgress& progress) {
-  const std::string sort =
-      sortOption(args, "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
+std::vector<ConcLine> search(Korpus& korpus, const Arguments& args, TerminalProgress& progress) {
+  ConcordanceOptions options;
+  options.layout.order = sortOption<ConcordanceOrder>(args, "hit",
+                                                      {{"hit", ConcordanceOrder::kHit},
+                                                       {"right", ConcordanceOrder::kRightContext},
+                                                       {"left", ConcordanceOrder::kLeftWord}});
   const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
-  const HitBounds bounds = boundsOption(args);
+  options.bounds = boundsOption(args);
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   if (memoryLimit) korpus.memoryLimit = *memoryLimit;
-  const std::vector<ConcLine>& lines = korpus.getWordConc(
-      args.positional[1], static_cast<int>(bounds), args.flags.count("ignore-case") ? 1 : 0,
-      args.value("left", "50"), args.value("right", "50"), sort);
+  options.expression = args.positional[1];
+  options.ignoreCase = args.flags.count("ignore-case") > 0;
+  std::tie(options.layout.widthL, options.layout.widthR) =
+      concordanceWidths(args.value("left", "50"), args.value("right", "50"));
+  std::vector<ConcLine> lines = korpus.getWordConc(options);
   progress.reset();
   return lines;
 }
@@ -116,7 +125,7 @@ int runConc(const std::vector<std::string>& raw) {
     throw UsageError("--before and --after belong to cite");
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  const std::vector<ConcLine>& lines = search(korpus, args, progress);
+  const std::vector<ConcLine> lines = search(korpus, args, progress);
   const std::string markL = args.value("mark-left", ""), markR = args.value("mark-right", "");
   Output out;
   printConcordance(out, lines, markL, markR, args.flags.count("json") > 0);
@@ -133,7 +142,7 @@ int runCite(const std::vector<std::string>& raw) {
   const std::int64_t before = widthOption(args, "before"), after = widthOption(args, "after");
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  const std::vector<ConcLine>& lines = search(korpus, args, progress);
+  const std::vector<ConcLine> lines = search(korpus, args, progress);
   // Checked here rather than by the store, so that a number too large for any integer type is
   // named as it was typed.
   std::uint64_t line = 0;
@@ -143,12 +152,12 @@ int runCite(const std::vector<std::string>& raw) {
     throw Error("There is no concordance line " + indexText + ": the concordance has " +
                 std::to_string(lines.size()) + " lines, counted from 0.");
   }
-  const Citation citation = korpus.getContext(static_cast<std::size_t>(line), before, after);
+  const Citation citation = korpus.getContext(lines[static_cast<std::size_t>(line)], before, after);
   Output out;
   out.line(jsonText({{"before", citation.before},
                      {"passage", citation.passage},
                      {"after", citation.after},
-                     {"path", korpus.zitatDateiPfad}}));
+                     {"path", citation.path}}));
   out.flush();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/WholeNumber.h"
 #include "cli/Arguments.h"
@@ -12,6 +13,7 @@
 #include "cli/ConcordanceOutput.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Collocates.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/ExportText.h"
 #include "corpus/Locale.h"
 #include "corpus/LowerCase.h"
@@ -55,8 +57,11 @@ constexpr const char* kLineOptions[] = {"context-left", "context-right", "line-s
 
 // colloc --lines: the lines of one collocate of the list that options make, as conc prints them.
 int printCollocateLines(const Arguments& args, const CollocateOptions& options) {
-  const std::string sort = choiceOption<std::string>(
-      args, "line-sort", "hit", {{"hit", "alpha"}, {"right", "rechts"}, {"left", "links"}});
+  ConcordanceLayout layout;
+  layout.order = choiceOption<ConcordanceOrder>(args, "line-sort", "hit",
+                                                {{"hit", ConcordanceOrder::kHit},
+                                                 {"right", ConcordanceOrder::kRightContext},
+                                                 {"left", ConcordanceOrder::kLeftWord}});
   const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
@@ -65,9 +70,10 @@ int printCollocateLines(const Arguments& args, const CollocateOptions& options) 
   TokenIndexCache cache;
   std::string collocate = args.values.at("lines");
   if (options.fold) lowerCase(args.values.at("lines"), collocate);
-  const std::vector<ConcLine>& lines = korpus.getCollocateConc(
-      cache.of(korpus, &progress), options, collocate, args.value("context-left", "50"),
-      args.value("context-right", "50"), sort);
+  std::tie(layout.widthL, layout.widthR) =
+      concordanceWidths(args.value("context-left", "50"), args.value("context-right", "50"));
+  const std::vector<ConcLine> lines =
+      korpus.getCollocateConc(cache.of(korpus, &progress), options, collocate, layout);
   progress.reset();
   Output out;
   printConcordance(out, lines, args.value("mark-left", ""), args.value("mark-right", ""),

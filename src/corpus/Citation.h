@@ -11,6 +11,9 @@ struct Citation {
   std::string before;   // the widening on the left; begins with the space that stopped it
   std::string passage;  // the passage itself, as it stands in the text
   std::string after;    // the widening on the right, without the space that stopped it
+  // The source name of the text: set by Korpus::getContext and citeHit, empty from widenPassage
+  // and widenSpan.
+  std::string path;
 };
 
 // Finds the first occurrence of passage in text (well-formed UTF-8) and widens it: contextL

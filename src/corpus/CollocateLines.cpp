@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "corpus/ConcLine.h"
 #include "corpus/Concordance.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/Database.h"
 #include "corpus/Korpus.h"
 #include "corpus/Tokeniser.h"
@@ -108,15 +109,14 @@ std::vector<CollocatePair> collocatePairs(const TokenIndex& index, const Colloca
   return pairs;
 }
 
-const std::vector<ConcLine>& Korpus::getCollocateConc(const TokenIndex& index,
-                                                      const CollocateOptions& options,
-                                                      std::string_view collocate,
-                                                      const std::string& cL, const std::string& cR,
-                                                      const std::string& sort) {
+std::vector<ConcLine> Korpus::getCollocateConc(const TokenIndex& index,
+                                               const CollocateOptions& options,
+                                               std::string_view collocate,
+                                               const ConcordanceLayout& layout) {
   Database& database = connection();
-  const auto [widthL, widthR] = concordanceWidths(cL, cR);
-  std::vector<ConcLine> lines;
+  const std::int64_t widthL = layout.widthL, widthR = layout.widthR;
   try {
+    std::vector<ConcLine> lines;
     const std::vector<CollocatePair> pairs = collocatePairs(index, options, collocate, master);
     const std::vector<std::size_t>& starts = index.textStarts();
     if (master) master->setMaximum(static_cast<std::int64_t>(index.textCount()));
@@ -149,18 +149,12 @@ const std::vector<ConcLine>& Korpus::getCollocateConc(const TokenIndex& index,
       next = end;
     }
     if (master) master->reset();
-    sortConcordance(lines, sort, *collator_, master);
-  } catch (const Error& error) {
-    if (master) master->reset();
-    if (error.kind() != ErrorKind::Stopped) concListe.clear();
-    throw;
+    sortConcordance(lines, layout.order, *collator_, master);
+    return lines;
   } catch (...) {
     if (master) master->reset();
-    concListe.clear();
     throw;
   }
-  concListe = std::move(lines);
-  return concListe;
 }
 
 }  // namespace quillory

@@ -18,8 +18,6 @@
 namespace quillory {
 namespace {
 
-constexpr std::int64_t kDefaultWidth = 50;
-
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::size_t nextCharacter(std::string_view text, std::size_t pos) {
@@ -98,17 +96,6 @@ std::size_t charactersForward(std::string_view text, std::size_t pos, std::int64
 
 }  // namespace
 
-HitBounds hitBoundsOf(int ganzWort) {
-  switch (ganzWort) {
-    case 1:
-      return HitBounds::kWholeWords;
-    case 2:
-      return HitBounds::kWholeTokens;
-    default:
-      return HitBounds::kAnywhere;
-  }
-}
-
 std::string tokenBounds(std::string_view pattern) {
   const std::string word = "(?:" + std::string(kPatternWordChar) + ")";
   const std::string joiner = "(?:" + std::string(kPatternJoiner) + ")";
@@ -133,11 +120,18 @@ CompiledPattern compileConcordancePattern(const std::string& such, HitBounds bou
   }
 }
 
-std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR) {
-  const std::optional<std::int64_t> left = readWholeNumber(cL);
-  const std::optional<std::int64_t> right = readWholeNumber(cR);
-  if (!left || !right) return {kDefaultWidth, kDefaultWidth};
-  return {*left, *right};
+ConcordanceOrder concordanceOrderOf(std::string_view sort) {
+  if (sort == "rechts") return ConcordanceOrder::kRightContext;
+  if (sort == "links") return ConcordanceOrder::kLeftWord;
+  return ConcordanceOrder::kHit;
+}
+
+std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view left,
+                                                        std::string_view right) {
+  const std::optional<std::int64_t> widthL = readWholeNumber(left);
+  const std::optional<std::int64_t> widthR = readWholeNumber(right);
+  if (!widthL || !widthR) return {kDefaultContextWidth, kDefaultContextWidth};
+  return {*widthL, *widthR};
 }
 
 std::pair<std::size_t, std::size_t> linePassage(std::string_view text, std::size_t begin,
@@ -342,13 +336,11 @@ std::string oneSpacePerRun(std::string_view text) {
 
 }  // namespace
 
-void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator,
+void sortConcordance(std::vector<ConcLine>& lines, ConcordanceOrder order, TextCollator& collator,
                      const Progress* progress) {
   // A sort key costs many comparisons of two of them: ask after fewer keys.
   StopQuestions keyStops(progress, 1024);
   StopQuestions comparisonStops(progress, 16 * 1024);
-  enum class Key { kHit, kRight, kLeftWord };
-  const Key kind = sort == "rechts" ? Key::kRight : sort == "links" ? Key::kLeftWord : Key::kHit;
   // Every distinct key text gets its sort key once: hits, and the words before them, repeat a
   // lot; right contexts hardly ever do. Distinct key k is keys[spans[k].first, + .second); the
   // views in `known` point into the lines, which stay in place until the end.
@@ -363,27 +355,27 @@ void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCo
   for (std::size_t i = 0; i < lines.size(); ++i) {
     keyStops.count();
     std::string_view text;
-    switch (kind) {
-      case Key::kHit:
+    switch (order) {
+      case ConcordanceOrder::kHit:
         text = lines[i].treffer();
         break;
-      case Key::kRight:
+      case ConcordanceOrder::kRightContext:
         text = lines[i].rechts();
         break;
-      case Key::kLeftWord:
+      case ConcordanceOrder::kLeftWord:
         text = lastWord(lines[i].links());
         break;
     }
-    if (kind != Key::kRight) {
+    if (order != ConcordanceOrder::kRightContext) {
       const auto [found, added] = known.try_emplace(text, spans.size());
       keyOfLine[i] = static_cast<std::uint32_t>(found->second);
       if (!added) continue;
     } else {
       keyOfLine[i] = static_cast<std::uint32_t>(spans.size());
     }
-    if (kind == Key::kLeftWord && text.empty()) noWordKey = spans.size();
+    if (order == ConcordanceOrder::kLeftWord && text.empty()) noWordKey = spans.size();
     const std::size_t start = keys.size();
-    if (kind == Key::kRight)
+    if (order == ConcordanceOrder::kRightContext)
       collator.appendSortKey(oneSpacePerRun(text), false, keys);
     else
       collator.appendSortKey(text, false, keys);

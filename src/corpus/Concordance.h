@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "corpus/Collation.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/HitBounds.h"
 #include "corpus/Korpus.h"
 #include "corpus/Progress.h"
 #include "corpus/SearchPattern.h"
 
 namespace quillory {
-
-// The bounds that getWordConc's ganzWort stands for: 1 whole words, 2 whole tokens, any other
-// value none.
-HitBounds hitBoundsOf(int ganzWort);
 
 // `pattern` as a run of whole tokens: its match begins and ends with a word character, is not
 // preceded by a word character or by joiners after one, and is not followed by a word character
@@ -39,10 +36,6 @@ std::string concordancePattern(const std::string& such, HitBounds bounds, bool g
 // naming the position of the fault in `such` as typed.
 CompiledPattern compileConcordancePattern(const std::string& such, HitBounds bounds,
                                           bool grossklein);
-
-// The context widths typed as cL and cR: both 50 unless both read as whole numbers
-// (WholeNumber.h). A negative width stands for an empty context.
-std::pair<std::int64_t, std::int64_t> concordanceWidths(std::string_view cL, std::string_view cR);
 
 // The passage of a line whose hit is text[begin, end): from widthL characters before the hit to
 // widthR characters after it, fewer at either end of the text; as byte offsets.
@@ -114,14 +107,13 @@ class ConcordanceCollector {
 // (WhiteSpace.h); empty when it has none.
 std::string_view lastWord(std::string_view links);
 
-// Sorts lines stably by the key of `sort`: "rechts" the right context with every run of white
-// space made one space (as the list shows it, so that a line break and a space sort alike),
-// "links" the last word of the left context (lines without one first), anything else the hit;
-// each key lower-cased and turned once into a sort key of collator. Throws quillory::Error for
-// more than 2^32 - 1 lines. When progress is given, its stopRequested() is asked every few
-// thousand keys and comparisons; a stop throws Error with ErrorKind::Stopped and leaves lines as
-// they were.
-void sortConcordance(std::vector<ConcLine>& lines, std::string_view sort, TextCollator& collator,
+// Sorts lines stably by the key of `order`: kRightContext the right context with every run of
+// white space made one space (as the list shows it, so that a line break and a space sort alike),
+// kLeftWord the last word of the left context (lines without one first), kHit the hit; each key
+// lower-cased and turned once into a sort key of collator. Throws quillory::Error for more than
+// 2^32 - 1 lines. When progress is given, its stopRequested() is asked every few thousand keys and
+// comparisons; a stop throws Error with ErrorKind::Stopped and leaves lines as they were.
+void sortConcordance(std::vector<ConcLine>& lines, ConcordanceOrder order, TextCollator& collator,
                      const Progress* progress = nullptr);
 
 }  // namespace quillory

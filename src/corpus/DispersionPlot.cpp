@@ -113,8 +113,8 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
   return strips;
 }
 
-HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,
-                    std::size_t hit, std::int64_t contextL, std::int64_t contextR) {
+Citation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,
+                 std::size_t hit, std::int64_t contextL, std::int64_t contextR) {
   if (!korpus.db) throw Error("No corpus is open.");
   Statement query(korpus.db, "SELECT pfad, txt FROM texte WHERE id=?");
   query.bind(1, strip.textId);
@@ -134,8 +134,9 @@ HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip&
     throw searchErrorIn("the text \"" + strip.path + '"', error);
   }
   if (!match || match->first != begin) throw Error(gone);
-  return {std::string(query.columnText(0)),
-          widenSpan(text, match->first, match->second, contextL, contextR)};
+  Citation citation = widenSpan(text, match->first, match->second, contextL, contextR);
+  citation.path = std::string(query.columnText(0));
+  return citation;
 }
 
 }  // namespace quillory

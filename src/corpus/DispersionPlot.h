@@ -62,11 +62,7 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
 // Korpus::getContext widens a concordance line, with the text's path. Throws quillory::Error
 // when no corpus is open, the text is gone or has changed so that the hit is no longer there, and
 // for what compiling and searching the expression throw.
-struct HitCitation {
-  std::string path;
-  Citation citation;
-};
-HitCitation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,
-                    std::size_t hit, std::int64_t contextL, std::int64_t contextR);
+Citation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,
+                 std::size_t hit, std::int64_t contextL, std::int64_t contextR);
 
 }  // namespace quillory

@@ -3,7 +3,7 @@
 
 namespace quillory {
 
-// The values are those of Korpus::getWordConc's ganzWort.
+// The values are those that older versions passed as the concordance's ganzWort.
 enum class HitBounds {
   kAnywhere = 0,
   kWholeWords = 1,   // at word boundaries (\b)

@@ -13,10 +13,10 @@
 
 #include "base/Error.h"
 #include "base/Utf8.h"
-#include "base/WholeNumber.h"
 #include "corpus/Citation.h"
 #include "corpus/Collation.h"
 #include "corpus/Concordance.h"
+#include "corpus/ConcordanceOptions.h"
 #include "corpus/CorpusSchema.h"
 #include "corpus/Database.h"
 #include "corpus/Locale.h"
@@ -140,14 +140,7 @@ void Korpus::disconnect() {
   wordCounts_.reset();
 }
 
-void Korpus::clear_results() {
-  freqListe.clear();
-  concListe.clear();
-  zitatDateiPfad.clear();
-}
-
 void Korpus::db_connect(const std::string& f, FileAccess access) {
-  clear_results();
   disconnect();
   dbFile = f;
   dbName = std::filesystem::path(f).filename().string();
@@ -206,7 +199,6 @@ void Korpus::db_close() {
     database_->commitIfOpen();  // when this fails, the store stays connected
     disconnect();
   }
-  clear_results();
   dbFile.reset();
   dbName.reset();
 }
@@ -293,7 +285,6 @@ void Korpus::file_add(const std::string& filename, std::string txt, const std::s
     }
     wordCounts_->addEach(batch);
   }
-  clear_results();
 }
 
 // Steps 5 to 7 of adding a text: counts, the row of texte, the token rows. Runs inside a
@@ -396,7 +387,6 @@ void Korpus::file_del(const std::string& filename, std::int64_t txt_id) {
     for (const std::string& form : removed) wordCounts_->add(form, -1);
     wordCounts_->addNull(-removedNulls);
   }
-  clear_results();
 }
 
 std::string Korpus::file_get(const std::string& filename) {
@@ -437,33 +427,21 @@ WordCounts& Korpus::wordCounts() {
   return *wordCounts_;
 }
 
-const std::vector<FreqEntry>& Korpus::getWordFreq(const std::string& sort, int grossklein,
-                                                  const std::string& minFreq,
-                                                  const std::string& maxFreq,
-                                                  const std::string& suchFreq) {
-  const bool fold = grossklein == 1;
-  std::string filter = suchFreq;
-  if (fold) lowerCase(suchFreq, filter);
-  std::vector<FreqEntry> list =
-      wordCounts().list(freqOrderOf(sort), fold, filter, readWholeNumber(minFreq).value_or(0),
-                        readWholeNumber(maxFreq).value_or(0));
-  freqListe = std::move(list);
-  return freqListe;
+std::vector<FreqEntry> Korpus::getWordFreq(const FreqListOptions& options) {
+  std::string filter = options.filter;
+  if (options.fold) lowerCase(options.filter, filter);
+  return wordCounts().list(options.order, options.fold, filter, options.minFreq, options.maxFreq);
 }
 
-const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ganzWort,
-                                                 int grossklein, const std::string& cL,
-                                                 const std::string& cR, const std::string& sort,
-                                                 int /*markKonk: the concordance tab's business*/) {
+std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options) {
   Database& database = connection();
-  const auto [widthL, widthR] = concordanceWidths(cL, cR);
   const CompiledPattern code =
-      compileConcordancePattern(such, hitBoundsOf(ganzWort), grossklein == 1);
+      compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get());
   if (master) master->setMaximum(getDbLength());
-  std::vector<ConcLine> lines;
   try {
-    ConcordanceCollector collector(searcher, widthL, widthR, memoryLimit, master);
+    ConcordanceCollector collector(searcher, options.layout.widthL, options.layout.widthR,
+                                   memoryLimit, master);
     // The collector's first search in a text is the prefilter: the texts it scans are exactly
     // those that "txt REGEXP pattern" selects, each read once (a WHERE on txt would have SQLite
     // read every selected text twice, once for the test and once for the result).
@@ -471,7 +449,7 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
     while (texts->step()) {
       if (master && master->stopRequested()) {
         master->reset();
-        throw Error(ErrorKind::Stopped, "The concordance was stopped.");  // concListe stays
+        throw stopped("The concordance");
       }
       if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
       if (!utf8::isValid(texts->columnText(2))) {
@@ -483,37 +461,26 @@ const std::vector<ConcLine>& Korpus::getWordConc(const std::string& such, int ga
         master->step();
       }
     }
-    lines = collector.finish();
+    std::vector<ConcLine> lines = collector.finish();
     if (master) master->reset();
-    sortConcordance(lines, sort, *collator_, master);
-  } catch (const Error& error) {
-    if (master) master->reset();
-    if (error.kind() != ErrorKind::Stopped) concListe.clear();
-    throw;
+    sortConcordance(lines, options.layout.order, *collator_, master);
+    return lines;
   } catch (...) {
     if (master) master->reset();
-    concListe.clear();
     throw;
   }
-  concListe = std::move(lines);
-  return concListe;
 }
 
-Citation Korpus::getContext(std::size_t i, std::int64_t contextL, std::int64_t contextR) {
+Citation Korpus::getContext(const ConcLine& line, std::int64_t contextL, std::int64_t contextR) {
   Database& database = connection();
-  if (i >= concListe.size()) {
-    throw Error("There is no concordance line " + std::to_string(i) + ": the concordance has " +
-                std::to_string(concListe.size()) + " lines, counted from 0.");
-  }
-  const ConcLine& line = concListe[i];
   Query query(database.statement("SELECT pfad, txt FROM texte WHERE id=?"));
   query->bind(1, line.txt_id());
-  if (!query->step())
-    throw Error("The text of concordance line " + std::to_string(i) + " is gone.");
+  if (!query->step()) throw Error("The text of the concordance line is gone.");
   if (!utf8::isValid(query->columnText(1)))
     throwCorpusDamaged("The text " + std::to_string(line.txt_id()) + " is not valid UTF-8.");
-  zitatDateiPfad = std::string(query->columnText(0));
-  return widenPassage(query->columnText(1), line.text(), contextL, contextR);
+  Citation citation = widenPassage(query->columnText(1), line.text(), contextL, contextR);
+  citation.path = std::string(query->columnText(0));
+  return citation;
 }
 
 }  // namespace quillory

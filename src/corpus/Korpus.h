@@ -30,6 +30,7 @@
 #include "base/Error.h"
 #include "corpus/ConcLine.h"
 #include "corpus/FileAccess.h"
+#include "corpus/FreqList.h"
 #include "corpus/Progress.h"
 
 namespace quillory {
@@ -40,11 +41,8 @@ class TokenIndex;
 class WordCounts;
 struct Citation;
 struct CollocateOptions;
-
-struct FreqEntry {
-  std::string form;  // the word form as grouped (lower-cased when case was folded)
-  std::int64_t freq = 0;
-};
+struct ConcordanceLayout;
+struct ConcordanceOptions;
 
 // What a crawl did (Korpus::crawlWeb).
 struct CrawlOutcome {
@@ -64,9 +62,6 @@ class Korpus {
   std::optional<std::string> dbFile;
   std::optional<std::string> dbName;
   sqlite3* db = nullptr;
-  std::vector<FreqEntry> freqListe;
-  std::vector<ConcLine> concListe;
-  std::string zitatDateiPfad;
   // The memory in bytes that the lines of a concordance may take at most (MemoryLimit.h); half of
   // the machine's physical memory unless the program sets another.
   std::uint64_t memoryLimit;
@@ -74,7 +69,6 @@ class Korpus {
   // Where db_connect writes "Database error!"; standard output unless changed.
   static void setDiagnostics(std::ostream& stream);
 
-  void clear_results();
   // Connects to the file f (creating it when missing). Refuses a file that is not a database, is
   // locked by another program, holds an interrupted change it cannot roll back, or whose schema
   // holds anything but the corpus tables (CorpusSchema.h). Every connection distrusts the file's
@@ -114,19 +108,15 @@ class Korpus {
   // The stored text of a source name. Throws when there is none.
   std::string file_get(const std::string& filename);
 
-  // The frequency list of the corpus (WordCounts.h), which also becomes freqListe: forms folded
-  // with lower() when grossklein is 1; only forms that match the GLOB pattern suchFreq (lower-cased
-  // when folding) when it is not empty; counts within minFreq and maxFreq (WholeNumber.h; a bound
-  // that is no whole number or 0 is no bound); ordered by "alpha", "retro" or, for any other sort,
-  // by frequency. Computed from word counts held in memory: filled by one read of the token table,
-  // kept up to date by file_add and file_del, dropped when another connection has changed the
-  // file. A caller that rolls back to its own savepoint after file_add or file_del succeeded, or
-  // changes wortliste itself through `db`, calls forgetWordCounts. On failure freqListe stays;
-  // when master asks to stop while the token table is read, throws Error with ErrorKind::Stopped.
-  const std::vector<FreqEntry>& getWordFreq(const std::string& sort = "freq", int grossklein = 0,
-                                            const std::string& minFreq = "0",
-                                            const std::string& maxFreq = "0",
-                                            const std::string& suchFreq = "");
+  // The frequency list of the corpus (WordCounts.h), returned as a value that the store keeps no
+  // part of: forms folded with lower() when options.fold; only forms that match the GLOB pattern
+  // options.filter (lower-cased here when folding) when it is not empty; counts within the bounds
+  // (FreqList.h); in options.order. Computed from word counts held in memory: filled by one read
+  // of the token table, kept up to date by file_add and file_del, dropped when another connection
+  // has changed the file. A caller that rolls back to its own savepoint after file_add or file_del
+  // succeeded, or changes wortliste itself through `db`, calls forgetWordCounts. When master asks
+  // to stop while the token table is read, throws Error with ErrorKind::Stopped.
+  std::vector<FreqEntry> getWordFreq(const FreqListOptions& options);
   void forgetWordCounts();
   // The word counts behind getWordFreq (filled on first use, as there), for the analyses that
   // compare or weigh forms. Valid until the next change of the corpus or forgetWordCounts.
@@ -144,37 +134,31 @@ class Korpus {
   };
   ContentStamp contentStamp();
 
-  // The concordance of the expression such (Concordance.h), which also becomes concListe: whole
-  // words when ganzWort is 1, whole tokens when it is 2 (HitBounds, the lines of a form that the
-  // lists count), ignoring case when grossklein is 1, cL and cR characters of context
-  // (both 50 unless both are whole numbers), sorted by "rechts", "links" or, for any other sort,
-  // the hit. markKonk is not used. Throws quillory::Error, with concListe and master unchanged,
-  // for an expression that does not compile (naming the position of the fault), and Error with
-  // ErrorKind::Stopped, concListe unchanged, when master asks to stop: it is asked between two
-  // texts, every few thousand hits and lines written, and while the lines are sorted. Throws
-  // with concListe empty when the database fails, a search runs into PCRE2's match limit, or the
-  // lines would take more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is
-  // clear), and with ErrorKind::CorpusDamaged for a text that is not valid UTF-8.
-  const std::vector<ConcLine>& getWordConc(const std::string& such = "", int ganzWort = 0,
-                                           int grossklein = 0, const std::string& cL = "50",
-                                           const std::string& cR = "50",
-                                           const std::string& sort = "", int markKonk = 0);
+  // The concordance of options.expression (Concordance.h), returned as a value that the store
+  // keeps no part of: hits within options.bounds, ignoring case when options.ignoreCase, with the
+  // context widths and in the order of options.layout. Throws quillory::Error, with master
+  // unchanged and before any text is read, for an expression that does not compile (naming the
+  // position of the fault), and Error with ErrorKind::Stopped when master asks to stop: it is asked
+  // between two texts, every few thousand hits and lines written, and while the lines are sorted.
+  // Throws when the database fails, a search runs into PCRE2's match limit, or the lines would take
+  // more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is clear), and with
+  // ErrorKind::CorpusDamaged for a text that is not valid UTF-8.
+  std::vector<ConcLine> getWordConc(const ConcordanceOptions& options);
 
-  // The lines of a collocate (CollocateLines.h), which also become concListe: one line for each
-  // pair of a node token and a token of `collocate` that the collocates of `options` count in
-  // its O, in index (which must be this corpus's, as it is now); cut by cL and cR and sorted by
-  // `sort` as getWordConc's lines. Throws as getWordConc does, and also for a window out of
-  // range, a node that does not compile and a text that the tokeniser no longer splits into the
-  // tokens stored for it.
-  const std::vector<ConcLine>& getCollocateConc(const TokenIndex& index,
-                                                const CollocateOptions& options,
-                                                std::string_view collocate, const std::string& cL,
-                                                const std::string& cR, const std::string& sort);
+  // The lines of a collocate (CollocateLines.h), as a value: one line for each pair of a node
+  // token and a token of `collocate` that the collocates of `options` count in its O, in index
+  // (which must be this corpus's, as it is now); cut and sorted by `layout` as getWordConc's
+  // lines. Throws as getWordConc does, and also for a window out of range, a node that does not
+  // compile and a text that the tokeniser no longer splits into the tokens stored for it.
+  std::vector<ConcLine> getCollocateConc(const TokenIndex& index, const CollocateOptions& options,
+                                         std::string_view collocate,
+                                         const ConcordanceLayout& layout);
 
-  // The citation of line i of concListe (Citation.h) and its text's path in zitatDateiPfad.
-  // Throws quillory::Error when there is no line i, or when the line's text is gone, and with
-  // ErrorKind::CorpusDamaged when it is not valid UTF-8.
-  Citation getContext(std::size_t i, std::int64_t contextL = 200, std::int64_t contextR = 200);
+  // The citation of a line of a concordance of this corpus, as it is now (Citation.h), with its
+  // text's path. Throws quillory::Error when the line's text is gone or no longer holds its
+  // passage, and with ErrorKind::CorpusDamaged when it is not valid UTF-8.
+  Citation getContext(const ConcLine& line, std::int64_t contextL = 200,
+                      std::int64_t contextR = 200);
 
   // Merges the texts of another corpus file, or of a legacy corpus file, into this one and
   // commits (Merge.cpp). Only a regular file is read (after following links); a named pipe or a

@@ -23,14 +23,10 @@
 #include <vector>
 
 #include "corpus/Collation.h"
+#include "corpus/FreqList.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {
-
-enum class FreqOrder { kFrequency, kAlphabetical, kRetrograde };
-
-// "alpha", "retro"; any other text is the order by frequency.
-FreqOrder freqOrderOf(std::string_view sort);
 
 // The statement above, for the given order, folding and whether a filter is bound as ?1.
 std::string plainFreqStatement(FreqOrder order, bool fold, bool filtered);

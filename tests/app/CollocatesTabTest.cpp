@@ -188,7 +188,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     gui().showTab(Tab::Collocates);
     doubleClickCollocate("b");
     QCOMPARE(lines.rowCount(), 2);
-    QCOMPARE(gui().korpus->concListe.size(), 2u);
+    QCOMPARE(gui().concordanceTab().lines().size(), 2u);
   }
 
   // A node with the collocate twice in its window, nodes in each other's windows, folding and a

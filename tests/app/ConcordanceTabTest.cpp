@@ -219,7 +219,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("haus");
     QCOMPARE(rows(), QStringList({"Das Haus am ", "Ein haus."}));
 
-    // The pointer entering the list counts the store's lines.
+    // The pointer entering the list counts the tab's lines.
     gui().nb->setCurrentIndex(2);
     gui().status->set("anderes");
     QEvent enter(QEvent::Enter);
@@ -363,7 +363,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     gui().concordanceTab().konkContextL->setText("100000");
     gui().concordanceTab().konkContextR->setText("100000");
     search("X");
-    QCOMPARE(std::string_view(gui().korpus->concListe[0].links()).size(), size_t(100'000));
+    QCOMPARE(std::string_view(gui().concordanceTab().lines()[0].links()).size(), size_t(100'000));
     QTreeView* list = gui().concordanceTab().konkliste;
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
     const QRect row = list->visualRect(gui().concordanceTab().konkRows->index(0));
@@ -376,7 +376,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   }
 
   // Tabs and line breaks take one column each, and a short left context is padded in the text
-  // of a row, so that the hits stand in one column when it is copied; the store's lines keep
+  // of a row, so that the hits stand in one column when it is copied; the tab's lines keep
   // their white space.
   void rowsAreKwicLinesWithTheHitsInOneColumn() {
     freshCorpus("k.crp3");
@@ -386,7 +386,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     gui().concordanceTab().markKonk->setChecked(false);
     search("X");
     QCOMPARE(rows(), QStringList({QString(10, ' ') + "X b c Z ab ", "b c Z ab  X cd  ef"}));
-    QCOMPARE(std::string(gui().korpus->concListe[1].links()), std::string("b c Z ab\t\t"));
+    QCOMPARE(std::string(gui().concordanceTab().lines()[1].links()), std::string("b c Z ab\t\t"));
     // The cells the list draws are not padded: the hits stand in one column by their drawing.
     ConcordanceRows& shown = *gui().concordanceTab().konkRows;
     QCOMPARE(shown.index(0).data(ConcordanceRows::BeforeRole).toString(), QString());
@@ -532,7 +532,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(warnings().size(), 1);
     QVERIFY(!warnings().front().isEmpty());
     QCOMPARE(rows().size(), 1);  // the lines of "Haus" stay
-    QCOMPARE(gui().korpus->concListe.size(), std::size_t{1});
+    QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{1});
     QCOMPARE(gui().nb->currentIndex(), 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!gui().busy());
@@ -758,6 +758,12 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     gui().zitatDatei_oeffnen();
     QCOMPARE(launcher_.started.back(), QString("https://example.org/"));
     QCOMPARE(warnings(), QStringList({noProgram + "https://example.org/"}));
+
+    // A change of the corpus forgets the source of the citation shown.
+    store("/t/b.txt", "noch eine Seite");
+    gui().zeigDateiliste();
+    gui().zitatDatei_oeffnen();
+    QCOMPARE(launcher_.started.back(), QString());
   }
 
   void theContextMenusRunTheirCommands() {

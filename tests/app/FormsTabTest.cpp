@@ -273,7 +273,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QTest::mouseClick(&listButton(), Qt::LeftButton);
 
     QCOMPARE(rows(), expected);
-    QCOMPARE(int(gui().korpus->freqListe.size()), expected.size());
+    QCOMPARE(int(gui().formsTab().list().size()), expected.size());
     QCOMPARE(gui().nb->currentIndex(), 1);
     QCOMPARE(message(), QString(" %1 hits ").arg(expected.size()));
     QVERIFY(dialogs_.shown.empty());
@@ -371,8 +371,8 @@ class FormsTabTest : public QObject, AppFixture<> {
     QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY(!gui().concordanceTab().konkGanzewoerter->isChecked());
     QCOMPARE(gui().formsTab().focusedFreqRow()->freq, std::int64_t{2});
-    QCOMPARE(gui().korpus->concListe.size(), std::size_t{2});
-    QCOMPARE(QString::fromUtf8(gui().korpus->concListe[0].treffer()), QString("Hof"));
+    QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{2});
+    QCOMPARE(QString::fromUtf8(gui().concordanceTab().lines()[0].treffer()), QString("Hof"));
 
     gui().nb->setCurrentIndex(1);
     list.setFocus();
@@ -519,16 +519,22 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(QString::fromStdString(app_->settings.get("KorpDir")), korpDir);
   }
 
-  void theExportWritesTheStoresListNotTheRowsShown() {
+  // The tab owns its list: the export writes the rows shown, whatever the store did since, until
+  // a change of the corpus empties them (aChangeOfTheCorpusEmptiesTheList).
+  void theExportWritesTheRowsShown() {
     start("{}");
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
-    gui().korpus->file_add("/t/zwei", "neu");  // drops the store's results, not the rows shown
-    QVERIFY(!rows().isEmpty());
-    dialogs_.saveFileNameAnswers.push_back(filePath("leer.csv"));
+    const QStringList shown = rows();
+    QVERIFY(!shown.isEmpty());
+    gui().korpus->file_add("/t/zwei", "neu");
+    dialogs_.saveFileNameAnswers.push_back(filePath("liste.csv"));
     gui().exportFreq2csv();
-    QVERIFY(QFile::exists(filePath("leer.csv")));
-    QCOMPARE(readFile(filePath("leer.csv")), QByteArray());
+    QCOMPARE(
+        readFile(filePath("liste.csv")),
+        QByteArray(
+            "Haus\t3\nhaus\t3\nHof\t2\nan\t1\nApfel\t1\nBahn\t1\nBirne\t1\nbirne\t1\nZahn\t1\n"));
+    QCOMPARE(rows(), shown);
     QCOMPARE(dialogs_.shown.back().title, QString("Export"));
   }
 
@@ -558,7 +564,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(rows(), QStringList());
     QCOMPARE(gui().nb->currentIndex(), 0);
 
-    // Pointing at the emptied list tells the hits of the store's last list: none.
+    // Pointing at the emptied list tells the hits of the tab's list: none.
     gui().nb->setCurrentIndex(1);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(gui().formsTab().freqliste, &enter);
@@ -582,7 +588,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     gui().datei_hinzu();
     QVERIFY(busyInside);
     QCOMPARE(chosen.size(), 0);
-    QVERIFY(gui().korpus->freqListe.empty());
+    QVERIFY(gui().formsTab().list().empty());
     QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + broken.fileName() +
                                       "\n\nFile not added to database. Text could not be read."}));
   }

@@ -306,7 +306,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY(gui().concordanceTab().konkGrossklein->isChecked());
     // Whole tokens: "alphabet" and "alpha-beta" are no hits.
-    QCOMPARE(gui().korpus->concListe.size(), std::size_t{9});
+    QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{9});
   }
 
   void returnShowsTheConcordanceOfAFormWithAJoiner() {
@@ -325,7 +325,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QTest::keyClick(tab().list, Qt::Key_Return);
     QCOMPARE(warnings(), QStringList());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
-    QCOMPARE(gui().korpus->concListe.size(), std::size_t{3});
+    QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{3});
   }
 
   void aReferenceThatCannotBeUsedIsNamed_data() {

@@ -482,7 +482,7 @@ class LongOperationTest : public QObject, AppFixture<> {
     }
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
     QCOMPARE(tab.konkRows->rowCount(), 1);
-    QCOMPARE(gui().korpus->concListe.size(), std::size_t{1});
+    QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{1});
   }
 
   void aReadOnlyCorpusSaysItCannotBeWritten() {

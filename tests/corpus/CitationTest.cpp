@@ -48,29 +48,30 @@ TEST(WidenPassageTest, WidensToTheNearestSpaces) {
   EXPECT_THROW(widenPassage("abc", "x", 1, 1), Error);
 }
 
-TEST(GetContextTest, CitesTheLineAndRemembersThePath) {
+TEST(GetContextTest, CitesTheLineWithItsPath) {
   test::TempDir dir;
   Korpus k;
   k.db_new(dir.file("cite.crp3"));
   k.file_add("erster.txt", "Das Haus am See.");
   k.file_add("zweiter.txt", "Ein Wort. Das Haus am Hang, und Das Haus am Berg.");
-  ASSERT_EQ(k.getWordConc("Haus", 0, 0, "4", "3").size(), 3u);
-  const Citation first = k.getContext(0, 0, 0);
+  const std::vector<ConcLine> lines =
+      k.getWordConc({"Haus", HitBounds::kAnywhere, false, {4, 3, ConcordanceOrder::kHit}});
+  ASSERT_EQ(lines.size(), 3u);
+  const Citation first = k.getContext(lines[0], 0, 0);
   EXPECT_EQ(first.before + first.passage + first.after, "Das Haus am");
   EXPECT_EQ(first.passage, "Das Haus am");
-  EXPECT_EQ(k.zitatDateiPfad, "erster.txt");
-  const Citation third = k.getContext(2, 5, 5);
+  EXPECT_EQ(first.path, "erster.txt");
+  const Citation third = k.getContext(lines[2], 5, 5);
   EXPECT_EQ(parts(third), " Wort. [Das Haus am] Hang,")
       << "the third line's passage is the second's, so it is cited where it first occurs";
-  EXPECT_EQ(k.zitatDateiPfad, "zweiter.txt");
+  EXPECT_EQ(third.path, "zweiter.txt");
+  k.file_del("erster.txt");
   try {
-    k.getContext(3);
+    k.getContext(lines[0]);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr("no concordance line 3"));
+    EXPECT_THAT(e.what(), HasSubstr("is gone"));
   }
-  k.file_add("dritter.txt", "neu");
-  EXPECT_EQ(k.zitatDateiPfad, "");
 }
 
 }  // namespace

@@ -48,10 +48,9 @@ class CollocateLinesTest : public ::testing::Test {
     return options;
   }
 
-  const std::vector<ConcLine>& lines(const CollocateOptions& options, const std::string& form,
-                                     const std::string& cL = "50", const std::string& cR = "50",
-                                     const std::string& sort = "") {
-    return korpus_.getCollocateConc(index(), options, form, cL, cR, sort);
+  std::vector<ConcLine> lines(const CollocateOptions& options, const std::string& form,
+                              ConcordanceLayout layout = {}) {
+    return korpus_.getCollocateConc(index(), options, form, layout);
   }
 
   test::TempDir dir_;
@@ -109,7 +108,8 @@ TEST_F(CollocateLinesTest, AStopFormOrAFormOfNoTokenHasNoPairs) {
 TEST_F(CollocateLinesTest, HitsSpanNodeAndCollocateWithContextsCutAndSorted) {
   // In "N x N x x N N" with the window 0|2: x after N@0 (once), N@2 (twice), none after N@5.
   // ("N. x" of /t/b gives the fourth line.)
-  const std::vector<ConcLine>& found = lines(options("N", 0, 2, false), "x", "2", "3", "rechts");
+  const std::vector<ConcLine> found =
+      lines(options("N", 0, 2, false), "x", {2, 3, ConcordanceOrder::kRightContext});
   ASSERT_EQ(found.size(), 4u);
   std::vector<std::string> shown;
   for (const ConcLine& line : found) {
@@ -119,9 +119,9 @@ TEST_F(CollocateLinesTest, HitsSpanNodeAndCollocateWithContextsCutAndSorted) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"[N x] N ", "x [N x x] N ", "x [N x] x "}))
       << "sorted by the right context, as the concordance sorts";
-  EXPECT_EQ(korpus_.concListe.size(), 4u);
-  const Citation citation = korpus_.getContext(0, 4, 4);
+  const Citation citation = korpus_.getContext(found[0], 4, 4);
   EXPECT_NE(citation.passage.find(found[0].text()), std::string::npos) << citation.passage;
+  EXPECT_EQ(citation.path, found[0].pfad());
 }
 
 TEST_F(CollocateLinesTest, ANodeOfTheCollocatesFormInAnotherNodesWindowIsTwoPairs) {
@@ -133,10 +133,8 @@ TEST_F(CollocateLinesTest, ANodeOfTheCollocatesFormInAnotherNodesWindowIsTwoPair
   EXPECT_EQ(std::count(pairs.begin(), pairs.end(), CollocatePair{last, last - 1}), 1);
 }
 
-TEST_F(CollocateLinesTest, AStopKeepsTheLinesAndAFailureEmptiesThem) {
-  lines(options("N", 1, 1, false), "x");
-  const std::size_t before = korpus_.concListe.size();
-  ASSERT_GT(before, 0u);
+TEST_F(CollocateLinesTest, AStopAndTheMemoryLimitThrowTheirKinds) {
+  ASSERT_GT(lines(options("N", 1, 1, false), "x").size(), 0u);
   test::RecordingProgress stopping;
   stopping.stopAfterSteps = 0;
   korpus_.master = &stopping;
@@ -146,7 +144,6 @@ TEST_F(CollocateLinesTest, AStopKeepsTheLinesAndAFailureEmptiesThem) {
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), ErrorKind::Stopped);
   }
-  EXPECT_EQ(korpus_.concListe.size(), before);
   EXPECT_EQ(stopping.calls.back(), "reset");
   korpus_.master = nullptr;
 
@@ -157,7 +154,6 @@ TEST_F(CollocateLinesTest, AStopKeepsTheLinesAndAFailureEmptiesThem) {
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), ErrorKind::MemoryLimit);
   }
-  EXPECT_TRUE(korpus_.concListe.empty());
 }
 
 TEST_F(CollocateLinesTest, TheMemoryLimitStopsBeforeATextIsReadWhenTheLinesAloneExceedIt) {
@@ -186,7 +182,6 @@ TEST_F(CollocateLinesTest, ATextThatNoLongerSplitsIntoItsStoredTokensIsNamed) {
   } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("/t/a"), std::string::npos) << error.what();
   }
-  EXPECT_TRUE(korpus_.concListe.empty());
 }
 
 TEST_F(CollocateLinesTest, AWindowOutOfRangeOrANodeThatDoesNotCompileIsRefused) {
@@ -214,14 +209,16 @@ TEST(CollocateLinesOfMarkedWords, TheWindowCountsWordsWithTheirMarks) {
   options.minObserved = 1;
   options.minFrequency = 1;
   std::vector<std::string> hits;
-  for (const ConcLine& line :
-       korpus.getCollocateConc(cache.of(korpus, nullptr), options, bhasha, "10", "10", ""))
+  for (const ConcLine& line : korpus.getCollocateConc(cache.of(korpus, nullptr), options, bhasha,
+                                                      {10, 10, ConcordanceOrder::kHit}))
     hits.emplace_back(line.treffer());
   EXPECT_THAT(hits, ::testing::ElementsAre(hindi + " " + nahin + " " + bhasha))
       << "one word between them, not in the compound";
   options.right = 1;
-  EXPECT_TRUE(
-      korpus.getCollocateConc(cache.of(korpus, nullptr), options, bhasha, "10", "10", "").empty());
+  EXPECT_TRUE(korpus
+                  .getCollocateConc(cache.of(korpus, nullptr), options, bhasha,
+                                    {10, 10, ConcordanceOrder::kHit})
+                  .empty());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class ConcordanceQueriesTest : public ::testing::Test {
   std::vector<std::string> hits(const ConcordanceQuery& query) {
     std::vector<std::string> result;
     for (const ConcLine& line : korpus_.getWordConc(
-             query.expression, static_cast<int>(query.bounds), query.ignoreCase ? 1 : 0))
+             test::typedConcordance(query.expression, query.bounds, query.ignoreCase)))
       result.emplace_back(line.treffer());
     return result;
   }

@@ -36,7 +36,8 @@ class ConcordanceTest : public ::testing::Test {
   std::vector<std::string> conc(const std::string& such, int ganzWort = 0, int grossklein = 0,
                                 const std::string& cL = "50", const std::string& cR = "50",
                                 const std::string& sort = "") {
-    return cut(k.getWordConc(such, ganzWort, grossklein, cL, cR, sort));
+    return cut(k.getWordConc(test::typedConcordance(such, static_cast<HitBounds>(ganzWort),
+                                                    grossklein == 1, cL, cR, sort)));
   }
 
   test::LocaleEnvironment locale{"de_DE.UTF-8"};
@@ -97,7 +98,9 @@ TEST_F(ConcordanceTest, WholeWordsCaseAndLineBreaks) {
   EXPECT_THAT(conc("Zahl{,1}ung|Rechn{,}ung", 0, 0, "0", "0"),
               ElementsAre("|Rechnung|", "|Zahlung|"));
   EXPECT_THAT(conc("[äöü]", 0, 1, "0", "0"), IsEmpty());
-  EXPECT_THAT(k.getWordConc("haus", 0, 1, "0", "0", "", 1).size(), 4u)
+  EXPECT_THAT(
+      k.getWordConc(test::typedConcordance("haus", HitBounds::kAnywhere, true, "0", "0")).size(),
+      4u)
       << "markKonk changes nothing";
 }
 
@@ -173,30 +176,29 @@ TEST_F(ConcordanceTest, FailuresAreNeverSilent) {
   conc("Haus");
   progress.calls.clear();
   try {
-    k.getWordConc("(ab", 1, 1);
+    k.getWordConc(test::typedConcordance("(ab", HitBounds::kWholeWords, true));
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_THAT(e.what(), HasSubstr("\"(ab\" is not valid at character 4"));
   }
-  EXPECT_EQ(k.concListe.size(), 1u) << "a pattern that does not compile changes nothing";
-  EXPECT_THAT(progress.calls, IsEmpty());
+  EXPECT_THAT(progress.calls, IsEmpty()) << "a pattern that does not compile changes nothing";
 
   // The prefilter finds "b" at once; the scan from the next character backtracks without end.
   k.file_add("b", "b" + std::string(40, 'a') + "c");
   try {
-    k.getWordConc("b|(a|aa)+$");
+    k.getWordConc(test::typedConcordance("b|(a|aa)+$"));
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_THAT(e.what(), HasSubstr("match limit"));
   }
-  EXPECT_THAT(k.concListe, IsEmpty());
-  EXPECT_THROW(k.getWordConc("(a|aa)+$"), Error) << "the prefilter itself runs into the limit";
+  EXPECT_THROW(k.getWordConc(test::typedConcordance("(a|aa)+$")), Error)
+      << "the prefilter itself runs into the limit";
 
   // A text that is not UTF-8 (written past the store) is an error, never read blindly.
   ASSERT_EQ(sqlite3_exec(k.db, "UPDATE texte SET txt = CAST(X'48617573FF' AS TEXT)", nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_THROW(k.getWordConc("Haus"), Error);
+  EXPECT_THROW(k.getWordConc(test::typedConcordance("Haus")), Error);
 }
 
 // A pattern that backtracks through a long word from every starting point stops at the time
@@ -208,18 +210,17 @@ TEST_F(ConcordanceTest, RunawaySearchesStopAtALimitNamingTheText) {
   k.file_add("lang", std::string(20'000, 'a'));
   SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(100));
   try {
-    k.getWordConc("(\\w+)\\1");
+    k.getWordConc(test::typedConcordance("(\\w+)\\1"));
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_THAT(e.what(), HasSubstr("In the text \"lang\", the regular-expression search ran "
                                     "into its time limit of 0.1 seconds"));
   }
   SearchLimits::setTimeLimitForTesting(std::chrono::milliseconds(0));
-  EXPECT_THAT(k.concListe, IsEmpty());
 
   k.memoryLimit = 50'000'000;  // far more than 20,000 lines and their passages take
   try {
-    k.getWordConc("(a+)+\\1");
+    k.getWordConc(test::typedConcordance("(a+)+\\1"));
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit);
@@ -227,21 +228,19 @@ TEST_F(ConcordanceTest, RunawaySearchesStopAtALimitNamingTheText) {
 }
 
 // A search whose lines would not fit the memory the program allows itself stops early, with a
-// kind a program can show, and leaves no result behind; within the limit the same search works.
+// kind a program can show; within the limit the same search works.
 TEST_F(ConcordanceTest, LinesBeyondTheMemoryLimitStopTheSearchEarly) {
   for (int i = 0; i < 20; ++i) k.file_add("t" + std::to_string(i), std::string(1000, 'x'));
-  conc("x", 0, 0, "0", "0");
-  ASSERT_EQ(k.concListe.size(), 20000u);
+  ASSERT_EQ(conc("x", 0, 0, "0", "0").size(), 20000u);
   k.memoryLimit = 100'000;  // about the lines of one text
   progress.calls.clear();
   try {
-    k.getWordConc(".");
+    k.getWordConc(test::typedConcordance("."));
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit);
     EXPECT_THAT(e.what(), HasSubstr("memory that the program allows itself"));
   }
-  EXPECT_THAT(k.concListe, IsEmpty());
   EXPECT_LT(std::count(progress.calls.begin(), progress.calls.end(), "step"), 20)
       << "it stops long before the last text";
   EXPECT_EQ(progress.calls.back(), "reset");
@@ -258,7 +257,8 @@ TEST_F(ConcordanceTest, ManyLongTextsKeepTheirOwnLines) {
     k.file_add("t" + std::to_string(i), std::string(30000 + 100 * i, 'x') + " ende" +
                                             std::to_string(i) + " " + std::string(i, 'y'));
   }
-  const std::vector<ConcLine>& lines = k.getWordConc("ende\\d+ y*", 0, 0, "2", "5");
+  const std::vector<ConcLine> lines =
+      k.getWordConc({"ende\\d+ y*", HitBounds::kAnywhere, false, {2, 5, ConcordanceOrder::kHit}});
   ASSERT_EQ(lines.size(), std::size_t{kTexts});
   for (const ConcLine& line : lines) {
     const std::string i(line.pfad().substr(1));
@@ -269,29 +269,29 @@ TEST_F(ConcordanceTest, ManyLongTextsKeepTheirOwnLines) {
   }
 }
 
-TEST_F(ConcordanceTest, ResultIsKeptUntilTheCorpusChanges) {
+// A concordance is a value: its lines name their texts and outlive a change of the corpus.
+TEST_F(ConcordanceTest, LinesNameTheirTextsAndOutliveAChange) {
   EXPECT_THAT(conc("x"), IsEmpty()) << "an empty corpus";
   k.file_add("a", "Haus");
-  EXPECT_EQ(conc("Haus").size(), 1u);
-  EXPECT_EQ(k.concListe[0].pfad(), "a");
-  EXPECT_EQ(k.concListe[0].txt_id(), 1);
-  k.file_add("b", "Hof");
-  EXPECT_THAT(k.concListe, IsEmpty());
+  const std::vector<ConcLine> lines = k.getWordConc(test::typedConcordance("Haus"));
+  ASSERT_EQ(lines.size(), 1u);
+  k.file_del("a");
+  EXPECT_EQ(lines[0].pfad(), "a");
+  EXPECT_EQ(lines[0].txt_id(), 1);
+  EXPECT_EQ(lines[0].treffer(), "Haus");
 }
 
-TEST_F(ConcordanceTest, AStoppedConcordanceThrowsAndKeepsThePreviousLines) {
+TEST_F(ConcordanceTest, AStoppedConcordanceThrows) {
   k.file_add("a", "Haus Hof");
   k.file_add("b", "Haus");
   ASSERT_EQ(conc("Haus").size(), 2u);
   progress.stopAfterSteps = progress.steps + 1;
   try {
-    k.getWordConc("Hof");
+    k.getWordConc(test::typedConcordance("Hof"));
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), ErrorKind::Stopped);
   }
-  ASSERT_EQ(k.concListe.size(), 2u);
-  EXPECT_EQ(k.concListe[1].pfad(), "b");
   EXPECT_EQ(progress.calls.back(), "reset");
 }
 
@@ -324,15 +324,19 @@ void expectStopped(Run run, const std::string& what) {
 }
 
 // The last phase of a search, when every text has been read: a stop asked for after the last text
-// still ends the search, for every order, and the previous lines stay.
+// still ends the search, for every order.
 TEST_F(ConcordanceTest, AStopAfterTheLastTextEndsTheSearch) {
   k.file_add("a", "Haus Hof");
   k.file_add("b", "Haus");
   ASSERT_EQ(conc("Haus").size(), 2u);
   for (const char* sort : {"alpha", "rechts", "links"}) {
     progress.stopAfterSteps = progress.steps + 2;  // the steps of both texts, then a stop
-    expectStopped([&] { k.getWordConc("Haus|Hof", 0, 0, "50", "50", sort); }, sort);
-    EXPECT_THAT(cut(k.concListe), ElementsAre("|Haus| Hof", "|Haus|")) << sort;
+    expectStopped(
+        [&] {
+          k.getWordConc(
+              test::typedConcordance("Haus|Hof", HitBounds::kAnywhere, false, "50", "50", sort));
+        },
+        sort);
     EXPECT_EQ(progress.calls.back(), "reset") << sort;
   }
 }
@@ -351,14 +355,14 @@ TEST(SortConcordanceTest, AStopAtAnyQuestionEndsTheSortAndKeepsTheLines) {
   for (const char* sort : {"alpha", "rechts", "links"}) {
     StopAtQuestion counting(0);
     std::vector<ConcLine> sorted = lines;
-    sortConcordance(sorted, sort, collator, &counting);
+    sortConcordance(sorted, concordanceOrderOf(sort), collator, &counting);
     ASSERT_NE(cut(sorted), cut(lines)) << sort;
     const int questions = counting.questions;
     ASSERT_GT(questions, kLines / 1024 + 1) << sort << ": the comparisons ask as well";
     for (const int stopAt : {1, questions / 2, questions}) {
       StopAtQuestion stop(stopAt);
       std::vector<ConcLine> stopped = lines;
-      expectStopped([&] { sortConcordance(stopped, sort, collator, &stop); },
+      expectStopped([&] { sortConcordance(stopped, concordanceOrderOf(sort), collator, &stop); },
                     std::string(sort) + " at question " + std::to_string(stopAt));
       EXPECT_EQ(cut(stopped), cut(lines)) << sort << " at question " << stopAt;
     }

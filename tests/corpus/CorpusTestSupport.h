@@ -13,9 +13,37 @@
 #include <string>
 #include <vector>
 
+#include "base/WholeNumber.h"
+#include "corpus/ConcordanceOptions.h"
+#include "corpus/FreqList.h"
 #include "corpus/Progress.h"
 
 namespace quillory::test {
+
+// A frequency list asked for as the word forms tab types it: the order by the tab's names for it
+// (freqOrderOf), the bounds as text (no whole number is no bound).
+inline FreqListOptions typedFreqList(std::string_view sort = "freq", bool fold = false,
+                                     std::string_view minFreq = "0", std::string_view maxFreq = "0",
+                                     const std::string& filter = "") {
+  return {freqOrderOf(sort), fold, filter, readWholeNumber(minFreq).value_or(0),
+          readWholeNumber(maxFreq).value_or(0)};
+}
+
+// A concordance asked for as the concordance tab types it: the widths as text (concordanceWidths)
+// and the order by the tab's names for it (concordanceOrderOf).
+inline ConcordanceOptions typedConcordance(const std::string& expression,
+                                           HitBounds bounds = HitBounds::kAnywhere,
+                                           bool ignoreCase = false, std::string_view widthL = "50",
+                                           std::string_view widthR = "50",
+                                           std::string_view sort = "") {
+  ConcordanceOptions options;
+  options.expression = expression;
+  options.bounds = bounds;
+  options.ignoreCase = ignoreCase;
+  const auto [left, right] = concordanceWidths(widthL, widthR);
+  options.layout = {left, right, concordanceOrderOf(sort)};
+  return options;
+}
 
 // A fresh folder under the system's temporary folder, removed again at the end of the test.
 class TempDir {

@@ -53,7 +53,7 @@ TEST_F(DispersionPlotTest, PositionsCountCodePointsBeyondTheBasicPlane) {
   strips = computeDispersionPlot(korpus_, options);
   ASSERT_THAT(paths(strips), ElementsAre("c"));
   EXPECT_THAT(strips[0].hits, ElementsAre(0, 1, 2)) << "overlapping hits, as the concordance has";
-  EXPECT_EQ(korpus_.getWordConc("aa").size(), 3u);
+  EXPECT_EQ(korpus_.getWordConc(test::typedConcordance("aa")).size(), 3u);
 }
 
 TEST_F(DispersionPlotTest, WholeWordsIgnoringCaseAndEveryText) {
@@ -85,7 +85,7 @@ TEST_F(DispersionPlotTest, ABrokenExpressionGivesTheConcordancesMessage) {
     plotMessage = error.what();
   }
   try {
-    korpus_.getWordConc("Ha(us");
+    korpus_.getWordConc(test::typedConcordance("Ha(us"));
   } catch (const Error& error) {
     concMessage = error.what();
   }
@@ -130,12 +130,12 @@ TEST_F(DispersionPlotTest, AHitIsCitedWhereItStands) {
   options.bounds = HitBounds::kWholeWords;
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus_, options);
   ASSERT_THAT(strips[0].hits, ElementsAre(4, 12, 20));
-  const HitCitation second = citeHit(korpus_, options, strips[0], 1, 2, 2);
+  const Citation second = citeHit(korpus_, options, strips[0], 1, 2, 2);
   EXPECT_EQ(second.path, "b");
-  EXPECT_EQ(second.citation.before, " \U0001D518 ");
-  EXPECT_EQ(second.citation.passage, "a");
-  EXPECT_EQ(second.citation.after, " three");
-  EXPECT_EQ(citeHit(korpus_, options, strips[0], 2, 0, 0).citation.before, " ");
+  EXPECT_EQ(second.before, " \U0001D518 ");
+  EXPECT_EQ(second.passage, "a");
+  EXPECT_EQ(second.after, " three");
+  EXPECT_EQ(citeHit(korpus_, options, strips[0], 2, 0, 0).before, " ");
 
   // A text changed since the plot was made: no hit stands at the old place any more.
   korpus_.file_add("b", "a");

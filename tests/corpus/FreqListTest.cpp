@@ -64,7 +64,7 @@ class FreqListTest : public ::testing::Test {
   void add(const std::string& name, const std::string& text) { k.file_add(name, text); }
   List freq(const std::string& sort = "freq", int fold = 0, const std::string& min = "0",
             const std::string& max = "0", const std::string& filter = "") {
-    return asPairs(k.getWordFreq(sort, fold, min, max, filter));
+    return asPairs(k.getWordFreq(test::typedFreqList(sort, fold == 1, min, max, filter)));
   }
 
   test::LocaleEnvironment locale{"de_DE.UTF-8"};
@@ -73,23 +73,23 @@ class FreqListTest : public ::testing::Test {
   Korpus k;
 };
 
-TEST_F(FreqListTest, AStoppedListThrowsAndKeepsThePreviousOne) {
+TEST_F(FreqListTest, AStoppedListThrows) {
   test::RecordingProgress progress;
   Korpus stoppable(&progress);
   stoppable.db_new(dir.file("stop.crp3"));
   stoppable.file_add("a", "Hund Katze Hund");
-  ASSERT_EQ(stoppable.getWordFreq().size(), 2u);
+  ASSERT_EQ(stoppable.getWordFreq({}).size(), 2u);
   stoppable.forgetWordCounts();  // the next list reads the token rows again, where a stop is asked
   progress.stopAfterSteps = 0;
   try {
-    stoppable.getWordFreq();
+    stoppable.getWordFreq({});
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), ErrorKind::Stopped);
   }
-  EXPECT_EQ(stoppable.freqListe.size(), 2u);
   progress.stopAfterSteps = -1;
-  EXPECT_EQ(stoppable.getWordFreq("alpha").size(), 2u) << "the next list counts again";
+  EXPECT_EQ(stoppable.getWordFreq(test::typedFreqList("alpha")).size(), 2u)
+      << "the next list counts again";
 }
 
 TEST_F(FreqListTest, BoundsAreInclusiveAndUnreadableOnesAreNoBound) {
@@ -175,17 +175,15 @@ TEST_F(FreqListTest, FilterIsOnlyEverAPattern) {
   EXPECT_EQ(k.getDbLength(), 1);
 }
 
-TEST_F(FreqListTest, ListIsKeptUntilTheCorpusChanges) {
+TEST_F(FreqListTest, EachListCountsTheCorpusAsItIsNow) {
   EXPECT_THAT(freq(), IsEmpty()) << "an empty corpus";
   add("a", "eins zwei zwei");
-  EXPECT_EQ(k.getWordFreq().size(), 2u);
-  EXPECT_EQ(k.freqListe.size(), 2u);
+  const std::vector<FreqEntry> before = k.getWordFreq({});
+  EXPECT_EQ(asPairs(before), (List{{"zwei", 2}, {"eins", 1}}));
   add("b", "drei");
-  EXPECT_THAT(k.freqListe, IsEmpty());
-  k.getWordFreq();
   k.file_del("a");
-  EXPECT_THAT(k.freqListe, IsEmpty());
   EXPECT_EQ(freq(), (List{{"drei", 1}}));
+  EXPECT_EQ(asPairs(before), (List{{"zwei", 2}, {"eins", 1}})) << "a list is a value";
 }
 
 // Random corpora over a vocabulary that provokes every rule: letter case, Unicode case mappings,
@@ -219,7 +217,7 @@ void expectSameAsStatement(Korpus& k, const std::string& stage) {
     for (const int fold : {0, 1}) {
       for (const char* filter : filters) {
         for (const auto& [min, max] : bounds) {
-          ASSERT_EQ(asPairs(k.getWordFreq(sort, fold, min, max, filter)),
+          ASSERT_EQ(asPairs(k.getWordFreq(test::typedFreqList(sort, fold == 1, min, max, filter))),
                     plainList(k.db, sort, fold == 1, min, max, filter))
               << stage << ": sort " << sort << " fold " << fold << " filter " << filter
               << " bounds " << min << "/" << max;

@@ -114,13 +114,11 @@ TEST_F(KorpusTest, FailedConnectionWritesTheDiagnosticAndLeavesTheStoreUnconnect
     SCOPED_TRACE(file);
     diagnostics.str("");
     Korpus store;
-    store.freqListe.push_back({"alt", 1});
     store.db_open(file);
     EXPECT_EQ(diagnostics.str(), "Database error!\n");
     EXPECT_EQ(store.db, nullptr);
     EXPECT_FALSE(store.dbFile);
     EXPECT_FALSE(store.dbName);
-    EXPECT_TRUE(store.freqListe.empty());
     expectError([&] { store.getDbFileNames(); }, "No corpus is open.");
     expectError([&] { store.file_add("a", "Text"); }, "No corpus is open.");
     store.db_close();  // safe when unconnected
@@ -404,37 +402,6 @@ TEST_F(KorpusTest, UnknownSourceNameFailsAndLeavesTheStoreAlone) {
   EXPECT_EQ(tokenRows().size(), 2u);
 }
 
-TEST_F(KorpusTest, ChangesAndConnectionsClearTheResults) {
-  k.db_new(path());
-  k.file_add("a", "eins");
-  k.db_save();
-  const std::vector<std::pair<const char*, std::function<void()>>> clearing = {
-      {"file_add", [&] { k.file_add("b", "zwei"); }},
-      {"file_del", [&] { k.file_del("b"); }},
-      {"db_connect", [&] { k.db_connect(path()); }},
-      {"db_close", [&] { k.db_close(); }},
-  };
-  for (const auto& [name, operation] : clearing) {
-    SCOPED_TRACE(name);
-    k.freqListe = {{"eins", 1}};
-    k.concListe = {{"", "eins", "", "a", 1}};
-    k.zitatDateiPfad = "a";
-    if (k.db) {  // reading clears nothing
-      k.getDbFileNames();
-      k.getDbSize();
-      k.getFileInfo("a");
-      k.file_get("a");
-      EXPECT_EQ(k.freqListe.size(), 1u);
-      EXPECT_EQ(k.concListe.size(), 1u);
-      EXPECT_EQ(k.zitatDateiPfad, "a");
-    }
-    operation();
-    EXPECT_TRUE(k.freqListe.empty());
-    EXPECT_TRUE(k.concListe.empty());
-    EXPECT_EQ(k.zitatDateiPfad, "");
-  }
-}
-
 TEST_F(KorpusTest, ChangesStayInOneOpenTransactionUntilSaved) {
   k.db_new(path());
   k.file_add("a", "eins zwei");
@@ -502,10 +469,8 @@ TEST_F(KorpusTest, TextThatFailsPartWayIsTakenBackWhole) {
             SQLITE_OK);
   k.file_add("eins", "vorher da");
   const std::vector<std::string> before = tokenRows();
-  k.freqListe = {{"bleibt", 1}};
 
   expectError([&] { k.file_add("zwei", "erst dies dann boom und mehr"); }, "disk full");
-  EXPECT_EQ(k.freqListe.size(), 1u) << "nothing changed, so the results stay";
   expectError([&] { k.file_add("alt", "neue Wörter mit boom"); }, "disk full");
 
   EXPECT_FALSE(sqlite3_get_autocommit(k.db)) << "the open transaction goes on";

@@ -42,7 +42,7 @@ class ListConcordanceTest : public ::testing::Test {
 
   std::size_t lines(const ConcordanceQuery& query) {
     return korpus_
-        .getWordConc(query.expression, static_cast<int>(query.bounds), query.ignoreCase ? 1 : 0)
+        .getWordConc(test::typedConcordance(query.expression, query.bounds, query.ignoreCase))
         .size();
   }
 
@@ -67,7 +67,7 @@ class ListConcordanceTest : public ::testing::Test {
 
 TEST_F(ListConcordanceTest, AWordFormHasALineForEveryTokenCounted) {
   for (const bool fold : {false, true}) {
-    const std::vector<FreqEntry> list = korpus_.getWordFreq("freq", fold ? 1 : 0);
+    const std::vector<FreqEntry> list = korpus_.getWordFreq(test::typedFreqList("freq", fold));
     ASSERT_FALSE(list.empty());
     for (const FreqEntry& entry : list)
       EXPECT_EQ(lines(formConcordance(entry.form, fold)), entry.freq)
@@ -77,7 +77,7 @@ TEST_F(ListConcordanceTest, AWordFormHasALineForEveryTokenCounted) {
 
 TEST_F(ListConcordanceTest, TheDispersionPlotOfAFormMarksEveryTokenCounted) {
   for (const bool fold : {false, true}) {
-    for (const FreqEntry& entry : korpus_.getWordFreq("freq", fold ? 1 : 0)) {
+    for (const FreqEntry& entry : korpus_.getWordFreq(test::typedFreqList("freq", fold))) {
       const ConcordanceQuery query = formConcordance(entry.form, fold);
       PlotOptions options;
       options.expression = query.expression;
@@ -140,10 +140,9 @@ TEST_F(ListConcordanceTest, ACollocateHasALineForEveryWindowPositionCounted) {
     ASSERT_FALSE(result.collocates.empty());
     for (const Collocate& collocate : result.collocates)
       EXPECT_EQ(
-          static_cast<std::int64_t>(korpus_
-                                        .getCollocateConc(cache_.of(korpus_, nullptr), options,
-                                                          collocate.form, "50", "50", "")
-                                        .size()),
+          static_cast<std::int64_t>(
+              korpus_.getCollocateConc(cache_.of(korpus_, nullptr), options, collocate.form, {})
+                  .size()),
           collocate.observed)
           << collocate.form << (fold ? " folded" : "");
   }

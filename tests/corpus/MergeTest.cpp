@@ -119,7 +119,7 @@ TEST_F(MergeTest, ACorpusOfTheOldTokenRuleStaysAsItIsAndAMergeTokenisesItAnew) {
   const std::uint64_t before = fileHash(old);
   const auto forms = [](Korpus& k) {
     std::vector<std::string> out;
-    for (const FreqEntry& e : k.getWordFreq("alpha")) out.push_back(e.form);
+    for (const FreqEntry& e : k.getWordFreq(test::typedFreqList("alpha"))) out.push_back(e.form);
     return out;
   };
   Korpus reader;
