@@ -105,15 +105,15 @@ int main(int argc, char** argv) {
         db, "prepare");
   double insertSeconds = 0;
   std::int64_t rows = 0;
-  std::int64_t txtId = 0;
+  std::int64_t textId = 0;
   for (const fs::path& file : files) {
     const std::string text = quillory::normalise(readFile(file));
     const std::vector<std::string_view> words = quillory::tokenise(text);
-    ++txtId;
+    ++textId;
     const auto start = Clock::now();
     for (std::string_view word : words) {
       sqlite3_bind_text(insert, 1, word.data(), static_cast<int>(word.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(insert, 2, txtId);
+      sqlite3_bind_int64(insert, 2, textId);
       check(sqlite3_step(insert), db, "insert");
       sqlite3_reset(insert);
     }

@@ -10,13 +10,13 @@ namespace quillory {
 
 ClickHooks::ClickHooks(QAbstractScrollArea* view, QObject* receiver,
                        std::function<void(const QPoint&)> onDoubleClick,
-                       std::function<void(const QPoint&)> onRechtsklick)
+                       std::function<void(const QPoint&)> onContextClick)
     : QObject(view),
       viewport_(view->viewport()),
       receiver_(receiver),
       onDoubleClick_(std::move(onDoubleClick)),
-      onRechtsklick_(std::move(onRechtsklick)) {
-  if (onRechtsklick_) view->setContextMenuPolicy(Qt::PreventContextMenu);
+      onContextClick_(std::move(onContextClick)) {
+  if (onContextClick_) view->setContextMenuPolicy(Qt::PreventContextMenu);
   viewport_->installEventFilter(this);
 }
 
@@ -25,21 +25,21 @@ bool ClickHooks::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != kRechtsklick || !onRechtsklick_) return false;
-      onRechtsklick_(mouse->globalPosition().toPoint());
+      if (mouse->button() != kContextButton || !onContextClick_) return false;
+      onContextClick_(mouse->globalPosition().toPoint());
       return true;
     }
     case QEvent::MouseButtonDblClick: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == kRechtsklick) return static_cast<bool>(onRechtsklick_);
+      if (mouse->button() == kContextButton) return static_cast<bool>(onContextClick_);
       if (mouse->button() == Qt::LeftButton && onDoubleClick_)
         onDoubleClick_(mouse->position().toPoint());
       return false;
     }
     case QEvent::MouseButtonRelease:
-      return onRechtsklick_ && static_cast<QMouseEvent*>(event)->button() == kRechtsklick;
+      return onContextClick_ && static_cast<QMouseEvent*>(event)->button() == kContextButton;
     case QEvent::ContextMenu:
-      return onRechtsklick_ &&
+      return onContextClick_ &&
              static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
     default:
       return false;

@@ -115,9 +115,9 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   searchRow->addWidget(queryButton);
   searchRow->addStretch(1);
 
-  konkRows = new ConcordanceRows(gui_.text("ConcTab"), this);
+  concordanceRows = new ConcordanceRows(gui_.text("ConcTab"), this);
   konkliste = new QTreeView(page);
-  konkliste->setModel(konkRows);
+  konkliste->setModel(concordanceRows);
   konkliste->setRootIsDecorated(false);
   konkliste->setUniformRowHeights(true);
   konkliste->setItemsExpandable(false);
@@ -128,7 +128,7 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   lineDrawing = new KwicLineDelegate(ConcordanceRows::BeforeRole, ConcordanceRows::HitRole,
                                      ConcordanceRows::AfterRole, konkliste);
   konkliste->setItemDelegate(lineDrawing);
-  connect(konkRows, &QAbstractItemModel::modelReset, this, [this] { arrangeLines(); });
+  connect(concordanceRows, &QAbstractItemModel::modelReset, this, [this] { arrangeLines(); });
   new ListViewHooks(
       konkliste, this, [this] { gui_.statusAktualisieren(); },
       [this](const QPoint& where) { KonkTabPopup(where); });
@@ -197,11 +197,11 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
 }
 
 void ConcordanceTab::arrangeLines() {
-  const std::vector<int> measured = rowsToMeasure(*konkRows);
+  const std::vector<int> measured = rowsToMeasure(*concordanceRows);
   lineDrawing->setDirection(
-      linesDirection(lineDirection->currentData().toString(), *konkRows, measured));
+      linesDirection(lineDirection->currentData().toString(), *concordanceRows, measured));
   konkliste->ensurePolished();
-  lineDrawing->setColumns(lineDrawing->measureRows(*konkRows, measured, konkliste->font()));
+  lineDrawing->setColumns(lineDrawing->measureRows(*concordanceRows, measured, konkliste->font()));
   // The one column grows to the widest line, so that the list scrolls sideways; it still fills
   // the list when every line is narrower.
   konkliste->header()->setMinimumSectionSize(measured.empty() ? -1 : lineDrawing->lineWidth());
@@ -219,7 +219,7 @@ QString ConcordanceTab::concordanceSelectionText() const {
   std::sort(selected.begin(), selected.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList rows;
-  for (const QModelIndex& row : selected) rows << konkRows->rowText(row.row());
+  for (const QModelIndex& row : selected) rows << concordanceRows->rowText(row.row());
   return rows.join('\n');
 }
 
@@ -234,10 +234,10 @@ std::optional<ConcLine> ConcordanceTab::focusedLine() const {
   return lines()[static_cast<std::size_t>(row)];
 }
 
-const std::vector<ConcLine>& ConcordanceTab::lines() const { return konkRows->lines(); }
+const std::vector<ConcLine>& ConcordanceTab::lines() const { return concordanceRows->lines(); }
 
 void ConcordanceTab::clear() {
-  konkRows->clear();
+  concordanceRows->clear();
   shownTerm_.reset();
   shownCollocate_.reset();
 }
@@ -346,10 +346,10 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
         shownTerm_ = term;
         shownCollocate_ = collocate;
         lineDrawing->setHitMarked(mark);
-        konkRows->setLines(std::move(outcome->lines), mark,
-                           QString::fromStdString(gui_.settings().get("konkMarkL")),
-                           QString::fromStdString(gui_.settings().get("konkMarkR")),
-                           static_cast<int>(leftWidth));
+        concordanceRows->setLines(std::move(outcome->lines), mark,
+                                  QString::fromStdString(gui_.settings().get("konkMarkL")),
+                                  QString::fromStdString(gui_.settings().get("konkMarkR")),
+                                  static_cast<int>(leftWidth));
         konkliste->scrollToTop();
         gui_.showTab(Tab::Concordance);
         gui_.status->set(gui_.catalogue().format("StatusTreffer", {lines().size()}));

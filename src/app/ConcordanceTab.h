@@ -39,10 +39,10 @@ class ConcordanceTab : public QObject {
  public:
   ConcordanceTab(GUI& gui, QWidget* page);
 
-  QLineEdit* suchwort;          // the search field
-  QTreeView* konkliste;         // shows konkRows through lineDrawing; the focus row is current
-  ConcordanceRows* konkRows;    // one row per line of the tab's concordance, in its order
-  QCheckBox* konkGanzewoerter;  // whole words only
+  QLineEdit* suchwort;   // the search field
+  QTreeView* konkliste;  // shows concordanceRows through lineDrawing; the focus row is current
+  ConcordanceRows* concordanceRows;  // one row per line of the tab's concordance, in its order
+  QCheckBox* konkGanzewoerter;       // whole words only
   QCheckBox* wholeTokens;       // whole tokens only, as the lists count them; never with the above
   QCheckBox* konkGrossklein;    // ignoring case
   QCheckBox* markKonk;          // the hit in capitals between the konkMarkL/R markers

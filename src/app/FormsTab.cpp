@@ -61,9 +61,9 @@ QHBoxLayout* labelledBox(FrequencyBoundBox* box, const QString& label, QWidget* 
 FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   page->setObjectName("formentab");
 
-  freqRows = new FreqListModel({gui_.text("FTwortform"), gui_.text("FTfrequenz")}, this);
+  formRows = new FreqListModel({gui_.text("FTwortform"), gui_.text("FTfrequenz")}, this);
   freqliste = new QTreeView(page);
-  freqliste->setModel(freqRows);
+  freqliste->setModel(formRows);
   freqliste->setRootIsDecorated(false);
   freqliste->setItemsExpandable(false);
   freqliste->setUniformRowHeights(true);
@@ -136,10 +136,10 @@ QMenu* FormsTab::FormenTabPopup(const QPoint& globalPos) {
 
 const FreqEntry* FormsTab::focusedFreqRow() const {
   const QModelIndex focus = freqliste->currentIndex();
-  return focus.isValid() ? &freqRows->entry(focus.row()) : nullptr;
+  return focus.isValid() ? &formRows->entry(focus.row()) : nullptr;
 }
 
-const std::vector<FreqEntry>& FormsTab::list() const { return freqRows->entries(); }
+const std::vector<FreqEntry>& FormsTab::list() const { return formRows->entries(); }
 
 void FormsTab::zeigWortfrequenz() {
   gui_.runsExclusively([this] {
@@ -160,9 +160,9 @@ void FormsTab::zeigWortfrequenz() {
         [&korpus, options, list] { *list = korpus.getWordFreq(options); },
         [this, grossklein, list,
          retro = options.order == FreqOrder::kRetrograde](std::exception_ptr failure) {
-          if (failure && !isStop(failure)) freqRows->clear();
+          if (failure && !isStop(failure)) formRows->clear();
           if (gui_.showsFailureOfAnalysis(failure)) return;
-          freqRows->show(std::move(*list), retro);
+          formRows->show(std::move(*list), retro);
           freqliste->scrollToTop();
           gui_.showTab(Tab::WordForms);
           emit concordanceCaseOptionChosen(grossklein);
@@ -200,7 +200,7 @@ QString FormsTab::copyFormsSelection() const {
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList lines;
   for (const QModelIndex& row : selected) {
-    const FreqEntry& entry = freqRows->entry(row.row());
+    const FreqEntry& entry = formRows->entry(row.row());
     lines << QString("%1 - %2").arg(QString::fromStdString(entry.form)).arg(entry.freq);
   }
   return lines.join('\n');

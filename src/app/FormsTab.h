@@ -28,8 +28,8 @@ class FormsTab : public QObject {
  public:
   FormsTab(GUI& gui, QWidget* page);
 
-  QTreeView* freqliste;  // the rows of freqRows; the focus row is the current index
-  FreqListModel* freqRows;
+  QTreeView* freqliste;  // the rows of formRows; the focus row is the current index
+  FreqListModel* formRows;
   QString sortModusFreq = "freq";  // "freq", "alpha" or "retro", as the radio buttons choose
   FrequencyBoundBox* minFreq;      // its text starts as the freqMin setting
   FrequencyBoundBox* maxFreq;      // its text starts as the freqMax setting

@@ -335,7 +335,7 @@ void GUI::buildTabs() {
   keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
   plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
   // No list of results outlives the corpus it was made of.
-  connect(this, &GUI::corpusChanged, formsTab_, [this] { formsTab_->freqRows->clear(); });
+  connect(this, &GUI::corpusChanged, formsTab_, [this] { formsTab_->formRows->clear(); });
   connect(this, &GUI::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
   connect(this, &GUI::corpusChanged, citationTab_, &CitationTab::forgetSource);
   connect(this, &GUI::corpusChanged, collocatesTab_, &CollocatesTab::clear);

@@ -8,13 +8,13 @@ namespace quillory {
 
 ListViewHooks::ListViewHooks(QAbstractItemView* view, QObject* receiver,
                              std::function<void()> onEnter,
-                             std::function<void(const QPoint&)> onRechtsklick)
+                             std::function<void(const QPoint&)> onContextClick)
     : QObject(view),
       view_(view),
       viewport_(view->viewport()),
       receiver_(receiver),
       onEnter_(std::move(onEnter)),
-      onRechtsklick_(std::move(onRechtsklick)) {
+      onContextClick_(std::move(onContextClick)) {
   view_->setContextMenuPolicy(Qt::PreventContextMenu);
   view_->installEventFilter(this);
   viewport_->installEventFilter(this);
@@ -30,13 +30,13 @@ bool ListViewHooks::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != kRechtsklick) return false;
-      onRechtsklick_(mouse->globalPosition().toPoint());
+      if (mouse->button() != kContextButton) return false;
+      onContextClick_(mouse->globalPosition().toPoint());
       return true;
     }
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-      return static_cast<QMouseEvent*>(event)->button() == kRechtsklick;
+      return static_cast<QMouseEvent*>(event)->button() == kContextButton;
     case QEvent::ContextMenu:
       return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
     default:

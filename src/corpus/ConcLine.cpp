@@ -31,41 +31,41 @@ struct TextRecord {
     return sizeof(std::int64_t) + sizeof(std::uint32_t) + pfad.size();
   }
   // Writes the record at `to`; returns where it ends.
-  static char* write(char* to, std::int64_t txtId, std::string_view pfad) {
-    const std::uint32_t pfadSize = pieceSize(pfad.size());
-    std::memcpy(to, &txtId, sizeof txtId);
-    std::memcpy(to + sizeof txtId, &pfadSize, sizeof pfadSize);
-    copyBytes(to + sizeof txtId + sizeof pfadSize, pfad.data(), pfad.size());
+  static char* write(char* to, std::int64_t textId, std::string_view pfad) {
+    const std::uint32_t pathSize = pieceSize(pfad.size());
+    std::memcpy(to, &textId, sizeof textId);
+    std::memcpy(to + sizeof textId, &pathSize, sizeof pathSize);
+    copyBytes(to + sizeof textId + sizeof pathSize, pfad.data(), pfad.size());
     return to + size(pfad);
   }
-  static std::int64_t txtId(const char* record) {
+  static std::int64_t textId(const char* record) {
     std::int64_t id = 0;
     std::memcpy(&id, record, sizeof id);
     return id;
   }
   static std::string_view pfad(const char* record) {
-    std::uint32_t pfadSize = 0;
-    std::memcpy(&pfadSize, record + sizeof(std::int64_t), sizeof pfadSize);
-    return {record + sizeof(std::int64_t) + sizeof pfadSize, pfadSize};
+    std::uint32_t pathSize = 0;
+    std::memcpy(&pathSize, record + sizeof(std::int64_t), sizeof pathSize);
+    return {record + sizeof(std::int64_t) + sizeof pathSize, pathSize};
   }
 };
 
 }  // namespace
 
-ConcLine::ConcLine(std::shared_ptr<const char> text, std::size_t infoBack, std::size_t linksSize,
-                   std::size_t trefferSize, std::size_t rechtsSize)
+ConcLine::ConcLine(std::shared_ptr<const char> text, std::size_t infoBack, std::size_t leftSize,
+                   std::size_t hitSize, std::size_t rightSize)
     : text_(std::move(text)),
       infoBack_(pieceSize(infoBack)),
-      linksSize_(pieceSize(linksSize)),
-      trefferSize_(pieceSize(trefferSize)),
-      rechtsSize_(pieceSize(rechtsSize)) {}
+      leftSize_(pieceSize(leftSize)),
+      hitSize_(pieceSize(hitSize)),
+      rightSize_(pieceSize(rightSize)) {}
 
 ConcLine::ConcLine(std::string_view links, std::string_view treffer, std::string_view rechts,
-                   std::string_view pfad, std::int64_t txtId) {
+                   std::string_view pfad, std::int64_t textId) {
   const std::size_t recordSize = TextRecord::size(pfad);
   std::shared_ptr<char[]> block(
       new char[recordSize + links.size() + treffer.size() + rechts.size()]);
-  char* out = TextRecord::write(block.get(), txtId, pfad);
+  char* out = TextRecord::write(block.get(), textId, pfad);
   for (const std::string_view piece : {links, treffer, rechts}) {
     copyBytes(out, piece.data(), piece.size());
     out += piece.size();
@@ -79,12 +79,12 @@ std::string_view ConcLine::pfad() const {
 }
 
 std::int64_t ConcLine::txt_id() const {
-  return text_ ? TextRecord::txtId(text_.get() - infoBack_) : 0;
+  return text_ ? TextRecord::textId(text_.get() - infoBack_) : 0;
 }
 
-void ConcLineArena::startText(std::string_view pfad, std::int64_t txtId) {
+void ConcLineArena::startText(std::string_view pfad, std::int64_t textId) {
   pfad_.assign(pfad);
-  txtId_ = txtId;
+  textId_ = textId;
   recordInBlock_ = nullptr;
   segment_ = nullptr;
 }
@@ -101,9 +101,9 @@ void ConcLineArena::reserve(std::size_t size) {
   segment_ = nullptr;
 }
 
-ConcLine ConcLineArena::line(std::string_view text, std::size_t from, std::size_t linksSize,
-                             std::size_t trefferSize, std::size_t rechtsSize) {
-  const std::size_t to = from + pieceSize(linksSize + trefferSize + rechtsSize);
+ConcLine ConcLineArena::line(std::string_view text, std::size_t from, std::size_t leftSize,
+                             std::size_t hitSize, std::size_t rightSize) {
+  const std::size_t to = from + pieceSize(leftSize + hitSize + rightSize);
   bool inSegment = segment_ && from >= segmentFrom_ && from <= segmentTo_;
   if (inSegment && to > segmentTo_) {
     // The line reaches past the passage copied last: copy the rest right behind it.
@@ -119,7 +119,7 @@ ConcLine ConcLineArena::line(std::string_view text, std::size_t from, std::size_
     reserve(to - from);
     if (!recordInBlock_) {
       recordInBlock_ = block_.get() + used_;
-      used_ = TextRecord::write(block_.get() + used_, txtId_, pfad_) - block_.get();
+      used_ = TextRecord::write(block_.get() + used_, textId_, pfad_) - block_.get();
     }
     segment_ = block_.get() + used_;
     segmentFrom_ = from;
@@ -129,8 +129,8 @@ ConcLine ConcLineArena::line(std::string_view text, std::size_t from, std::size_
   }
   const char* lineText = segment_ + (from - segmentFrom_);
   return ConcLine(std::shared_ptr<const char>(block_, lineText),
-                  static_cast<std::size_t>(lineText - recordInBlock_), linksSize, trefferSize,
-                  rechtsSize);
+                  static_cast<std::size_t>(lineText - recordInBlock_), leftSize, hitSize,
+                  rightSize);
 }
 
 }  // namespace quillory

@@ -20,12 +20,12 @@ class ConcLine {
   ConcLine() = default;  // every text empty, txt_id 0
   // A line in memory of its own. Throws quillory::Error when a text is 4 GiB or longer.
   ConcLine(std::string_view links, std::string_view treffer, std::string_view rechts,
-           std::string_view pfad, std::int64_t txtId);
+           std::string_view pfad, std::int64_t textId);
 
-  std::string_view links() const { return {text_.get(), linksSize_}; }
-  std::string_view treffer() const { return {text_.get() + linksSize_, trefferSize_}; }
-  std::string_view rechts() const { return {text_.get() + linksSize_ + trefferSize_, rechtsSize_}; }
-  std::string_view text() const { return {text_.get(), linksSize_ + trefferSize_ + rechtsSize_}; }
+  std::string_view links() const { return {text_.get(), leftSize_}; }
+  std::string_view treffer() const { return {text_.get() + leftSize_, hitSize_}; }
+  std::string_view rechts() const { return {text_.get() + leftSize_ + hitSize_, rightSize_}; }
+  std::string_view text() const { return {text_.get(), leftSize_ + hitSize_ + rightSize_}; }
   std::string_view pfad() const;
   std::int64_t txt_id() const;
 
@@ -33,16 +33,16 @@ class ConcLine {
   friend class ConcLineArena;
   // text points into a block, `infoBack` bytes after the record of its text (TextRecord in
   // ConcLine.cpp).
-  ConcLine(std::shared_ptr<const char> text, std::size_t infoBack, std::size_t linksSize,
-           std::size_t trefferSize, std::size_t rechtsSize);
+  ConcLine(std::shared_ptr<const char> text, std::size_t infoBack, std::size_t leftSize,
+           std::size_t hitSize, std::size_t rightSize);
 
   // Points at the line's text and owns the block of memory that holds it and its text's record.
   // A line takes 32 bytes: a search may hold millions of them.
   std::shared_ptr<const char> text_;
   std::uint32_t infoBack_ = 0;
-  std::uint32_t linksSize_ = 0;
-  std::uint32_t trefferSize_ = 0;
-  std::uint32_t rechtsSize_ = 0;
+  std::uint32_t leftSize_ = 0;
+  std::uint32_t hitSize_ = 0;
+  std::uint32_t rightSize_ = 0;
 };
 
 // Writes the lines of one search into a few large blocks of memory that the lines share: a
@@ -53,12 +53,12 @@ class ConcLine {
 class ConcLineArena {
  public:
   // The text whose lines come next. pfad is copied.
-  void startText(std::string_view pfad, std::int64_t txtId);
+  void startText(std::string_view pfad, std::int64_t textId);
   // A line of the current text: left context, hit and right context, which lie one after the
   // other in text from `from` on. text is the same for every line up to the next startText, and
   // `from` never decreases there. Throws quillory::Error when a piece is 4 GiB or longer.
-  ConcLine line(std::string_view text, std::size_t from, std::size_t linksSize,
-                std::size_t trefferSize, std::size_t rechtsSize);
+  ConcLine line(std::string_view text, std::size_t from, std::size_t leftSize, std::size_t hitSize,
+                std::size_t rightSize);
 
  private:
   // Opens a new block when the current one has no room for `size` bytes and the current text's
@@ -70,7 +70,7 @@ class ConcLineArena {
   std::size_t used_ = 0;
   std::size_t nextBlockSize_ = std::size_t{64} << 10;
   std::string pfad_;  // of the current text
-  std::int64_t txtId_ = 0;
+  std::int64_t textId_ = 0;
   const char* recordInBlock_ = nullptr;  // the current text's record in the block, or null
   // The passage of the current text copied last: text[segmentFrom_, segmentTo_) lies at
   // segment_, which ends where the block's used part ends. Null when there is none.

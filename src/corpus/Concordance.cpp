@@ -187,13 +187,13 @@ void ConcordanceMemory::fail(std::uint64_t lines) const {
 }
 
 // Texts with their hits, on their way to the thread that writes the lines: the texts and their
-// pfads back to back in `bytes`, hits as byte offsets into their text. A batch keeps the capacity
-// of its buffers from one round to the next.
+// paths (pfad) back to back in `bytes`, hits as byte offsets into their text. A batch keeps the
+// capacity of its buffers from one round to the next.
 struct FoundTexts {
   struct Text {
-    std::size_t textBegin, textSize, pfadBegin, pfadSize;
+    std::size_t textBegin, textSize, pathBegin, pathSize;
     std::size_t hitsBegin, hitsEnd;  // in hits
-    std::int64_t txtId;
+    std::int64_t textId;
   };
   std::string bytes;
   std::vector<Text> texts;
@@ -234,8 +234,8 @@ struct ConcordanceCollector::Impl {
       lines.reserve(std::max(lines.size() + batch.hits.size(), 4 * lines.capacity()));
     for (const FoundTexts::Text& found : batch.texts) {
       const std::string_view text(batch.bytes.data() + found.textBegin, found.textSize);
-      arena.startText(std::string_view(batch.bytes.data() + found.pfadBegin, found.pfadSize),
-                      found.txtId);
+      arena.startText(std::string_view(batch.bytes.data() + found.pathBegin, found.pathSize),
+                      found.textId);
       for (std::size_t h = found.hitsBegin; h < found.hitsEnd; ++h) {
         const auto [s, e] = batch.hits[h];
         const auto [from, to] = linePassage(text, s, e, widthL, widthR);
@@ -266,7 +266,7 @@ ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64
 
 ConcordanceCollector::~ConcordanceCollector() = default;
 
-bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t txtId) {
+bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t textId) {
   FoundTexts& batch = impl_->filling;
   const std::size_t hitsBegin = batch.hits.size();
   try {
@@ -288,7 +288,7 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
   const std::size_t textBegin = batch.bytes.size();
   batch.bytes.append(text).append(pfad);
   batch.texts.push_back({textBegin, text.size(), textBegin + text.size(), pfad.size(), hitsBegin,
-                         batch.hits.size(), txtId});
+                         batch.hits.size(), textId});
   if (batch.bytes.size() >= Impl::kBatchBytes) {
     impl_->writer.hand(std::move(batch));
     batch = impl_->writer.take();

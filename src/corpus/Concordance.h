@@ -93,7 +93,7 @@ class ConcordanceCollector {
   // what PatternSearcher::find throws (ill-formed UTF-8, a search that runs into the match limit),
   // Error with ErrorKind::MemoryLimit when the lines so far would exceed the memory limit, and
   // with ErrorKind::Stopped on a stop.
-  bool add(std::string_view text, std::string_view pfad, std::int64_t txtId);
+  bool add(std::string_view text, std::string_view pfad, std::int64_t textId);
   // Every line, in the order of the texts and of the hits in each. Throws quillory::Error when a
   // line could not be written, or the writing was stopped. Called once.
   std::vector<ConcLine> finish();

@@ -334,10 +334,10 @@ void Korpus::storeText(const std::string& filename, const std::string& text) {
     file_del(filename);
     insertText(newId);
   }
-  const std::int64_t txtId = sqlite3_last_insert_rowid(database.handle());
+  const std::int64_t textId = sqlite3_last_insert_rowid(database.handle());
 
   Query insertToken(database.statement("INSERT INTO wortliste (wort, txt_id) VALUES (?, ?)"));
-  insertToken->bind(2, txtId);
+  insertToken->bind(2, textId);
   Tokeniser tokens(text);
   for (std::string_view token; tokens.next(token);) {
     insertToken->bindStatic(1, token);

@@ -75,12 +75,12 @@ void ReadSteps::batchRead(bool reporting) {
 
 void ReadSteps::stopIfAsked() const { throwIfStopRequested(progress_, kTheAnalysis); }
 
-void TokenRowBatch::add(const char* text, std::size_t length, std::int64_t txtId) {
+void TokenRowBatch::add(const char* text, std::size_t length, std::int64_t textId) {
   const std::size_t start = used();
   if (start + length > bytes.size()) bytes.resize(start + length);
   if (length > 0) std::memcpy(bytes.data() + start, text, length);
   ends[rows] = static_cast<std::uint32_t>(start + length);
-  texts[rows++] = txtId;
+  texts[rows++] = textId;
 }
 
 void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool reporting,

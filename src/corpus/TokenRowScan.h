@@ -74,7 +74,7 @@ struct TokenRowBatch {
   std::size_t used() const { return rows == 0 ? 0 : ends[rows - 1]; }
   bool full() const { return rows == kRows; }
   bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
-  void add(const char* text, std::size_t length, std::int64_t txtId);
+  void add(const char* text, std::size_t length, std::int64_t textId);
 };
 
 // Reads the rows (wort, txt_id) of `rows`, a statement of db, and hands them in batches, in order,

@@ -174,7 +174,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
     doubleClickCollocate("x");
     QVERIFY(warnings().isEmpty());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
-    ConcordanceRows& lines = *gui().concordanceTab().konkRows;
+    ConcordanceRows& lines = *gui().concordanceTab().concordanceRows;
     QCOMPARE(lines.rowCount(), 1);
     QVERIFY2(lines.rowText(0).contains("b a x b", Qt::CaseInsensitive),
              qPrintable(lines.rowText(0)));
@@ -220,14 +220,14 @@ class CollocatesTabTest : public QObject, AppFixture<> {
               gui().showTab(Tab::Collocates);
               doubleClickCollocate(form);
               QVERIFY(warnings().isEmpty());
-              QVERIFY2(concordance.konkRows->rowCount() == observed,
+              QVERIFY2(concordance.concordanceRows->rowCount() == observed,
                        qPrintable(QString("%1 of a, %2|%3%4%5: %6 lines, O %7")
                                       .arg(form)
                                       .arg(left)
                                       .arg(right)
                                       .arg(fold ? " folded" : "")
                                       .arg(stop.isEmpty() ? "" : " stop list")
-                                      .arg(concordance.konkRows->rowCount())
+                                      .arg(concordance.concordanceRows->rowCount())
                                       .arg(observed)));
             }
           }
@@ -235,13 +235,14 @@ class CollocatesTabTest : public QObject, AppFixture<> {
       }
     }
     // The last lines are those of b within 3|3 of a, folded.
-    const int shown = concordance.konkRows->rowCount();
+    const int shown = concordance.concordanceRows->rowCount();
     concordance.zeigKonkordanz();
-    QCOMPARE(concordance.konkRows->rowCount(), shown);
+    QCOMPARE(concordance.concordanceRows->rowCount(), shown);
     QVERIFY(concordance.konkGrossklein->isChecked());
     concordance.suchwort->setText("b");
     concordance.zeigKonkordanz();
-    QCOMPARE(concordance.konkRows->rowCount(), 5);  // whole tokens ignoring case: not in "x-b"
+    // whole tokens ignoring case: not in "x-b"
+    QCOMPARE(concordance.concordanceRows->rowCount(), 5);
     QCOMPARE(concordance.suchwort->text(), QString("b"));
   }
 

@@ -58,8 +58,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
  private:
   QStringList rows() {
     QStringList texts;
-    for (int row = 0; row < gui().concordanceTab().konkRows->rowCount(); ++row)
-      texts << gui().concordanceTab().konkRows->rowText(row);
+    for (int row = 0; row < gui().concordanceTab().concordanceRows->rowCount(); ++row)
+      texts << gui().concordanceTab().concordanceRows->rowText(row);
     return texts;
   }
 
@@ -102,7 +102,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   // Where the list draws the cells of a row, in its viewport.
   KwicPlacement placementOfRow(int row) {
     const ConcordanceTab& tab = gui().concordanceTab();
-    const QModelIndex index = tab.konkRows->index(row);
+    const QModelIndex index = tab.concordanceRows->index(row);
     const QFont font = tab.konkliste->font();
     const KwicLine line(tab.lineDrawing->cells(index), font, tab.lineDrawing->hitFont(font),
                         tab.lineDrawing->direction());
@@ -126,7 +126,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void doubleClickRow(int row) {
     QTreeView* list = gui().concordanceTab().konkliste;
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
-    const QRect box = list->visualRect(gui().concordanceTab().konkRows->index(row));
+    const QRect box = list->visualRect(gui().concordanceTab().concordanceRows->index(row));
     // QTest's double click brings no first click of its own: the press sets the focus row.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, box.center());
@@ -153,9 +153,11 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QVERIFY(gui().concordanceTab().markKonk->isChecked());
     QVERIFY(sortChoice("alphabetically")->isChecked());
     QCOMPARE(gui().concordanceTab().sortModusKonk, QString("alpha"));
-    QCOMPARE(
-        gui().concordanceTab().konkRows->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-        QString("Concordance"));
+    QCOMPARE(gui()
+                 .concordanceTab()
+                 .concordanceRows->headerData(0, Qt::Horizontal, Qt::DisplayRole)
+                 .toString(),
+             QString("Concordance"));
     QCOMPARE(gui().citationTab().zitat->toPlainText(), app_->catalogue.text("ZTInit"));
 
     // The widths as typed reach the settings file.
@@ -287,7 +289,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(tab.lineDirection->currentData().toString(), choice);
     search(term);
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
-    QCOMPARE(tab.konkRows->rowCount(), 2);
+    QCOMPARE(tab.concordanceRows->rowCount(), 2);
     QCOMPARE(tab.lineDrawing->direction(), mirrored ? Qt::RightToLeft : Qt::LeftToRight);
     const auto expectLines = [&](bool rightToLeft) {
       const KwicPlacement first = placementOfRow(0);
@@ -336,8 +338,10 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     const QStringList copied = {QString(7, ' ') + logical[0], logical[1]};  // padded, as shown
     QCOMPARE(rows(), copied);
     QItemSelectionModel* selection = gui().concordanceTab().konkliste->selectionModel();
-    selection->select(gui().concordanceTab().konkRows->index(0), QItemSelectionModel::Select);
-    selection->select(gui().concordanceTab().konkRows->index(1), QItemSelectionModel::Select);
+    selection->select(gui().concordanceTab().concordanceRows->index(0),
+                      QItemSelectionModel::Select);
+    selection->select(gui().concordanceTab().concordanceRows->index(1),
+                      QItemSelectionModel::Select);
     QCOMPARE(gui().concordanceTab().concordanceSelectionText(), copied.join('\n'));
     const QString csv = filePath("k.csv");
     dialogs_.saveFileNameAnswers.push_back(csv);
@@ -366,7 +370,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(std::string_view(gui().concordanceTab().lines()[0].links()).size(), size_t(100'000));
     QTreeView* list = gui().concordanceTab().konkliste;
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
-    const QRect row = list->visualRect(gui().concordanceTab().konkRows->index(0));
+    const QRect row = list->visualRect(gui().concordanceTab().concordanceRows->index(0));
     QVERIFY(inkInList(QRect(0, row.top(), list->viewport()->width(), row.height())) > 0);
     const KwicPlacement at = placementOfRow(0);
     QVERIFY(at.hit.width() > 0);
@@ -388,7 +392,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(rows(), QStringList({QString(10, ' ') + "X b c Z ab ", "b c Z ab  X cd  ef"}));
     QCOMPARE(std::string(gui().concordanceTab().lines()[1].links()), std::string("b c Z ab\t\t"));
     // The cells the list draws are not padded: the hits stand in one column by their drawing.
-    ConcordanceRows& shown = *gui().concordanceTab().konkRows;
+    ConcordanceRows& shown = *gui().concordanceTab().concordanceRows;
     QCOMPARE(shown.index(0).data(ConcordanceRows::BeforeRole).toString(), QString());
     QCOMPARE(shown.index(1).data(ConcordanceRows::BeforeRole).toString(), QString("b c Z ab  "));
     QCOMPARE(shown.index(1).data(ConcordanceRows::AfterRole).toString(), QString(" cd  ef"));
@@ -548,14 +552,14 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     store("/t/a", text);
     search("a");
     QCOMPARE(warnings(), QStringList({gui().text("ErrMemory")}));
-    QCOMPARE(gui().concordanceTab().konkRows->rowCount(), 0);
+    QCOMPARE(gui().concordanceTab().concordanceRows->rowCount(), 0);
     QVERIFY(!gui().busy());
 
     start(R"({"memoryLimitMiB": "64"})");
     gui().korpus_open(path);
     search("a");
     QVERIFY(warnings().isEmpty());
-    QCOMPARE(gui().concordanceTab().konkRows->rowCount(), 40000);
+    QCOMPARE(gui().concordanceTab().concordanceRows->rowCount(), 40000);
   }
 
   void theCorpusListRefreshEmptiesTheConcordance() {
@@ -570,7 +574,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
-    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(0));
+    gui().concordanceTab().konkliste->setCurrentIndex(
+        gui().concordanceTab().concordanceRows->index(0));
     gui().QueryDialog();
     gui().concordanceTab().qd->qAusdruck1->setText("ein");
     gui().concordanceTab().qd->qAusdruck2->setText("Haus");
@@ -752,7 +757,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("https://example.org/", "eine Seite im Netz");
     search("Seite");
-    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(0));
+    gui().concordanceTab().konkliste->setCurrentIndex(
+        gui().concordanceTab().concordanceRows->index(0));
     gui().zeigZitat();
     dialogs_.clear();
     gui().zitatDatei_oeffnen();
@@ -770,7 +776,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
-    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(0));
+    gui().concordanceTab().konkliste->setCurrentIndex(
+        gui().concordanceTab().concordanceRows->index(0));
     QMenu* menu = gui().KonkTabPopup(QPoint(10, 10));
     QCOMPARE(entries(menu), QStringList({"Copy", "Show more context"}));
     menu->actions().at(1)->trigger();
@@ -785,13 +792,13 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     menu->close();
   }
 
-  void aRechtsklickOnTheListKeepsFocusAndSelection() {
+  void aContextClickOnTheListKeepsFocusAndSelection() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus, ein Hof");
     search("H");
     QTreeView* list = gui().concordanceTab().konkliste;
-    list->setCurrentIndex(gui().concordanceTab().konkRows->index(1));
-    const QRect first = list->visualRect(gui().concordanceTab().konkRows->index(0));
+    list->setCurrentIndex(gui().concordanceTab().concordanceRows->index(1));
+    const QRect first = list->visualRect(gui().concordanceTab().concordanceRows->index(0));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, first.center());
     QCOMPARE(list->currentIndex().row(), 1);
     QCOMPARE(gui().concordanceTab().concordanceSelectionText(), rows().at(1));
@@ -803,7 +810,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     shown->close();
   }
 
-  void aRechtsklickOnTheCitationOpensItsMenuAndKeepsTheSelection() {
+  void aContextClickOnTheCitationOpensItsMenuAndKeepsTheSelection() {
     gui().nb->setCurrentIndex(3);
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
     QTextCursor cursor(gui().citationTab().zitat->document());
@@ -832,11 +839,14 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(rows(), QStringList({"ein HAUS,", "ein HEIM", "ein HOF,"}));
     QCOMPARE(gui().concordanceTab().concordanceSelectionText(), QString());
     QItemSelectionModel* selection = gui().concordanceTab().konkliste->selectionModel();
-    selection->select(gui().concordanceTab().konkRows->index(2), QItemSelectionModel::Select);
-    selection->select(gui().concordanceTab().konkRows->index(0), QItemSelectionModel::Select);
+    selection->select(gui().concordanceTab().concordanceRows->index(2),
+                      QItemSelectionModel::Select);
+    selection->select(gui().concordanceTab().concordanceRows->index(0),
+                      QItemSelectionModel::Select);
     QCOMPARE(gui().concordanceTab().concordanceSelectionText(), QString("ein HAUS,\nein HOF,"));
 
-    gui().concordanceTab().konkliste->setCurrentIndex(gui().concordanceTab().konkRows->index(2));
+    gui().concordanceTab().konkliste->setCurrentIndex(
+        gui().concordanceTab().concordanceRows->index(2));
     gui().zeigZitat();
     QCOMPARE(gui().citationTab().citationSelectionText(), QString());
     QTextCursor cursor = gui().citationTab().zitat->document()->find("Hof");

@@ -494,7 +494,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     QTest::mouseClick(&caseBox(), Qt::LeftButton);
     gui().zeigWortfrequenz();
-    const QString korpDir = QString::fromStdString(app_->settings.get("KorpDir"));
+    const QString corpusFolder = QString::fromStdString(app_->settings.get("KorpDir"));
     const QString target = filePath("liste.csv");
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -509,14 +509,14 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(dialogs_.asked.size(), size_t(1));
     QCOMPARE(dialogs_.asked.front().kind, QString("saveFileName"));
     QCOMPARE(dialogs_.asked.front().title, QString());
-    QCOMPARE(dialogs_.asked.front().folder, korpDir);
+    QCOMPARE(dialogs_.asked.front().folder, corpusFolder);
     QCOMPARE(dialogs_.asked.front().filter, QString());
     QCOMPARE(dialogs_.shown.size(), size_t(1));
     QCOMPARE(dialogs_.shown.front().kind, QString("information"));
     QCOMPARE(dialogs_.shown.front().title, QString("Export"));
     QCOMPARE(dialogs_.shown.front().text,
              QString("Frequency list has been exported. \n(TAB separated, UTF-8)"));
-    QCOMPARE(QString::fromStdString(app_->settings.get("KorpDir")), korpDir);
+    QCOMPARE(QString::fromStdString(app_->settings.get("KorpDir")), corpusFolder);
   }
 
   // The tab owns its list: the export writes the rows shown, whatever the store did since, until

@@ -435,9 +435,9 @@ class LongOperationTest : public QObject, AppFixture<> {
     ConcordanceTab& tab = gui().concordanceTab();
     tab.suchwort->setText("Haus");
     runToEnd([this] { gui().zeigKonkordanz(); });
-    QCOMPARE(tab.konkRows->rowCount(), 2);
+    QCOMPARE(tab.concordanceRows->rowCount(), 2);
     if (listEmptiedBefore) gui().zeigDateiliste();
-    const int rowsBefore = tab.konkRows->rowCount();
+    const int rowsBefore = tab.concordanceRows->rowCount();
     {
       FirstStepHold hold(gui().worker());
       if (typed) {
@@ -454,7 +454,7 @@ class LongOperationTest : public QObject, AppFixture<> {
       gui().worker().setStepHook({});
     }
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
-    QCOMPARE(tab.konkRows->rowCount(), rowsBefore);
+    QCOMPARE(tab.concordanceRows->rowCount(), rowsBefore);
     QCOMPARE(tab.suchwort->text(), QString("Haus"));
   }
 
@@ -466,7 +466,7 @@ class LongOperationTest : public QObject, AppFixture<> {
     ConcordanceTab& tab = gui().concordanceTab();
     tab.suchwort->setText("Hof");
     runToEnd([this] { gui().zeigKonkordanz(); });
-    QCOMPARE(tab.konkRows->rowCount(), 1);
+    QCOMPARE(tab.concordanceRows->rowCount(), 1);
     {
       FirstStepHold hold(gui().worker());
       tab.suchwort->setText("Haus");
@@ -481,7 +481,7 @@ class LongOperationTest : public QObject, AppFixture<> {
       gui().worker().setStepHook({});
     }
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
-    QCOMPARE(tab.konkRows->rowCount(), 1);
+    QCOMPARE(tab.concordanceRows->rowCount(), 1);
     QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{1});
   }
 

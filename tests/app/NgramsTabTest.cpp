@@ -163,7 +163,7 @@ class NgramsTabTest : public QObject, AppFixture<> {
     doubleClickRow(*tab().list, row);
     QVERIFY(warnings().isEmpty());
     QCOMPARE(gui().currentTab(), Tab::Concordance);
-    QCOMPARE(gui().concordanceTab().konkRows->rowCount(), lines);
+    QCOMPARE(gui().concordanceTab().concordanceRows->rowCount(), lines);
     QCOMPARE(gui().concordanceTab().konkGrossklein->isChecked(), fold);
   }
 

@@ -12,7 +12,7 @@ namespace {
 
 struct Expected {
   std::string links, treffer, rechts, pfad;
-  std::int64_t txtId;
+  std::int64_t textId;
 };
 
 void expectLine(const ConcLine& line, const Expected& expected, std::size_t i) {
@@ -21,7 +21,7 @@ void expectLine(const ConcLine& line, const Expected& expected, std::size_t i) {
   EXPECT_EQ(line.rechts(), expected.rechts) << "line " << i;
   EXPECT_EQ(line.text(), expected.links + expected.treffer + expected.rechts) << "line " << i;
   EXPECT_EQ(line.pfad(), expected.pfad) << "line " << i;
-  EXPECT_EQ(line.txt_id(), expected.txtId) << "line " << i;
+  EXPECT_EQ(line.txt_id(), expected.textId) << "line " << i;
 }
 
 TEST(ConcLineTest, LineOfItsOwnAndEmptyLine) {
