@@ -406,23 +406,23 @@ void sortConcordance(std::vector<ConcLine>& lines, ConcordanceOrder order, TextC
   std::vector<std::size_t> firstOfRank(ranks + 1, 0);
   for (const std::uint32_t k : keyOfLine) ++firstOfRank[rank[k] + 1];
   std::partial_sum(firstOfRank.begin(), firstOfRank.end(), firstOfRank.begin());
-  std::vector<std::uint32_t> order(lines.size());
+  std::vector<std::uint32_t> sorted(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
-    order[firstOfRank[rank[keyOfLine[i]]]++] = static_cast<std::uint32_t>(i);
-  // Position k receives the line at order[k]: follow each cycle of that permutation, moving the
+    sorted[firstOfRank[rank[keyOfLine[i]]]++] = static_cast<std::uint32_t>(i);
+  // Position k receives the line at sorted[k]: follow each cycle of that permutation, moving the
   // lines in place (a second vector of them would cost as much fresh memory as the first).
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (order[i] == i) continue;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (sorted[i] == i) continue;
     ConcLine held = std::move(lines[i]);
     std::size_t k = i;
-    while (order[k] != i) {
-      const std::size_t from = order[k];
+    while (sorted[k] != i) {
+      const std::size_t from = sorted[k];
       lines[k] = std::move(lines[from]);
-      order[k] = static_cast<std::uint32_t>(k);
+      sorted[k] = static_cast<std::uint32_t>(k);
       k = from;
     }
     lines[k] = std::move(held);
-    order[k] = static_cast<std::uint32_t>(k);
+    sorted[k] = static_cast<std::uint32_t>(k);
   }
 }
 
