@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "TimedCase.h"
-#include "corpus/Citation.h"
-#include "corpus/Collocates.h"
-#include "corpus/Concordance.h"
-#include "corpus/ConcordanceOptions.h"
 #include "corpus/Korpus.h"
-#include "corpus/Locale.h"
-#include "corpus/Ngrams.h"
-#include "corpus/SearchPattern.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/Collocates.h"
+#include "corpus/analysis/Ngrams.h"
+#include "corpus/analysis/TokenIndex.h"
+#include "corpus/search/Citation.h"
+#include "corpus/search/Concordance.h"
+#include "corpus/search/ConcordanceOptions.h"
+#include "corpus/search/SearchPattern.h"
+#include "corpus/store/Locale.h"
 
 namespace {
 

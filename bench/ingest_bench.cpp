@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "corpus/Korpus.h"
-#include "corpus/Normaliser.h"
-#include "corpus/Tokeniser.h"
+#include "corpus/store/Normaliser.h"
+#include "corpus/store/Tokeniser.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "TimedCase.h"
-#include "corpus/ConcordanceOptions.h"
-#include "corpus/Dispersion.h"
-#include "corpus/DispersionPlot.h"
-#include "corpus/Keywords.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/Dispersion.h"
+#include "corpus/analysis/DispersionPlot.h"
+#include "corpus/analysis/Keywords.h"
+#include "corpus/search/ConcordanceOptions.h"
 
 #ifdef QUILLORY_BENCH_PAINT
 #include <QGuiApplication>

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "corpus/Normaliser.h"
-#include "corpus/Tokeniser.h"
+#include "corpus/store/Normaliser.h"
+#include "corpus/store/Tokeniser.h"
 
 namespace {
 

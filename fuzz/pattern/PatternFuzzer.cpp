@@ -20,8 +20,8 @@
 
 #include "base/Error.h"
 #include "base/Utf8.h"
-#include "corpus/PatternTranslation.h"
-#include "corpus/SearchPattern.h"
+#include "corpus/search/PatternTranslation.h"
+#include "corpus/search/SearchPattern.h"
 
 namespace {
 

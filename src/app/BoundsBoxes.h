@@ -2,7 +2,7 @@
 // the dispersion plot show them: at most one of them is ticked.
 #pragma once
 
-#include "corpus/HitBounds.h"
+#include "corpus/search/HitBounds.h"
 
 class QCheckBox;
 

@@ -5,8 +5,8 @@
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
 #include "app/Worker.h"
-#include "corpus/IntegrityCheck.h"
 #include "corpus/Korpus.h"
+#include "corpus/store/IntegrityCheck.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -16,8 +16,8 @@
 #include "app/ClickHooks.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
-#include "corpus/Citation.h"
 #include "corpus/Korpus.h"
+#include "corpus/search/Citation.h"
 
 namespace quillory {
 namespace {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "corpus/ConcLine.h"
+#include "corpus/search/ConcLine.h"
 
 class QMenu;
 class QPoint;

@@ -25,10 +25,10 @@
 #include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
-#include "corpus/Collation.h"
-#include "corpus/ExportText.h"
-#include "corpus/Locale.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/TokenIndex.h"
+#include "corpus/export/ExportText.h"
+#include "corpus/store/Collation.h"
+#include "corpus/store/Locale.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

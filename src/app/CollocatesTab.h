@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "corpus/Collocates.h"
+#include "corpus/analysis/Collocates.h"
 
 class QCheckBox;
 class QComboBox;

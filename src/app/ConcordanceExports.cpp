@@ -6,8 +6,8 @@
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "base/AtomicFile.h"
-#include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
+#include "corpus/export/ExportText.h"
 
 namespace quillory {
 namespace {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "corpus/Collocates.h"
-#include "corpus/ConcLine.h"
-#include "corpus/HitBounds.h"
+#include "corpus/analysis/Collocates.h"
+#include "corpus/search/ConcLine.h"
+#include "corpus/search/HitBounds.h"
 
 class QCheckBox;
 class QComboBox;

@@ -18,8 +18,8 @@
 #include "app/NumberText.h"
 #include "app/Worker.h"
 #include "base/Error.h"
-#include "corpus/AddSources.h"
 #include "corpus/Korpus.h"
+#include "corpus/intake/AddSources.h"
 #include "textimport/FolderSources.h"
 #include "widgets/StatusBar.h"
 

@@ -30,8 +30,8 @@
 #include "app/ListViewHooks.h"
 #include "app/OptionsPanel.h"
 #include "base/WholeNumber.h"
-#include "corpus/FreqList.h"
 #include "corpus/Korpus.h"
+#include "corpus/store/FreqList.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

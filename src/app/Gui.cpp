@@ -37,10 +37,10 @@
 #include "app/TextDialog.h"
 #include "app/Worker.h"
 #include "base/Error.h"
-#include "corpus/ConcordanceQueries.h"
-#include "corpus/Database.h"
 #include "corpus/Korpus.h"
-#include "corpus/WordCounts.h"
+#include "corpus/search/ConcordanceQueries.h"
+#include "corpus/store/Database.h"
+#include "corpus/store/WordCounts.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 

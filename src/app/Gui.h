@@ -29,7 +29,7 @@
 #include "app/ProgramFiles.h"
 #include "app/Settings.h"
 #include "app/Tab.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/TokenIndex.h"
 #include "textimport/FolderSources.h"
 
 class QAction;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/EscapedPath.h"
-#include "corpus/Collation.h"
-#include "corpus/Locale.h"
+#include "corpus/store/Collation.h"
+#include "corpus/store/Locale.h"
 
 namespace quillory {
 namespace {

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "corpus/Dispersion.h"
-#include "corpus/Keywords.h"
+#include "corpus/analysis/Dispersion.h"
+#include "corpus/analysis/Keywords.h"
 
 namespace quillory {
 

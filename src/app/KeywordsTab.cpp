@@ -26,10 +26,10 @@
 #include "app/ResultListTabs.h"
 #include "app/Worker.h"
 #include "base/Error.h"
-#include "corpus/Dispersion.h"
-#include "corpus/Keywords.h"
 #include "corpus/Korpus.h"
-#include "corpus/LegacyCorpus.h"
+#include "corpus/analysis/Dispersion.h"
+#include "corpus/analysis/Keywords.h"
+#include "corpus/intake/LegacyCorpus.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

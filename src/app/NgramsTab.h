@@ -11,8 +11,8 @@
 #include <QString>
 #include <vector>
 
-#include "corpus/HitBounds.h"
-#include "corpus/Ngrams.h"
+#include "corpus/analysis/Ngrams.h"
+#include "corpus/search/HitBounds.h"
 
 class QCheckBox;
 class QComboBox;

@@ -16,8 +16,8 @@
 #include "app/Gui.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
-#include "corpus/DispersionPlot.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/DispersionPlot.h"
 #include "widgets/DispersionPlotPainter.h"
 #include "widgets/StatusBar.h"
 

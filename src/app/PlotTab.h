@@ -10,7 +10,7 @@
 #include <QString>
 #include <cstddef>
 
-#include "corpus/DispersionPlot.h"
+#include "corpus/analysis/DispersionPlot.h"
 
 class QCheckBox;
 class QLineEdit;

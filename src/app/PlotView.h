@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "corpus/DispersionPlot.h"
+#include "corpus/analysis/DispersionPlot.h"
 
 namespace quillory {
 

@@ -11,7 +11,7 @@
 
 #include "app/Catalogue.h"
 #include "app/NumberStepBox.h"
-#include "corpus/ConcordanceQueries.h"
+#include "corpus/search/ConcordanceQueries.h"
 
 namespace quillory {
 

@@ -20,7 +20,7 @@ class Catalogue;
 class NumberStepBox;
 
 // The expression of two terms: each made a wildcard term and both joined by the distance pattern
-// of min and max (corpus/ConcordanceQueries.h).
+// of min and max (corpus/search/ConcordanceQueries.h).
 QString queryExpression(const QString& term1, const QString& term2, const QString& min,
                         const QString& max);
 

@@ -14,7 +14,7 @@
 #include "app/SelectOnFocus.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/TokenIndex.h"
 
 namespace quillory {
 

@@ -14,7 +14,7 @@
 #include "app/WindowPlacement.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
-#include "corpus/WebImport.h"
+#include "corpus/intake/WebImport.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

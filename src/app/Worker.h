@@ -19,7 +19,7 @@
 #include <functional>
 #include <thread>
 
-#include "corpus/Progress.h"
+#include "corpus/store/Progress.h"
 
 namespace quillory {
 

@@ -15,11 +15,11 @@
 #include "cli/Commands.h"
 #include "cli/ConcordanceOutput.h"
 #include "cli/TerminalProgress.h"
-#include "corpus/Citation.h"
-#include "corpus/ConcordanceOptions.h"
-#include "corpus/Dispersion.h"
-#include "corpus/ExportText.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/Dispersion.h"
+#include "corpus/export/ExportText.h"
+#include "corpus/search/Citation.h"
+#include "corpus/search/ConcordanceOptions.h"
 
 namespace quillory::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
-#include "corpus/IntegrityCheck.h"
+#include "corpus/store/IntegrityCheck.h"
 
 namespace quillory::cli {
 namespace {

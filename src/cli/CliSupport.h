@@ -11,8 +11,8 @@
 
 #include "base/EscapedPath.h"  // escapedPath, the form of stored paths in text output
 #include "cli/Arguments.h"
-#include "corpus/HitBounds.h"
 #include "corpus/Korpus.h"
+#include "corpus/search/HitBounds.h"
 
 namespace quillory::cli {
 

@@ -12,13 +12,13 @@
 #include "cli/Commands.h"
 #include "cli/ConcordanceOutput.h"
 #include "cli/TerminalProgress.h"
-#include "corpus/Collocates.h"
-#include "corpus/ConcordanceOptions.h"
-#include "corpus/ExportText.h"
-#include "corpus/Locale.h"
-#include "corpus/LowerCase.h"
-#include "corpus/Ngrams.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/Collocates.h"
+#include "corpus/analysis/Ngrams.h"
+#include "corpus/analysis/TokenIndex.h"
+#include "corpus/export/ExportText.h"
+#include "corpus/search/ConcordanceOptions.h"
+#include "corpus/store/Locale.h"
+#include "corpus/store/LowerCase.h"
 
 namespace quillory::cli {
 namespace {

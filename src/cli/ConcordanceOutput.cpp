@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/WholeNumber.h"
-#include "corpus/ExportText.h"
+#include "corpus/export/ExportText.h"
 
 namespace quillory::cli {
 

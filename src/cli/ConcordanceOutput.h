@@ -10,7 +10,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CliSupport.h"
-#include "corpus/ConcLine.h"
+#include "corpus/search/ConcLine.h"
 
 namespace quillory::cli {
 

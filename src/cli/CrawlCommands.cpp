@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Korpus.h"
-#include "corpus/WebImport.h"
+#include "corpus/intake/WebImport.h"
 
 namespace quillory::cli {
 namespace {

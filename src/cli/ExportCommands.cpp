@@ -13,7 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
 #include "corpus/Korpus.h"
-#include "corpus/VerticalText.h"
+#include "corpus/export/VerticalText.h"
 
 namespace quillory::cli {
 namespace {

@@ -12,9 +12,9 @@
 #include "cli/Commands.h"
 #include "cli/PlotPicture.h"
 #include "cli/TerminalProgress.h"
-#include "corpus/DispersionPlot.h"
-#include "corpus/Keywords.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/DispersionPlot.h"
+#include "corpus/analysis/Keywords.h"
 
 namespace quillory::cli {
 namespace {

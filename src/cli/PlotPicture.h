@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/DispersionPlot.h"
+#include "corpus/analysis/DispersionPlot.h"
 
 namespace quillory::cli {
 

@@ -12,10 +12,10 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
-#include "corpus/AddSources.h"
 #include "corpus/Korpus.h"
-#include "corpus/Normaliser.h"
-#include "corpus/Tokeniser.h"
+#include "corpus/intake/AddSources.h"
+#include "corpus/store/Normaliser.h"
+#include "corpus/store/Tokeniser.h"
 #include "textimport/ConvertText.h"
 #include "textimport/FolderSources.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "corpus/Progress.h"
+#include "corpus/store/Progress.h"
 
 namespace quillory::cli {
 

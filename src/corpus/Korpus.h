@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "corpus/ConcLine.h"
-#include "corpus/FileAccess.h"
-#include "corpus/FreqList.h"
-#include "corpus/Progress.h"
+#include "corpus/search/ConcLine.h"
+#include "corpus/store/FileAccess.h"
+#include "corpus/store/FreqList.h"
+#include "corpus/store/Progress.h"
 
 namespace quillory {
 

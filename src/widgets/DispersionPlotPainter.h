@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "corpus/PlotLayout.h"
+#include "corpus/analysis/PlotLayout.h"
 
 class QPainter;
 

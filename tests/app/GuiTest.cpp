@@ -40,8 +40,8 @@
 #include "app/Startup.h"
 #include "app/TextDialog.h"
 #include "base/Error.h"
-#include "corpus/Database.h"
 #include "corpus/Korpus.h"
+#include "corpus/store/Database.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 

@@ -16,7 +16,7 @@
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
 #include "corpus/Korpus.h"
-#include "corpus/PlotLayout.h"
+#include "corpus/analysis/PlotLayout.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -4,8 +4,8 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/Citation.h"
 #include "corpus/Korpus.h"
+#include "corpus/search/Citation.h"
 
 namespace quillory {
 namespace {

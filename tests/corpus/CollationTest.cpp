@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "CorpusTestSupport.h"
-#include "corpus/Collation.h"
 #include "corpus/Korpus.h"
-#include "corpus/Locale.h"
+#include "corpus/store/Collation.h"
+#include "corpus/store/Locale.h"
 
 namespace quillory {
 namespace {

@@ -10,12 +10,12 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/Citation.h"
-#include "corpus/CollocateLines.h"
-#include "corpus/Collocates.h"
 #include "corpus/Korpus.h"
-#include "corpus/LowerCase.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/CollocateLines.h"
+#include "corpus/analysis/Collocates.h"
+#include "corpus/analysis/TokenIndex.h"
+#include "corpus/search/Citation.h"
+#include "corpus/store/LowerCase.h"
 
 namespace quillory {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/Collocates.h"
 #include "corpus/Korpus.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/Collocates.h"
+#include "corpus/analysis/TokenIndex.h"
 
 namespace quillory {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/ConcLine.h"
+#include "corpus/search/ConcLine.h"
 
 namespace quillory {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CorpusTestSupport.h"
-#include "corpus/ConcordanceQueries.h"
 #include "corpus/Korpus.h"
+#include "corpus/search/ConcordanceQueries.h"
 
 namespace quillory {
 namespace {

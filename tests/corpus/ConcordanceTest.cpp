@@ -8,9 +8,9 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/Concordance.h"
 #include "corpus/Korpus.h"
-#include "corpus/SearchPattern.h"
+#include "corpus/search/Concordance.h"
+#include "corpus/search/SearchPattern.h"
 
 namespace quillory {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/WholeNumber.h"
-#include "corpus/ConcordanceOptions.h"
-#include "corpus/FreqList.h"
-#include "corpus/Progress.h"
+#include "corpus/search/ConcordanceOptions.h"
+#include "corpus/store/FreqList.h"
+#include "corpus/store/Progress.h"
 
 namespace quillory::test {
 

@@ -7,7 +7,7 @@
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
-#include "corpus/WebImport.h"
+#include "corpus/intake/WebImport.h"
 
 namespace quillory {
 namespace {

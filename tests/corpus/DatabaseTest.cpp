@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CorpusTestSupport.h"
-#include "corpus/Database.h"
+#include "corpus/store/Database.h"
 
 namespace quillory {
 namespace {

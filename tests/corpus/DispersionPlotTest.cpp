@@ -7,10 +7,10 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/DispersionPlot.h"
 #include "corpus/Korpus.h"
-#include "corpus/PlotLayout.h"
-#include "corpus/SearchPattern.h"
+#include "corpus/analysis/DispersionPlot.h"
+#include "corpus/analysis/PlotLayout.h"
+#include "corpus/search/SearchPattern.h"
 
 namespace quillory {
 namespace {

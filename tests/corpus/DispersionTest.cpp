@@ -8,8 +8,8 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/Dispersion.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/Dispersion.h"
 
 namespace quillory {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/WholeNumber.h"
-#include "corpus/ExportText.h"
+#include "corpus/export/ExportText.h"
 
 namespace quillory {
 namespace {

@@ -9,8 +9,8 @@
 #include "base/Error.h"
 #include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
-#include "corpus/LowerCase.h"
-#include "corpus/WordCounts.h"
+#include "corpus/store/LowerCase.h"
+#include "corpus/store/WordCounts.h"
 
 namespace quillory {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/IntegrityCheck.h"
 #include "corpus/Korpus.h"
+#include "corpus/store/IntegrityCheck.h"
 
 namespace quillory {
 namespace {

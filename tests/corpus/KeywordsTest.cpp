@@ -16,8 +16,8 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/Keywords.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/Keywords.h"
 
 namespace quillory {
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "CorpusTestSupport.h"
-#include "corpus/Collocates.h"
-#include "corpus/ConcordanceQueries.h"
-#include "corpus/DispersionPlot.h"
-#include "corpus/Keywords.h"
 #include "corpus/Korpus.h"
-#include "corpus/LowerCase.h"
-#include "corpus/Ngrams.h"
-#include "corpus/Tokeniser.h"
+#include "corpus/analysis/Collocates.h"
+#include "corpus/analysis/DispersionPlot.h"
+#include "corpus/analysis/Keywords.h"
+#include "corpus/analysis/Ngrams.h"
+#include "corpus/search/ConcordanceQueries.h"
+#include "corpus/store/LowerCase.h"
+#include "corpus/store/Tokeniser.h"
 
 namespace quillory {
 namespace {

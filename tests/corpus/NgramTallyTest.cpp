@@ -10,7 +10,7 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
-#include "corpus/NgramTally.h"
+#include "corpus/analysis/NgramTally.h"
 
 namespace quillory {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
-#include "corpus/MemoryLimit.h"
-#include "corpus/Ngrams.h"
-#include "corpus/TokenIndex.h"
+#include "corpus/analysis/Ngrams.h"
+#include "corpus/analysis/TokenIndex.h"
 
 namespace quillory {
 namespace {

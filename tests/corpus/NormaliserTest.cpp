@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/Normaliser.h"
+#include "corpus/store/Normaliser.h"
 
 namespace quillory {
 namespace {

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "base/Error.h"
-#include "corpus/PatternTranslation.h"
-#include "corpus/SearchPattern.h"
+#include "corpus/search/PatternTranslation.h"
+#include "corpus/search/SearchPattern.h"
 
 namespace quillory {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "base/Error.h"
-#include "corpus/LegacyCorpus.h"
-#include "corpus/Pickle.h"
+#include "corpus/intake/LegacyCorpus.h"
+#include "corpus/intake/Pickle.h"
 
 namespace quillory {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "CorpusTestSupport.h"
 #include "corpus/Korpus.h"
-#include "corpus/SqlFunctions.h"
+#include "corpus/search/SqlFunctions.h"
 
 namespace quillory {
 namespace {

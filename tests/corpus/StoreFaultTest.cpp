@@ -11,8 +11,8 @@
 #include "CorpusTestSupport.h"
 #include "FaultVfs.h"
 #include "base/Error.h"
-#include "corpus/AddSources.h"
 #include "corpus/Korpus.h"
+#include "corpus/intake/AddSources.h"
 
 namespace quillory {
 namespace {

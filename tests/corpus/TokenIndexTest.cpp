@@ -10,8 +10,8 @@
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
-#include "corpus/TokenIndex.h"
-#include "corpus/Tokeniser.h"
+#include "corpus/analysis/TokenIndex.h"
+#include "corpus/store/Tokeniser.h"
 
 namespace quillory {
 namespace {

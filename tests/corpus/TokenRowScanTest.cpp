@@ -11,7 +11,7 @@
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
-#include "corpus/TokenRowScan.h"
+#include "corpus/store/TokenRowScan.h"
 
 namespace quillory {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "corpus/Normaliser.h"
-#include "corpus/Tokeniser.h"
+#include "corpus/store/Normaliser.h"
+#include "corpus/store/Tokeniser.h"
 
 namespace quillory {
 namespace {

@@ -12,7 +12,7 @@
 #include "base/Error.h"
 #include "base/Utf8.h"
 #include "corpus/Korpus.h"
-#include "corpus/VerticalText.h"
+#include "corpus/export/VerticalText.h"
 
 namespace quillory {
 namespace {

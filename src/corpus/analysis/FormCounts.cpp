@@ -1,0 +1,209 @@
+#include "corpus/analysis/FormCounts.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "base/BatchPipeline.h"
+#include "base/Error.h"
+#include "corpus/Korpus.h"
+#include "corpus/analysis/FormTable.h"
+#include "corpus/intake/LegacyCorpus.h"
+#include "corpus/store/CorpusSchema.h"
+#include "corpus/store/Database.h"
+#include "corpus/store/LowerCase.h"
+#include "corpus/store/TokenRowScan.h"
+#include "corpus/store/WordCounts.h"
+
+namespace quillory {
+namespace {
+
+// Rows read between two steps of the progress (and two looks at its stop button).
+constexpr std::int64_t kRowsPerStep = 1 << 16;
+
+// Forms copied out of SQLite's rows: their bytes back to back, and where each one ends.
+struct FormBatch {
+  static constexpr std::size_t kForms = 4096;
+  static constexpr std::size_t kBytes = 64 * 1024;
+
+  std::vector<char> bytes = std::vector<char>(kBytes);
+  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kForms);
+  std::size_t forms = 0;
+
+  std::size_t used() const { return forms == 0 ? 0 : ends[forms - 1]; }
+  bool full() const { return forms == kForms; }
+  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
+  void add(const char* text, std::size_t length) {
+    const std::size_t start = used();
+    if (start + length > bytes.size()) bytes.resize(start + length);
+    std::memcpy(bytes.data() + start, text, length);
+    ends[forms++] = static_cast<std::uint32_t>(start + length);
+  }
+};
+
+constexpr std::size_t kInFlight = 4;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// Why path is no corpus of this version, as a complete sentence.
+[[noreturn]] void refuse(const std::string& path, const std::string& reason) {
+  bool legacy = false;
+  try {
+    LegacyCorpus::fromFile(path);
+    legacy = true;
+  } catch (const Error&) {
+  }
+  if (legacy) {
+    throw Error(ErrorKind::NotACorpus,
+                "The file \"" + path +
+                    "\" is a corpus file of version 2.x, which cannot be compared directly; merge "
+                    "it into a corpus of this version first.");
+  }
+  throw Error(ErrorKind::NotACorpus,
+              "The file \"" + path + "\" is not a corpus file of this program (" + reason + ").");
+}
+
+// What path is, when it is something a corpus file cannot be ("a folder"); empty for a regular
+// file and for a path that does not exist or cannot be looked at.
+std::string kindOfNonFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(path, error).type()) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a named pipe";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "a device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return {};
+  }
+}
+
+// Throws Error saying what path is when it is not a regular file (through symbolic links).
+void refuseAnythingButAFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) return;
+  const std::string kind = kindOfNonFile(path);
+  if (!kind.empty())
+    throw Error(ErrorKind::NotACorpus,
+                "The corpus file \"" + path + "\" is " + kind + ", not a corpus file.");
+  if (!std::filesystem::exists(path, error))
+    throw Error("The corpus file \"" + path + "\" does not exist.");
+  throw Error("The corpus file \"" + path + "\" cannot be read: " + error.message() + ".");
+}
+
+}  // namespace
+
+FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
+  FormCounts result;
+  WordCounts& counts = korpus.wordCounts();
+  counts.forEach(formCase == FormCase::kFolded, [&result](std::string_view form, std::int64_t n) {
+    result.forms.emplace(std::string(form), n);
+    result.tokens += n;
+  });
+  return result;
+}
+
+FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress) {
+  refuseAnythingButAFile(path);
+  std::unique_ptr<Database> connection;
+  try {
+    connection = std::make_unique<Database>(path, FileAccess::kReadOnly);
+  } catch (const DatabaseError& error) {
+    throw Error("The corpus file \"" + path + "\" could not be opened: " + error.sqliteMessage() +
+                ".");
+  }
+  sqlite3* handle = connection->handle();
+  try {
+    checkCorpusSchema(handle, path);
+  } catch (const DatabaseError&) {
+    refuse(path, sqlite3_errmsg(handle));
+  }
+  // The highest row id stands in for the number of token rows: found at once, and exact unless
+  // texts were removed.
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(handle, "SELECT max(id) FROM wortliste", -1, &raw, nullptr) != SQLITE_OK)
+    refuse(path, sqlite3_errmsg(handle));
+  RawStatement highest(raw);
+  if (sqlite3_step(raw) != SQLITE_ROW) refuse(path, sqlite3_errmsg(handle));
+  if (progress) progress->setMaximum(sqlite3_column_int64(raw, 0) / kRowsPerStep);
+  highest.reset();
+  if (sqlite3_prepare_v2(handle, "SELECT wort, txt_id FROM wortliste", -1, &raw, nullptr) !=
+      SQLITE_OK)
+    refuse(path, sqlite3_errmsg(handle));
+  const RawStatement rows(raw);
+  TokenRowRules rules(handle);
+
+  // Read on the calling thread, counted on a second one, batch by batch.
+  FormTable table;
+  std::vector<std::int64_t> counted;  // by the table's ids
+  int rc = SQLITE_ROW;
+  {
+    BatchPipeline<FormBatch> counter(kInFlight, [&](const FormBatch& full) {
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < full.forms; ++i) {
+        const std::uint32_t id =
+            table.idOf(std::string_view(full.bytes.data() + start, full.ends[i] - start));
+        start = full.ends[i];
+        if (id == counted.size())
+          counted.push_back(1);
+        else
+          ++counted[id];
+      }
+    });
+    const auto takeEmpty = [&counter] {
+      FormBatch empty = counter.take();
+      empty.forms = 0;
+      return empty;
+    };
+    FormBatch batch = takeEmpty();
+    std::int64_t rowsRead = 0;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
+      rules.check(std::string_view(text ? text : "", length), sqlite3_column_int64(raw, 1));
+      if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
+        counter.hand(std::move(batch));
+        batch = takeEmpty();
+      }
+      batch.add(text ? text : "", length);
+      if (++rowsRead % kRowsPerStep == 0) {
+        throwIfStopRequested(progress, "The computation");
+        if (progress) progress->step();
+      }
+    }
+    if (rc == SQLITE_DONE) {
+      counter.hand(std::move(batch));
+      counter.finish();
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    throw Error("The corpus file \"" + path + "\" could not be read: " + sqlite3_errmsg(handle) +
+                ".");
+  }
+  if (progress) progress->reset();
+  FormCounts result;
+  std::string lowered;
+  for (std::uint32_t id = 0; id < table.size(); ++id) {
+    result.tokens += counted[id];
+    if (formCase == FormCase::kFolded) {
+      lowerCase(table.form(id), lowered);
+      result.forms[lowered] += counted[id];
+    } else {
+      result.forms.emplace(std::string(table.form(id)), counted[id]);
+    }
+  }
+  return result;
+}
+
+}  // namespace quillory

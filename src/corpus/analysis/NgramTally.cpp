@@ -1,0 +1,294 @@
+#include "corpus/analysis/NgramTally.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <future>
+
+#include "base/Error.h"
+#include "base/MemoryLimit.h"
+
+namespace quillory {
+namespace {
+
+// No key: chained keys stay below it, because their prefix id is below kDeadNgram, and
+// three-token keys take 63 bits.
+constexpr std::uint64_t kNoKey = UINT64_MAX;
+
+std::uint64_t hashOf(std::uint64_t key) {
+  const std::uint64_t hash = key * 0x9E3779B97F4A7C15ULL;
+  return hash ^ (hash >> 29);
+}
+
+// The key of the n-gram at position p of the text that ends at end, or kNoKey.
+std::uint64_t keyAt(const NgramKeys& keys, const std::uint32_t* ids, std::size_t p,
+                    std::size_t end) {
+  const std::size_t last = p + static_cast<std::size_t>(keys.size) - 1;
+  if (last >= end) return kNoKey;
+  const std::uint32_t* sequence = keys.sequence;
+  if (keys.threeTokens) {
+    const std::uint32_t a = sequence[p], b = sequence[p + 1], c = sequence[p + 2];
+    if (!keys.tokenSurvives[a] || !keys.tokenSurvives[b] || !keys.tokenSurvives[c]) return kNoKey;
+    return (std::uint64_t{a} << (2 * kBitsPerTripleToken)) |
+           (std::uint64_t{b} << kBitsPerTripleToken) | c;
+  }
+  const std::uint32_t prefix = ids[p];
+  if (prefix == kDeadNgram || !keys.tokenSurvives[sequence[last]]) return kNoKey;
+  return (std::uint64_t{prefix} << 32) | sequence[last];
+}
+
+// A position with an n-gram: its key and, once its partition is counted, its id.
+struct Occurrence {
+  std::uint32_t keyLow;  // after counting: the id, counted from the first id of its thread
+  std::uint32_t keyHigh;
+  std::uint32_t position;
+  std::uint64_t key() const { return (std::uint64_t{keyHigh} << 32) | keyLow; }
+};
+
+// The slot of one key in the table of a partition.
+struct Slot {
+  std::uint32_t keyLow;
+  std::uint32_t keyHigh;
+  std::uint32_t idPlusOne;  // 0 for an empty slot
+  std::uint64_t key() const { return (std::uint64_t{keyHigh} << 32) | keyLow; }
+};
+
+// What the two threads of a tally share: whether to stop, and progress, whose stop request
+// either may ask for and to which only the calling thread reports steps.
+class TwoThreads {
+ public:
+  explicit TwoThreads(Progress* progress) : progress_(progress) {}
+
+  // Runs first on this thread and second on another, and returns when both have ended. When
+  // one throws, the other stops at its next stopPoint(); the exception is passed on.
+  template <typename First, typename Second>
+  void run(First first, Second second) {
+    std::future<void> other =
+        std::async(std::launch::async, [&second, account = MemoryAccount::current()] {
+          const MemoryAccount::Scope scope(account);
+          second();
+        });
+    try {
+      first();
+    } catch (...) {
+      stop_ = true;
+      other.wait();
+      throw;
+    }
+    other.get();
+  }
+
+  // Throws Error with ErrorKind::Stopped when progress asks to stop or the other thread has
+  // failed or stopped.
+  void stopPoint() {
+    if (stop_.load(std::memory_order_relaxed) || (progress_ && progress_->stopRequested())) {
+      stop_ = true;
+      throw stopped("The analysis");
+    }
+  }
+
+  // Steps progress every stepTokens positions up to end (calling thread only).
+  void passed(std::size_t end, std::size_t stepTokens) {
+    if (!progress_) return;
+    for (; end >= nextStep_ + stepTokens; nextStep_ += stepTokens) progress_->step();
+  }
+
+ private:
+  Progress* progress_;
+  std::atomic<bool> stop_ = false;
+  std::size_t nextStep_ = 0;
+};
+
+class Partitions {
+ public:
+  Partitions(const NgramKeys& keys, const std::vector<std::size_t>& textStarts, std::uint32_t* ids,
+             int bits)
+      : keys_(keys), starts_(textStarts), ids_(ids), bits_(bits), begins_((1u << bits) + 1) {}
+
+  std::size_t count() const { return begins_.size() - 1; }
+  std::size_t begin(std::size_t partition) const { return begins_[partition]; }
+  std::size_t end(std::size_t partition) const { return begins_[partition + 1]; }
+  std::size_t occurrences() const { return begins_.back(); }
+  Occurrence* data() { return &occurrences_[0]; }
+
+  // Puts the positions with an n-gram into the partitions of their keys' hashes, in position
+  // order, the texts of the second half of the positions on the second thread; with markDead,
+  // ids[p] = kDeadNgram where there is none.
+  void fill(bool markDead, TwoThreads& threads, std::size_t stepTokens) {
+    const std::size_t texts = starts_.size() - 1;
+    std::size_t half = 0;  // the first text of the second half
+    while (half < texts && starts_[half] < starts_.back() / 2) ++half;
+    std::vector<std::size_t> firstCounts(count()), secondCounts(count());
+    const auto countKeys = [&](std::size_t firstText, std::size_t endText,
+                               std::vector<std::size_t>& counts) {
+      forEachKey(firstText, endText, threads, nullptr,
+                 [&](std::uint64_t key, std::size_t) { ++counts[partitionOf(key)]; });
+    };
+    threads.run([&] { countKeys(0, half, firstCounts); },
+                [&] { countKeys(half, texts, secondCounts); });
+    std::vector<std::size_t> firstNext(count()), secondNext(count());
+    for (std::size_t p = 0; p < count(); ++p) {
+      firstNext[p] = begins_[p];
+      secondNext[p] = begins_[p] + firstCounts[p];
+      begins_[p + 1] = secondNext[p] + secondCounts[p];
+    }
+    occurrences_ = ZeroedArray<Occurrence>(occurrences());
+    const auto place = [&](std::size_t firstText, std::size_t endText,
+                           std::vector<std::size_t>& next, std::size_t steps) {
+      forEachKey(
+          firstText, endText, threads, markDead ? ids_ : nullptr,
+          [&](std::uint64_t key, std::size_t p) {
+            occurrences_[next[partitionOf(key)]++] = {static_cast<std::uint32_t>(key),
+                                                      static_cast<std::uint32_t>(key >> 32),
+                                                      static_cast<std::uint32_t>(p)};
+          },
+          steps);
+    };
+    threads.run([&] { place(0, half, firstNext, stepTokens); },
+                [&] { place(half, texts, secondNext, 0); });
+    threads.passed(starts_.back(), stepTokens);
+  }
+
+ private:
+  std::size_t partitionOf(std::uint64_t key) const {
+    return (hashOf(key) >> 1) >> (63 - bits_);  // the upper bits; the tables use the lower ones
+  }
+
+  // visit(key, p) for every position p with an n-gram in the texts [firstText, endText), in
+  // order; dead[p] = kDeadNgram for the others when dead is not null. With stepTokens, steps
+  // progress every stepTokens positions.
+  template <typename Visit>
+  void forEachKey(std::size_t firstText, std::size_t endText, TwoThreads& threads,
+                  std::uint32_t* dead, Visit visit, std::size_t stepTokens = 0) {
+    for (std::size_t text = firstText; text < endText; ++text) {
+      const std::size_t end = starts_[text + 1];
+      for (std::size_t p = starts_[text]; p < end; ++p) {
+        const std::uint64_t key = keyAt(keys_, ids_, p, end);
+        if (key != kNoKey) {
+          visit(key, p);
+        } else if (dead) {
+          dead[p] = kDeadNgram;
+        }
+      }
+      threads.stopPoint();
+      if (stepTokens > 0) threads.passed(end, stepTokens);
+    }
+  }
+
+  const NgramKeys& keys_;
+  const std::vector<std::size_t>& starts_;
+  std::uint32_t* ids_;
+  int bits_;
+  std::vector<std::size_t> begins_;  // partition -> its first occurrence; the total last
+  ZeroedArray<Occurrence> occurrences_{0};
+};
+
+// Counts the partitions [first, end) and adds the n-grams that reach the minimums to kept, with
+// ids from 0 in partition order; each occurrence's keyLow becomes the id of its n-gram, or
+// kDeadNgram.
+template <typename CountList>
+void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
+                     const std::vector<std::size_t>& starts, NgramMinimums minimums,
+                     TwoThreads& threads, CountList& kept) {
+  std::size_t largest = 0;
+  for (std::size_t p = first; p < end; ++p)
+    largest = std::max(largest, partitions.end(p) - partitions.begin(p));
+  // Never more than three quarters full: a partition has no more keys than occurrences.
+  std::vector<Slot> table(std::bit_ceil(largest + largest / 3 + 1));
+  std::vector<NgramCount> counts(largest);   // by number within the partition
+  std::vector<std::uint32_t> idOf(largest);  // by number within the partition
+  // Each n-gram kept occurs at least minimums.frequency times.
+  kept.reserve((partitions.begin(end) - partitions.begin(first)) /
+               std::max<std::uint32_t>(minimums.frequency, 1));
+  Occurrence* occurrences = partitions.data();
+  for (std::size_t p = first; p < end; ++p) {
+    threads.stopPoint();
+    const std::size_t n = partitions.end(p) - partitions.begin(p);
+    if (n == 0) continue;
+    const std::size_t mask = std::bit_ceil(n + n / 3 + 1) - 1;
+    std::fill_n(table.begin(), mask + 1, Slot{});
+    std::uint32_t keys = 0;
+    std::size_t text = 0;  // occurrences come in position order
+    for (std::size_t i = partitions.begin(p); i < partitions.end(p); ++i) {
+      Occurrence& o = occurrences[i];
+      while (starts[text + 1] <= o.position) ++text;
+      const std::uint64_t key = o.key();
+      std::size_t s = hashOf(key) & mask;
+      while (table[s].idPlusOne != 0 && table[s].key() != key) s = (s + 1) & mask;
+      if (table[s].idPlusOne == 0) {
+        table[s] = {o.keyLow, o.keyHigh, ++keys};
+        counts[keys - 1] = {};
+      }
+      const std::uint32_t number = table[s].idPlusOne - 1;
+      counts[number].add(o.position, static_cast<std::uint32_t>(text + 1));
+      o.keyLow = number;
+    }
+    for (std::uint32_t number = 0; number < keys; ++number) {
+      const NgramCount& c = counts[number];
+      if (c.frequency >= minimums.frequency && c.range >= minimums.range) {
+        idOf[number] = static_cast<std::uint32_t>(kept.size());
+        kept.push_back(c);
+      } else {
+        idOf[number] = kDeadNgram;
+      }
+    }
+    for (std::size_t i = partitions.begin(p); i < partitions.end(p); ++i)
+      occurrences[i].keyLow = idOf[occurrences[i].keyLow];
+  }
+}
+
+// Where the first thread's partitions end: at about half the occurrences.
+std::size_t middleOf(const Partitions& partitions) {
+  std::size_t middle = 0;
+  while (middle < partitions.count() && partitions.end(middle) <= partitions.occurrences() / 2)
+    ++middle;
+  return middle;
+}
+
+void writeIds(Partitions& partitions, std::size_t first, std::size_t end, std::uint32_t firstId,
+              std::uint32_t* ids) {
+  const Occurrence* occurrences = partitions.data();
+  for (std::size_t i = partitions.begin(first); i < partitions.begin(end); ++i) {
+    const std::uint32_t id = occurrences[i].keyLow;
+    ids[occurrences[i].position] = id == kDeadNgram ? kDeadNgram : firstId + id;
+  }
+}
+
+}  // namespace
+
+NgramTally::NgramTally(const NgramKeys& keys, const std::vector<std::size_t>& textStarts,
+                       std::uint32_t* ids, bool keepIds, NgramMinimums minimums, Progress* progress,
+                       std::size_t stepTokens, int partitionBits) {
+  TwoThreads threads(progress);
+  Partitions partitions(keys, textStarts, ids, partitionBits);
+  partitions.fill(keepIds, threads, stepTokens);
+  const std::size_t middle = middleOf(partitions);
+  const std::size_t count = partitions.count();
+  const auto countPart = [&](std::size_t begin, std::size_t end, CountList& kept) {
+    countPartitions(partitions, begin, end, textStarts, minimums, threads, kept);
+  };
+  threads.run([&] { countPart(0, middle, first_); }, [&] { countPart(middle, count, second_); });
+  if (!keepIds) return;
+  const auto secondFirstId = static_cast<std::uint32_t>(first_.size());
+  threads.run([&] { writeIds(partitions, 0, middle, 0, ids); },
+              [&] { writeIds(partitions, middle, count, secondFirstId, ids); });
+}
+
+std::uint32_t NgramTally::size() const {
+  return static_cast<std::uint32_t>(first_.size() + second_.size());
+}
+
+const NgramCount& NgramTally::operator[](std::uint32_t id) const {
+  return id < first_.size() ? first_[id] : second_[id - first_.size()];
+}
+
+NgramCount& NgramTally::operator[](std::uint32_t id) {
+  return id < first_.size() ? first_[id] : second_[id - first_.size()];
+}
+
+void NgramTally::clear() {
+  std::fill(first_.begin(), first_.end(), NgramCount{});
+  std::fill(second_.begin(), second_.end(), NgramCount{});
+}
+
+}  // namespace quillory

@@ -1,0 +1,78 @@
+#include "corpus/export/ExportText.h"
+
+#include <cstdio>
+
+#include "base/EscapedPath.h"
+#include "base/WhiteSpace.h"
+
+namespace quillory {
+namespace {
+
+std::string fixed4(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+std::string joinedByTabs(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const std::string& field : fields) {
+    if (&field != &fields.front()) line += '\t';
+    line += field;
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string freqExportLine(const FreqEntry& entry) {
+  return escapedPath(entry.form) + "\t" + std::to_string(entry.freq);
+}
+
+std::string concExportText(const ConcLine& line, const std::string& markL,
+                           const std::string& markR) {
+  std::string text;
+  text.reserve(line.text().size() + markL.size() + markR.size());
+  text.append(line.links()).append(markL).append(line.treffer()).append(markR);
+  return textWithEscapedControls(collapseWhiteSpace(text.append(line.rechts())));
+}
+
+std::string concExportLine(const ConcLine& line, const std::string& markL,
+                           const std::string& markR) {
+  return concExportText(line, markL, markR).append("\t").append(escapedPath(line.pfad()));
+}
+
+const std::vector<std::string>& collocateColumns() {
+  static const std::vector<std::string> columns{"form", "O",   "O_L", "O_R", "f_c",     "E",
+                                                "MI",   "MI3", "T",   "z",   "logDice", "LL"};
+  return columns;
+}
+
+std::vector<std::string> collocateFields(const Collocate& collocate) {
+  const CollocateMeasures& m = collocate.measures;
+  return {escapedPath(collocate.form),
+          std::to_string(collocate.observed),
+          std::to_string(collocate.observedLeft),
+          std::to_string(collocate.observedRight),
+          std::to_string(collocate.frequency),
+          fixed4(m.expected),
+          fixed4(m.mi),
+          fixed4(m.mi3),
+          fixed4(m.t),
+          fixed4(m.z),
+          fixed4(m.logDice),
+          m.logLikelihood ? fixed4(*m.logLikelihood) : std::string("-")};
+}
+
+std::string collocateExportLine(const Collocate& collocate) {
+  return joinedByTabs(collocateFields(collocate));
+}
+
+std::string collocateExportHeader() { return joinedByTabs(collocateColumns()); }
+
+std::string ngramExportLine(const Ngram& ngram) {
+  return escapedPath(ngram.form) + '\t' + std::to_string(ngram.frequency) + '\t' +
+         std::to_string(ngram.range);
+}
+
+}  // namespace quillory
