@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/MemoryLimit.h"
+
 namespace quillory {
 
 // The calling thread fills batches (take, hand) while the worker thread works through them in
@@ -28,7 +30,12 @@ template <typename Batch>
 class BatchPipeline {
  public:
   BatchPipeline(std::size_t inFlight, std::function<void(Batch&)> work)
-      : work_(std::move(work)), free_(inFlight), thread_([this] { run(); }) {}
+      : work_(std::move(work)),
+        free_(inFlight),
+        thread_([this, account = MemoryAccount::current()] {
+          const MemoryAccount::Scope scope(account);  // the work counts against the caller's
+          run();
+        }) {}
   ~BatchPipeline() {
     close(true);
     if (thread_.joinable()) thread_.join();

@@ -57,8 +57,10 @@ int runFreq(const std::vector<std::string>& raw) {
                                               {"min", true},
                                               {"max", true},
                                               {"filter", true},
-                                              {"dispersion", false}});
+                                              {"dispersion", false},
+                                              {"memory-limit", true}});
   expectPositional(args, 1, 1);
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   FreqListOptions options;
   options.order = sortOption<FreqOrder>(args, "freq",
                                         {{"freq", FreqOrder::kFrequency},
@@ -66,6 +68,7 @@ int runFreq(const std::vector<std::string>& raw) {
                                          {"retro", FreqOrder::kRetrograde}});
   Korpus korpus;
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   options.fold = args.flags.count("fold") > 0;
   options.minFreq = readWholeNumber(args.value("min", "0")).value_or(0);
   options.maxFreq = readWholeNumber(args.value("max", "0")).value_or(0);
@@ -168,14 +171,16 @@ std::vector<Command> analysisCommands() {
   return {
       {"freq",
        "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB] "
-       "[--dispersion]",
+       "[--dispersion] [--memory-limit MIB]",
        "Prints the frequency list, one \"form<TAB>count\" line per word form: by frequency\n"
        "(default), alphabetical or retrograde; --fold lower-cases the forms first; --filter keeps\n"
        "the forms that match the wildcard pattern (* ? [...]); --min and --max bound the counts\n"
        "(inclusive; any text that is not a whole number, such as ---, means no bound).\n"
        "--dispersion appends \"<TAB>range<TAB>DP<TAB>DPnorm<TAB>per_million\" to every line:\n"
        "the number of texts holding the form, the deviation of proportions DP, DP normalised,\n"
-       "and the count per million tokens.\n",
+       "and the count per million tokens. The counts keep to the memory the program allows\n"
+       "itself (half of the machine's memory, or --memory-limit MiB) and stop with exit status 1\n"
+       "where they would need more.\n",
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "

@@ -14,10 +14,6 @@
 
 namespace quillory::cli {
 
-// The value of --memory-limit, a whole number of MiB, in bytes; none when absent (the store's
-// default, half of the machine's memory). Throws UsageError for anything else.
-std::optional<std::uint64_t> memoryLimitOption(const Arguments& args);
-
 // value as one line of JSON that reaches a terminal as text only: JSON's own escapes for the C0
 // controls (\n, \t, \u001b ...), and \u007f to \u009f for DEL and the C1 controls and \ufffe,
 // \uffff for the noncharacters, which JSON would leave raw. Bytes that are no UTF-8 become U+FFFD.

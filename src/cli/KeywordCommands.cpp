@@ -51,8 +51,10 @@ int runKeywords(const std::vector<std::string>& raw) {
                                               {"bonferroni", false},
                                               {"negative", false},
                                               {"sort", true},
-                                              {"top", true}});
+                                              {"top", true},
+                                              {"memory-limit", true}});
   expectPositional(args, 2, 2);
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   KeywordOptions options;
   options.formCase = args.flags.count("fold") ? FormCase::kFolded : FormCase::kExact;
   options.minFrequency = countOption(args, "min", 3);
@@ -70,6 +72,7 @@ int runKeywords(const std::vector<std::string>& raw) {
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   KeywordAnalysis analysis;
   const std::vector<Keyword> keywords =
       analysis.run(korpus, args.positional[1], options, &progress);
@@ -126,7 +129,7 @@ std::vector<Command> keywordCommands() {
   return {
       {"keywords",
        "keywords CORPUS REFERENCE [--fold] [--min N] [--p P] [--bonferroni] [--negative] "
-       "[--sort ll|logratio] [--top K]",
+       "[--sort ll|logratio] [--top K] [--memory-limit MIB]",
        "Prints the keywords of CORPUS against the corpus file REFERENCE (read only, never\n"
        "changed): a header line \"form a a_pm b b_pm LL LogRatio\" (tab-separated), then one line\n"
        "per keyword, a and b its counts in CORPUS and REFERENCE, a_pm and b_pm per million\n"
@@ -135,7 +138,8 @@ std::vector<Command> keywordCommands() {
        "value of the significance level P (default 0.05, 1 for no filter; --bonferroni divides P\n"
        "by the number of candidates): forms more frequent in CORPUS, with --negative also forms\n"
        "rarer there (negative LL). Ordered by LL or Log Ratio, descending; --top keeps the first\n"
-       "K. --fold compares lower-cased forms.\n",
+       "K. --fold compares lower-cased forms. The counts of both corpora keep to the memory the\n"
+       "program allows itself (half of the machine's memory, or --memory-limit MiB).\n",
        runKeywords},
       {"plot",
        "plot CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--all] [--svg FILE] "

@@ -421,7 +421,18 @@ WordCounts& Korpus::wordCounts() {
   }
   if (wordCounts_ && version == wordCountsVersion_) return *wordCounts_;
   wordCounts_.reset();
-  std::unique_ptr<WordCounts> counts = countTokenRows(database, collationLocale_, master);
+  // Counted for an analysis that keeps an account of its own (the keywords), or for the
+  // frequency list.
+  const std::string analysis = "The frequency list";
+  std::optional<MemoryAccount> own;
+  if (!MemoryAccount::current()) own.emplace(memoryLimit, analysis);
+  const MemoryAccount::Scope scope(own ? &*own : MemoryAccount::current());
+  std::unique_ptr<WordCounts> counts;
+  try {
+    counts = countTokenRows(database, collationLocale_, master);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
   wordCounts_ = std::move(counts);
   wordCountsVersion_ = version;
   return *wordCounts_;

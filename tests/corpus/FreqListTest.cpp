@@ -92,6 +92,25 @@ TEST_F(FreqListTest, AStoppedListThrows) {
       << "the next list counts again";
 }
 
+// The counts keep to the store's memory limit: past it the list stops with the memory error and
+// the next list, under a limit that is large enough, is the whole list.
+TEST_F(FreqListTest, TheCountsKeepToTheMemoryLimit) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "form" + std::to_string(i) + " ";
+  add("a", text);
+  k.forgetWordCounts();
+  k.memoryLimit = 64 * 1024;
+  try {
+    k.getWordFreq({});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::MemoryLimit);
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("The frequency list"));
+  }
+  k.memoryLimit = std::uint64_t{1} << 30;
+  EXPECT_EQ(k.getWordFreq({}).size(), 3000u);
+}
+
 TEST_F(FreqListTest, BoundsAreInclusiveAndUnreadableOnesAreNoBound) {
   add("a", "eins zwei zwei drei drei drei vier vier vier vier fünf fünf fünf fünf fünf");
   const List all = freq();

@@ -234,6 +234,34 @@ TEST_F(KeywordAnalysisTest, ComparesTheOpenCorpusWithAReferenceFileLeftAsItWas) 
   EXPECT_EQ(bytesOf(reference), before);
 }
 
+// The counts of both corpora keep to the target's memory limit: the open corpus's word counts and
+// the reference read on its own thread each stop with the keywords' memory error.
+TEST_F(KeywordAnalysisTest, TheCountsKeepToTheMemoryLimit) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "w" + std::to_string(i) + " ";
+  const std::string bigReference = corpusWith("big.crp3", {{"r1", many}});
+  const std::string smallReference = corpusWith("small.crp3", {{"r1", "w1 w2"}});
+  KeywordOptions options;
+  options.significance = 1;
+  options.minFrequency = 1;
+  const struct {
+    const char* name;
+    std::string target, reference;
+  } cases[] = {{"big target", many, smallReference}, {"big reference", "w1 w1 w9", bigReference}};
+  for (const auto& c : cases) {
+    Korpus target;
+    target.db_new(dir_.file(std::string(c.name) + ".crp3"));
+    target.file_add("t1", c.target);
+    target.memoryLimit = 64 * 1024;
+    ErrorKind kind = ErrorKind::General;
+    KeywordAnalysis analysis;
+    EXPECT_THAT(failure(target, c.reference, &kind), HasSubstr("The keywords")) << c.name;
+    EXPECT_EQ(kind, ErrorKind::MemoryLimit) << c.name;
+    target.memoryLimit = std::uint64_t{1} << 30;
+    EXPECT_FALSE(analysis.run(target, c.reference, options).empty()) << c.name;
+  }
+}
+
 TEST_F(KeywordAnalysisTest, ReadsTheReferenceAgainOnceItHasChanged) {
   const std::string reference = corpusWith("ref.crp3", {{"r1", "x y z"}});
   Korpus target;

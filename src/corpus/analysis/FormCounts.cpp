@@ -9,6 +9,7 @@
 
 #include "base/BatchPipeline.h"
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/FormTable.h"
 #include "corpus/intake/LegacyCorpus.h"
@@ -20,6 +21,10 @@
 
 namespace quillory {
 namespace {
+
+// What one counted form costs beside its bytes: a node of the map of forms with its string and
+// count, or an entry of the form table with its count.
+constexpr std::uint64_t kBytesPerCountedForm = 96;
 
 // Rows read between two steps of the progress (and two looks at its stop button).
 constexpr std::int64_t kRowsPerStep = 1 << 16;
@@ -108,6 +113,7 @@ FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
   FormCounts result;
   WordCounts& counts = korpus.wordCounts();
   counts.forEach(formCase == FormCase::kFolded, [&result](std::string_view form, std::int64_t n) {
+    chargeAnalysisMemory(kBytesPerCountedForm + form.size());
     result.forms.emplace(std::string(form), n);
     result.tokens += n;
   });
@@ -155,9 +161,10 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
         const std::uint32_t id =
             table.idOf(std::string_view(full.bytes.data() + start, full.ends[i] - start));
         start = full.ends[i];
-        if (id == counted.size())
+        if (id == counted.size()) {
+          chargeAnalysisMemory(kBytesPerCountedForm + table.form(id).size());
           counted.push_back(1);
-        else
+        } else
           ++counted[id];
       }
     });
@@ -195,6 +202,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
   FormCounts result;
   std::string lowered;
   for (std::uint32_t id = 0; id < table.size(); ++id) {
+    chargeAnalysisMemory(kBytesPerCountedForm + table.form(id).size());
     result.tokens += counted[id];
     if (formCase == FormCase::kFolded) {
       lowerCase(table.form(id), lowered);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/store/Collation.h"
 #include "corpus/store/Locale.h"
@@ -198,6 +199,19 @@ std::vector<Keyword> rankKeywords(const FormCounts& target, const FormCounts& re
 std::vector<Keyword> KeywordAnalysis::run(Korpus& target, const std::string& reference,
                                           const KeywordOptions& options, Progress* progress) {
   if (!target.db) throw Error("No corpus is open.");
+  const std::string analysis = "The keywords";
+  MemoryAccount account(target.memoryLimit, analysis);
+  const MemoryAccount::Scope scope(&account);
+  try {
+    return keywordsWithin(target, reference, options, progress);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
+}
+
+std::vector<Keyword> KeywordAnalysis::keywordsWithin(Korpus& target, const std::string& reference,
+                                                     const KeywordOptions& options,
+                                                     Progress* progress) {
   if (target.dbFile && sameFile(reference, *target.dbFile)) {
     throw Error("The corpus \"" + reference +
                 "\" is the open corpus itself; choose another corpus as the reference.");
@@ -217,8 +231,11 @@ std::vector<Keyword> KeywordAnalysis::run(Korpus& target, const std::string& ref
   // The reference is read on a thread of its own while the open corpus is counted.
   reference_.reset();
   RelayedProgress relayed(progress);
-  std::future<FormCounts> reading = std::async(
-      std::launch::async, [&] { return countCorpusFile(reference, options.formCase, &relayed); });
+  std::future<FormCounts> reading =
+      std::async(std::launch::async, [&, account = MemoryAccount::current()] {
+        const MemoryAccount::Scope scope(account);
+        return countCorpusFile(reference, options.formCase, &relayed);
+      });
   FormCounts counted;
   try {
     counted = countOpenCorpus(target, options.formCase);

@@ -74,11 +74,14 @@ class KeywordAnalysis {
  public:
   // Throws quillory::Error when no corpus is open, when reference is the open corpus's own file,
   // for what countCorpusFile and rankKeywords throw; a stop through progress throws Error with
-  // ErrorKind::Stopped. Neither corpus is changed, whatever happens.
+  // ErrorKind::Stopped. The counts keep to target.memoryLimit: past it, Error with
+  // ErrorKind::MemoryLimit. Neither corpus is changed, whatever happens.
   std::vector<Keyword> run(Korpus& target, const std::string& reference,
                            const KeywordOptions& options, Progress* progress = nullptr);
 
  private:
+  std::vector<Keyword> keywordsWithin(Korpus& target, const std::string& reference,
+                                      const KeywordOptions& options, Progress* progress);
   struct Cached {
     std::filesystem::path file;
     std::uintmax_t size = 0;

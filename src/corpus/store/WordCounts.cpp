@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/store/LowerCase.h"
 
 namespace quillory {
@@ -106,7 +107,9 @@ std::string_view WordCounts::formOf(const Slot& slot) const {
 
 void WordCounts::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  const std::size_t size = old.empty() ? 1024 : old.size() * 2;
+  chargeAnalysisMemory((size - old.size()) * sizeof(Slot));
+  slots_.assign(size, Slot{});
   usedSlots_ = 0;
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
@@ -144,6 +147,9 @@ WordCounts::Slot& WordCounts::slotOf(std::string_view form, std::uint64_t hash) 
     arena_.push_back('\0');
     arena_.append(reinterpret_cast<const char*>(&keyOffset), sizeof keyOffset);
     arena_.append(reinterpret_cast<const char*>(&keyLength), sizeof keyLength);
+    // Twice what was appended: the arena and the keys grow by doubling.
+    chargeAnalysisMemory(2 *
+                         (sizeof length + form.size() + 1 + 2 * sizeof(std::uint32_t) + keyLength));
     slot.tag = tag;
     slot.offset = static_cast<std::uint32_t>(offset);
     ++usedSlots_;
