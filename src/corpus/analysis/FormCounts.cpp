@@ -15,6 +15,7 @@
 #include "corpus/intake/LegacyCorpus.h"
 #include "corpus/store/CorpusSchema.h"
 #include "corpus/store/Database.h"
+#include "corpus/store/FormBatch.h"
 #include "corpus/store/LowerCase.h"
 #include "corpus/store/TokenRowScan.h"
 #include "corpus/store/WordCounts.h"
@@ -28,26 +29,6 @@ constexpr std::uint64_t kBytesPerCountedForm = 96;
 
 // Rows read between two steps of the progress (and two looks at its stop button).
 constexpr std::int64_t kRowsPerStep = 1 << 16;
-
-// Forms copied out of SQLite's rows: their bytes back to back, and where each one ends.
-struct FormBatch {
-  static constexpr std::size_t kForms = 4096;
-  static constexpr std::size_t kBytes = 64 * 1024;
-
-  std::vector<char> bytes = std::vector<char>(kBytes);
-  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kForms);
-  std::size_t forms = 0;
-
-  std::size_t used() const { return forms == 0 ? 0 : ends[forms - 1]; }
-  bool full() const { return forms == kForms; }
-  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
-  void add(const char* text, std::size_t length) {
-    const std::size_t start = used();
-    if (start + length > bytes.size()) bytes.resize(start + length);
-    std::memcpy(bytes.data() + start, text, length);
-    ends[forms++] = static_cast<std::uint32_t>(start + length);
-  }
-};
 
 constexpr std::size_t kInFlight = 4;
 

@@ -3,44 +3,22 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "base/BatchPipeline.h"
 #include "base/Error.h"
+#include "corpus/store/FormBatch.h"
 #include "corpus/store/TokenRowScan.h"
 
 namespace quillory {
 namespace {
 
-// Forms copied out of SQLite's rows: their bytes back to back, and where each one ends. The
-// buffers keep their size for the whole read; a form longer than the byte buffer grows it.
-struct Batch {
-  static constexpr std::size_t kForms = 4096;
-  static constexpr std::size_t kBytes = 64 * 1024;
-
-  std::vector<char> bytes = std::vector<char>(kBytes);
-  std::vector<std::uint32_t> ends = std::vector<std::uint32_t>(kForms);
-  std::size_t forms = 0;
-
-  std::size_t used() const { return forms == 0 ? 0 : ends[forms - 1]; }
-  bool full() const { return forms == kForms; }
-  // Whether a form of `length` bytes still fits.
-  bool fits(std::size_t length) const { return used() + length <= bytes.size(); }
-  void add(const char* text, std::size_t length) {
-    const std::size_t start = used();
-    if (start + length > bytes.size()) bytes.resize(start + length);
-    std::memcpy(bytes.data() + start, text, length);
-    ends[forms++] = static_cast<std::uint32_t>(start + length);
-  }
-};
-
 // How many batches go round between the reader and the counter.
 constexpr std::size_t kInFlight = 4;
 
 // Counts the forms of one batch.
-void countBatch(WordCounts& counts, std::vector<std::string_view>& forms, const Batch& batch) {
+void countBatch(WordCounts& counts, std::vector<std::string_view>& forms, const FormBatch& batch) {
   forms.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < batch.forms; ++i) {
@@ -71,16 +49,16 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
   TokenRowRules rules(database.handle());
   {
     std::vector<std::string_view> forms;  // the counting thread's
-    BatchPipeline<Batch> counter(kInFlight,
-                                 [&](const Batch& full) { countBatch(*counts, forms, full); });
+    BatchPipeline<FormBatch> counter(
+        kInFlight, [&](const FormBatch& full) { countBatch(*counts, forms, full); });
     const auto takeEmpty = [&counter] {
-      Batch empty = counter.take();
+      FormBatch empty = counter.take();
       empty.forms = 0;
       return empty;
     };
     const auto stopIfAsked = [progress] { throwIfStopRequested(progress, "The frequency list"); };
     stopIfAsked();
-    Batch batch = takeEmpty();
+    FormBatch batch = takeEmpty();
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
