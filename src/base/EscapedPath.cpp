@@ -26,6 +26,11 @@ std::string escaped(std::string_view text, Layout layout) {
     }
   };
   for (std::size_t pos = 0; pos < text.size();) {
+    // Printable ASCII, most of any text, goes as it is without decoding.
+    const std::size_t plain = pos;
+    while (pos < text.size() && text[pos] >= 0x20 && text[pos] < 0x7F && text[pos] != '\\') ++pos;
+    result.append(text.substr(plain, pos - plain));
+    if (pos == text.size()) break;
     const std::size_t start = pos;
     const char32_t cp = utf8::decode(text, pos);
     const std::string_view bytes = text.substr(start, pos - start);

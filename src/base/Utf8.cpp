@@ -71,6 +71,8 @@ std::size_t firstInvalid(std::string_view text) {
       if (word & 0x80) break;
       pos += 8;
     }
+    // Then byte by byte up to the next non-ASCII one: most word forms are shorter than eight.
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
     if (pos >= text.size()) break;
     const std::size_t start = pos;
     if (decode(text, pos) == kInvalid) return start;

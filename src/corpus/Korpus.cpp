@@ -463,10 +463,7 @@ std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options) {
         throw stopped("The concordance");
       }
       if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
-      if (!utf8::isValid(texts->columnText(2))) {
-        throwCorpusDamaged("The text " + std::to_string(texts->columnInt64(0)) +
-                           " is not valid UTF-8.");
-      }
+      // The collector's first search checks that the text is well-formed UTF-8.
       if (collector.add(texts->columnText(2), texts->columnText(1), texts->columnInt64(0)) &&
           master) {
         master->step();

@@ -5,7 +5,6 @@
 
 #include "base/Error.h"
 #include "base/EscapedPath.h"
-#include "base/Utf8.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/Concordance.h"
 #include "corpus/search/SearchPattern.h"
@@ -78,14 +77,11 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
     PlotStrip strip;
     if (!texts.isNull(2)) {
       const std::string_view text = texts.columnText(2);
-      if (!utf8::isValid(text)) {
-        throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
-                           " is not valid UTF-8.");
-      }
       std::size_t counted = 0;  // bytes before it are counted into position
       std::int64_t position = 0;
       try {
         for (std::size_t start = 0;;) {
+          // The first search checks that the text is well-formed UTF-8.
           const auto hit = searcher.find(text, start, !strip.hits.empty());
           if (!hit) break;
           position += codePointsIn(text, counted, hit->first);
@@ -95,6 +91,10 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
           start = nextCharacter(text, hit->first);
         }
       } catch (const Error& error) {
+        if (error.kind() == ErrorKind::CorpusDamaged) {
+          throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
+                             " is not valid UTF-8.");
+        }
         throw searchErrorIn("the text \"" + std::string(texts.columnText(1)) + '"', error);
       }
       if (strip.hits.empty() && options.texts == PlotTexts::kWithHits) continue;

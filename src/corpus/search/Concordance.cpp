@@ -14,6 +14,7 @@
 #include "base/WhiteSpace.h"
 #include "base/WholeNumber.h"
 #include "corpus/search/WordClass.h"
+#include "corpus/store/Database.h"
 
 namespace quillory {
 namespace {
@@ -281,6 +282,8 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
     }
   } catch (const Error& error) {
     if (error.kind() == ErrorKind::Stopped) throw;
+    if (error.kind() == ErrorKind::CorpusDamaged)
+      throwCorpusDamaged("The text " + std::to_string(textId) + " is not valid UTF-8.");
     throw searchErrorIn("the text \"" + std::string(pfad) + '"', error);
   }
   if (batch.hits.size() == hitsBegin) return false;

@@ -90,9 +90,10 @@ class ConcordanceCollector {
   ConcordanceCollector& operator=(const ConcordanceCollector&) = delete;
 
   // Searches text and queues its lines; returns whether it has any. Copies what it keeps. Throws
-  // what PatternSearcher::find throws (ill-formed UTF-8, a search that runs into the match limit),
-  // Error with ErrorKind::MemoryLimit when the lines so far would exceed the memory limit, and
-  // with ErrorKind::Stopped on a stop.
+  // Error with ErrorKind::CorpusDamaged, naming textId, for ill-formed UTF-8; what
+  // PatternSearcher::find throws for a search that runs into the match limit; Error with
+  // ErrorKind::MemoryLimit when the lines so far would exceed the memory limit, and with
+  // ErrorKind::Stopped on a stop.
   bool add(std::string_view text, std::string_view pfad, std::int64_t textId);
   // Every line, in the order of the texts and of the hits in each. Throws quillory::Error when a
   // line could not be written, or the writing was stopped. Called once.

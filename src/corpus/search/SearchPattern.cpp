@@ -203,6 +203,8 @@ std::optional<std::pair<std::size_t, std::size_t>> PatternSearcher::find(std::st
       pcre2_match(pattern_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
                   textIsValid ? PCRE2_NO_UTF_CHECK : 0, matchData_, limits_.context());
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21)
+    throw Error(ErrorKind::CorpusDamaged, "The text is not valid UTF-8.");
   if (rc < 0) throw Error(searchFailure(rc, limits_));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData_);
   return std::pair<std::size_t, std::size_t>{ovector[0], ovector[1]};

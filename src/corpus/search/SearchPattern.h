@@ -102,9 +102,9 @@ class PatternSearcher {
   // when there is no match. The search sees the text before `start` (for \b and look-behind).
   // Unless `textIsValid`, the whole text is checked for well-formed UTF-8 first, and the search
   // begins a new text: its time limit starts. A caller that searches one text many times checks
-  // it once and then passes true. Throws quillory::Error for ill-formed UTF-8, when the time limit
-  // of the text has passed, and when the search runs into the match limit or another PCRE2
-  // limit: a search never fails silently.
+  // it once and then passes true. Throws quillory::Error (ErrorKind::CorpusDamaged) for ill-formed
+  // UTF-8, and quillory::Error when the time limit of the text has passed, and when the search
+  // runs into the match limit or another PCRE2 limit: a search never fails silently.
   std::optional<std::pair<std::size_t, std::size_t>> find(std::string_view text, std::size_t start,
                                                           bool textIsValid);
 
