@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "CorpusTestSupport.h"
@@ -281,18 +282,56 @@ TEST_P(FreqListDifferentialTest, CountsInMemoryGiveExactlyThePlainStatement) {
 
 // The token rows are read on one thread and counted on another, a few thousand forms at a time: a
 // corpus of many such batches, NULL rows among them, counts exactly as the statement does.
-TEST_F(FreqListTest, ManyBatchesOfRowsCountExactlyAsTheStatement) {
-  std::mt19937 random(99);
-  std::string text = randomText(random, 20000);
-  for (int i = 0; i < 15000; ++i) text += " w" + std::to_string(i % 7000);
-  text += " " + std::string(100000, 'q') + " " + std::string(70000, 'r');  // longer than a batch
-  add("big", text);
-  k.db_save();
+// Enough rows to be read by two readers at once, split at the middle row id: forms of both
+// halves, forms only the later half holds, forms longer than a batch and NULL forms there.
+class LargeFreqListTest : public FreqListTest {
+ protected:
+  void SetUp() override {
+    FreqListTest::SetUp();
+    std::mt19937 random(99);
+    std::string text = randomText(random, 20000);
+    for (int i = 0; i < 50000; ++i) text += " w" + std::to_string(i % 7000);
+    for (int i = 0; i < 3000; ++i) text += " later" + std::to_string(i % 13);
+    text += " " + std::string(100000, 'q') + " " + std::string(70000, 'r');  // longer than a batch
+    add("big", text);
+    k.db_save();
+  }
+};
+
+TEST_F(LargeFreqListTest, ManyBatchesOfRowsCountExactlyAsTheStatement) {
   changeFromOutside(file, "INSERT INTO wortliste (wort, txt_id) VALUES (NULL, 1), (NULL, 1)");
   for (const char* sort : {"freq", "alpha", "retro"}) {
     for (const int fold : {0, 1}) {
       EXPECT_EQ(freq(sort, fold), plainList(k.db, sort, fold == 1, "0", "0", ""))
           << sort << " fold " << fold;
+    }
+  }
+}
+
+// A row that cannot be, in either half, stops the list: it never counts.
+TEST_F(LargeFreqListTest, ARowThatCannotBeInEitherHalfSaysTheCorpusIsDamaged) {
+  const struct {
+    const char* what;
+    const char* sql;
+  } cases[] = {
+      {"a form that is not UTF-8, early", "UPDATE wortliste SET wort = x'4261ff' WHERE id = 10"},
+      {"a form that is not UTF-8, late", "UPDATE wortliste SET wort = x'4261ff' WHERE id = 70000"},
+      {"a row of no text, early", "UPDATE wortliste SET txt_id = 9 WHERE id = 10"},
+      {"a row of no text, late", "UPDATE wortliste SET txt_id = 9 WHERE id = 70000"},
+  };
+  const std::string undamaged = file + ".undamaged";
+  std::filesystem::copy_file(file, undamaged);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    k.db_close();
+    std::filesystem::copy_file(undamaged, file, std::filesystem::copy_options::overwrite_existing);
+    changeFromOutside(file, c.sql);
+    k.db_open(file);
+    try {
+      freq();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::CorpusDamaged) << error.what();
     }
   }
 }

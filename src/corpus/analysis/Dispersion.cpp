@@ -174,6 +174,8 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   } else {
     scan.readAll(readInto(counter));
   }
+  for (std::uint32_t id = 0; id < counter.forms().size(); ++id)
+    TokenRowRules::checkForm(counter.forms().form(id));
 
   // Forms as measured: each stored form's folded form, or itself.
   const bool folding = options.formCase == FormCase::kFolded;

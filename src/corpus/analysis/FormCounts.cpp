@@ -159,7 +159,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
       const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
-      rules.check(std::string_view(text ? text : "", length), sqlite3_column_int64(raw, 1));
+      rules.checkText(sqlite3_column_int64(raw, 1));  // the forms once each, below
       if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
         counter.hand(std::move(batch));
         batch = takeEmpty();
@@ -183,6 +183,7 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
   FormCounts result;
   std::string lowered;
   for (std::uint32_t id = 0; id < table.size(); ++id) {
+    TokenRowRules::checkForm(table.form(id));
     chargeAnalysisMemory(kBytesPerCountedForm + table.form(id).size());
     result.tokens += counted[id];
     if (formCase == FormCase::kFolded) {

@@ -135,6 +135,7 @@ class TokenIndexBuilder {
       i = (i + 1) & mask;
     }
     if (index_.formCount() >= UINT32_MAX - 1) throw Error("The corpus has too many word forms.");
+    TokenRowRules::checkForm(form);  // once for each distinct form of the rows
     const auto id = static_cast<std::uint32_t>(index_.formCount());
     index_.formBytes_.append(form);
     index_.formStarts_.push_back(index_.formBytes_.size());

@@ -32,42 +32,37 @@ void countBatch(WordCounts& counts, std::vector<std::string_view>& forms, const 
   throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
 
-}  // namespace
-
-std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string& locale,
-                                           const Progress* progress) {
-  auto counts = std::make_unique<WordCounts>(locale);
-  // A statement of its own, read with raw calls: sqlite3_column_text alone tells NULL (a null
-  // pointer) from text.
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(database.handle(), "SELECT wort, txt_id FROM wortliste", -1, &raw,
-                         nullptr) != SQLITE_OK) {
-    throwLastError(database.handle());
-  }
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
+// Counts the rows (wort, txt_id) of `rows`, a statement of db, into counts: read on the calling
+// thread and counted on a second one. Checks the text of every row; the forms are checked once
+// each when all are counted.
+void countRows(sqlite3* db, sqlite3_stmt* rows, WordCounts& counts, ReadSteps& steps,
+               bool reporting, const Progress* progress) {
   std::int64_t nulls = 0;
-  TokenRowRules rules(database.handle());
+  TokenRowRules rules(db);
   {
     std::vector<std::string_view> forms;  // the counting thread's
     BatchPipeline<FormBatch> counter(
-        kInFlight, [&](const FormBatch& full) { countBatch(*counts, forms, full); });
+        kInFlight, [&](const FormBatch& full) { countBatch(counts, forms, full); });
     const auto takeEmpty = [&counter] {
       FormBatch empty = counter.take();
       empty.forms = 0;
       return empty;
     };
-    const auto stopIfAsked = [progress] { throwIfStopRequested(progress, "The frequency list"); };
+    const auto stopIfAsked = [&] {
+      throwIfStopRequested(progress, "The frequency list");
+      steps.batchRead(reporting);
+    };
     stopIfAsked();
     FormBatch batch = takeEmpty();
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
       if (!text) {
         ++nulls;
         continue;
       }
-      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
-      rules.check(std::string_view(text, length), sqlite3_column_int64(raw, 1));
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(rows, 0));
+      rules.checkText(sqlite3_column_int64(rows, 1));
       if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
         stopIfAsked();
         counter.hand(std::move(batch));
@@ -75,11 +70,34 @@ std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string
       }
       batch.add(text, length);
     }
-    if (rc != SQLITE_DONE) throwLastError(database.handle());
+    if (rc != SQLITE_DONE) throwLastError(db);
     counter.hand(std::move(batch));
     counter.finish();
   }
-  if (nulls > 0) counts->addNull(nulls);
+  if (nulls > 0) counts.addNull(nulls);
+}
+
+}  // namespace
+
+std::unique_ptr<WordCounts> countTokenRows(Database& database, const std::string& locale,
+                                           const Progress* progress) {
+  // The scan reports no steps: the frequency list shows none.
+  TokenRowScan scan(database.handle(), "wort, txt_id", nullptr);
+  const auto readInto = [&](WordCounts& counts) {
+    return [&, into = &counts](sqlite3* db, sqlite3_stmt* rows, bool reporting) {
+      countRows(db, rows, *into, scan.steps(), reporting, progress);
+    };
+  };
+  auto counts = std::make_unique<WordCounts>(locale);
+  if (scan.splits()) {
+    WordCounts later(locale);
+    scan.readInHalves(readInto(*counts), readInto(later));
+    counts->absorb(later);
+  } else {
+    scan.readAll(readInto(*counts));
+  }
+  counts->forEach(false,
+                  [](std::string_view form, std::int64_t) { TokenRowRules::checkForm(form); });
   return counts;
 }
 

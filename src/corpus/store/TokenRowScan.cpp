@@ -7,6 +7,7 @@
 
 #include "base/BatchPipeline.h"
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "base/Utf8.h"
 #include "corpus/store/Database.h"
 
@@ -50,8 +51,11 @@ std::vector<std::int64_t> textIds(sqlite3* db) {
 
 TokenRowRules::TokenRowRules(sqlite3* db) : texts_(textIds(db)) {}
 
-void TokenRowRules::check(std::string_view form, std::int64_t text) {
+void TokenRowRules::checkForm(std::string_view form) {
   if (!utf8::isValid(form)) throwCorpusDamaged("A token row holds a form that is not UTF-8.");
+}
+
+void TokenRowRules::checkText(std::int64_t text) {
   if (known_ && text == lastText_) return;
   if (!std::binary_search(texts_.begin(), texts_.end(), text)) {
     throwCorpusDamaged("A token row names the text " + std::to_string(text) +
@@ -100,13 +104,14 @@ void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool repo
   while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
     const auto length = text ? static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)) : 0;
-    rules.check(std::string_view(text ? text : "", length), sqlite3_column_int64(rows, 1));
+    const std::int64_t textId = sqlite3_column_int64(rows, 1);
+    rules.checkText(textId);
     if (batch.full() || (!batch.fits(length) && batch.rows > 0)) {
       pipeline.hand(std::move(batch));
       steps.batchRead(reporting);
       batch = takeEmpty();
     }
-    batch.add(text, length, sqlite3_column_int64(rows, 1));
+    batch.add(text, length, textId);
   }
   if (rc != SQLITE_DONE) throwLastError(db);
   pipeline.hand(std::move(batch));
@@ -170,7 +175,9 @@ void TokenRowScan::readInHalves(const Reader& first, const Reader& second) {
   sqlite3_bind_int64(firstRows.get(), 1, seam);
   sqlite3_bind_int64(secondRows.get(), 1, seam);
   std::exception_ptr secondFailure;
+  MemoryAccount* const account = MemoryAccount::current();
   std::thread secondReader([&] {
+    const MemoryAccount::Scope scope(account);
     try {
       second(second_->db, secondRows.get(), false);
     } catch (...) {

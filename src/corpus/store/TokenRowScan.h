@@ -53,8 +53,11 @@ class ReadSteps {
 class TokenRowRules {
  public:
   explicit TokenRowRules(sqlite3* db);  // throws DatabaseError when the texts cannot be read
-  // Throws Error with ErrorKind::CorpusDamaged for a row that breaks a rule.
-  void check(std::string_view form, std::int64_t text);
+  // Each throws Error with ErrorKind::CorpusDamaged for a row that breaks its rule. A reader
+  // checks the text of every row and each distinct form once, which costs far less than the form
+  // of every row.
+  void checkText(std::int64_t text);
+  static void checkForm(std::string_view form);
 
  private:
   std::vector<std::int64_t> texts_;  // in order
@@ -82,7 +85,8 @@ struct TokenRowBatch {
 // row without a form counts as the empty form. Reports each batch to steps (reporting as for
 // ReadSteps::batchRead); throws what consume throws, DatabaseError when the read fails, Error
 // with ErrorKind::Stopped when asked to stop, and Error with ErrorKind::CorpusDamaged for a row
-// whose form is not valid UTF-8 or whose text does not exist in db.
+// whose text does not exist in db. The forms are handed on unchecked: consume checks each
+// distinct form once (TokenRowRules::checkForm), which costs far less than every row's.
 void readRowBatches(sqlite3* db, sqlite3_stmt* rows, ReadSteps& steps, bool reporting,
                     const std::function<void(const TokenRowBatch&)>& consume);
 

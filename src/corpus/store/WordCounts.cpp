@@ -189,6 +189,13 @@ void WordCounts::addEach(const std::vector<std::string_view>& forms) {
   }
 }
 
+void WordCounts::absorb(const WordCounts& other) {
+  for (const Slot& slot : other.slots_) {
+    if (slot.offset != 0 && slot.count > 0) add(other.formOf(slot), slot.count);
+  }
+  addNull(other.nullCount_);
+}
+
 void WordCounts::addNull(std::int64_t delta) {
   forgetViews();
   nullCount_ = std::max<std::int64_t>(0, nullCount_ + delta);

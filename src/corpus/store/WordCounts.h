@@ -43,6 +43,8 @@ class WordCounts {
   void addNull(std::int64_t delta);
   // Adds 1 for each form: the same as add(form, 1) for each, faster for many.
   void addEach(const std::vector<std::string_view>& forms);
+  // Adds every count of other, its NULL forms too: counts of two parts of a token table together.
+  void absorb(const WordCounts& other);
 
   // The frequency list: forms folded with lower() when fold; only forms that match the GLOB
   // pattern filter when it is not empty (the caller folds the filter itself); the entries whose
