@@ -6,10 +6,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/FormCounts.h"
 #include "corpus/analysis/Keywords.h"
 
 namespace quillory {
@@ -25,6 +28,7 @@ namespace {
 using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 FormCounts counts(std::int64_t tokens, std::vector<std::pair<std::string, std::int64_t>> forms) {
   FormCounts result;
@@ -293,6 +297,27 @@ TEST_F(KeywordAnalysisTest, ReadsTheReferenceAgainOnceItHasChanged) {
 // The reference is read on a thread of its own while the open corpus is counted: its progress
 // still reaches the caller's sink on the calling thread, in order, and a stop asked for there
 // ends the read; the analysis works again afterwards.
+// A large reference is read by two readers at once, split at the middle row id: forms of both
+// halves and forms only one half holds are all counted, folded as well as exact.
+TEST_F(KeywordAnalysisTest, AReferenceReadInTwoHalvesCountsEveryRow) {
+  std::string early, late;
+  for (int i = 0; i < 40000; ++i) early += "a" + std::to_string(i % 7) + " ";
+  for (int i = 0; i < 40000; ++i) late += (i % 3 ? "B" : "a") + std::to_string(i % 5) + " ";
+  const std::string reference = corpusWith("ref.crp3", {{"r1", early}, {"r2", late}});
+  for (const FormCase formCase : {FormCase::kExact, FormCase::kFolded}) {
+    const bool folded = formCase == FormCase::kFolded;
+    SCOPED_TRACE(folded ? "folded" : "exact");
+    std::map<std::string, std::int64_t> expected;
+    for (int i = 0; i < 7; ++i) expected["a" + std::to_string(i)] += 40000 / 7 + (i < 40000 % 7);
+    for (int i = 0; i < 40000; ++i)
+      expected[std::string(i % 3 ? (folded ? "b" : "B") : "a") + std::to_string(i % 5)] += 1;
+    const FormCounts counts = countCorpusFile(reference, formCase, nullptr);
+    EXPECT_EQ(counts.tokens, 80000);
+    const std::map<std::string, std::int64_t> counted(counts.forms.begin(), counts.forms.end());
+    EXPECT_EQ(counted, expected);
+  }
+}
+
 TEST_F(KeywordAnalysisTest, TheReferenceReadShowsItsProgressAndStopsWhenAsked) {
   std::string many;
   for (int i = 0; i < 70000; ++i) many += "w" + std::to_string(i % 40) + " ";
@@ -317,8 +342,13 @@ TEST_F(KeywordAnalysisTest, TheReferenceReadShowsItsProgressAndStopsWhenAsked) {
   test::RecordingProgress progress;
   EXPECT_THAT(formsOf(analysis.run(target, reference, options, &progress)),
               ElementsAre("whale", "w1"));
+  // A maximum first, then steps up to it, then the bar is emptied.
   ASSERT_GE(progress.calls.size(), 3u);
-  EXPECT_EQ(progress.calls.front(), "max 1");
+  ASSERT_THAT(progress.calls.front(), StartsWith("max "));
+  const long maximum = std::stol(progress.calls.front().substr(4));
+  const auto steps = std::count(progress.calls.begin(), progress.calls.end(), "step");
+  EXPECT_GT(steps, 0);
+  EXPECT_LE(steps, maximum);
   EXPECT_EQ(progress.calls[1], "step");
   EXPECT_EQ(progress.calls.back(), "reset");
 }

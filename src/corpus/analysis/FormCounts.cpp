@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/BatchPipeline.h"
@@ -27,15 +28,7 @@ namespace {
 // count, or an entry of the form table with its count.
 constexpr std::uint64_t kBytesPerCountedForm = 96;
 
-// Rows read between two steps of the progress (and two looks at its stop button).
-constexpr std::int64_t kRowsPerStep = 1 << 16;
-
 constexpr std::size_t kInFlight = 4;
-
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 // Why path is no corpus of this version, as a complete sentence.
 [[noreturn]] void refuse(const std::string& path, const std::string& reason) {
@@ -88,6 +81,61 @@ void refuseAnythingButAFile(const std::string& path) {
   throw Error("The corpus file \"" + path + "\" cannot be read: " + error.message() + ".");
 }
 
+// The forms of token rows and how often each occurs, by the table's ids.
+struct FormTally {
+  FormTable table;
+  std::vector<std::int64_t> counted;
+
+  void add(std::string_view form, std::int64_t count) {
+    const std::uint32_t id = table.idOf(form);
+    if (id == counted.size()) {
+      chargeAnalysisMemory(kBytesPerCountedForm + form.size());
+      counted.push_back(count);
+    } else {
+      counted[id] += count;
+    }
+  }
+  void absorb(const FormTally& other) {
+    for (std::uint32_t id = 0; id < other.table.size(); ++id)
+      add(other.table.form(id), other.counted[id]);
+  }
+};
+
+// Counts the rows (wort, txt_id) of `rows`, a statement of db, into tally: read on the calling
+// thread, counted on a second one, batch by batch. A row without a form counts as the empty form.
+void countRows(sqlite3* db, sqlite3_stmt* rows, FormTally& tally, ReadSteps& steps,
+               bool reporting) {
+  TokenRowRules rules(db);
+  BatchPipeline<FormBatch> counter(kInFlight, [&](const FormBatch& full) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < full.forms; ++i) {
+      tally.add(std::string_view(full.bytes.data() + start, full.ends[i] - start), 1);
+      start = full.ends[i];
+    }
+  });
+  const auto takeEmpty = [&counter] {
+    FormBatch empty = counter.take();
+    empty.forms = 0;
+    return empty;
+  };
+  FormBatch batch = takeEmpty();
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(rows, 0));
+    rules.checkText(sqlite3_column_int64(rows, 1));  // the forms once each, when all are counted
+    if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
+      steps.batchRead(reporting);
+      counter.hand(std::move(batch));
+      batch = takeEmpty();
+    }
+    batch.add(text ? text : "", length);
+  }
+  if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  counter.hand(std::move(batch));
+  counter.finish();
+}
+
 }  // namespace
 
 FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
@@ -118,68 +166,35 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
   }
   // The highest row id stands in for the number of token rows: found at once, and exact unless
   // texts were removed.
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(handle, "SELECT max(id) FROM wortliste", -1, &raw, nullptr) != SQLITE_OK)
-    refuse(path, sqlite3_errmsg(handle));
-  RawStatement highest(raw);
-  if (sqlite3_step(raw) != SQLITE_ROW) refuse(path, sqlite3_errmsg(handle));
-  if (progress) progress->setMaximum(sqlite3_column_int64(raw, 0) / kRowsPerStep);
-  highest.reset();
-  if (sqlite3_prepare_v2(handle, "SELECT wort, txt_id FROM wortliste", -1, &raw, nullptr) !=
-      SQLITE_OK)
-    refuse(path, sqlite3_errmsg(handle));
-  const RawStatement rows(raw);
-  TokenRowRules rules(handle);
-
-  // Read on the calling thread, counted on a second one, batch by batch.
-  FormTable table;
-  std::vector<std::int64_t> counted;  // by the table's ids
-  int rc = SQLITE_ROW;
-  {
-    BatchPipeline<FormBatch> counter(kInFlight, [&](const FormBatch& full) {
-      std::size_t start = 0;
-      for (std::size_t i = 0; i < full.forms; ++i) {
-        const std::uint32_t id =
-            table.idOf(std::string_view(full.bytes.data() + start, full.ends[i] - start));
-        start = full.ends[i];
-        if (id == counted.size()) {
-          chargeAnalysisMemory(kBytesPerCountedForm + table.form(id).size());
-          counted.push_back(1);
-        } else
-          ++counted[id];
-      }
-    });
-    const auto takeEmpty = [&counter] {
-      FormBatch empty = counter.take();
-      empty.forms = 0;
-      return empty;
-    };
-    FormBatch batch = takeEmpty();
-    std::int64_t rowsRead = 0;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));
-      rules.checkText(sqlite3_column_int64(raw, 1));  // the forms once each, below
-      if (batch.full() || (!batch.fits(length) && batch.forms > 0)) {
-        counter.hand(std::move(batch));
-        batch = takeEmpty();
-      }
-      batch.add(text ? text : "", length);
-      if (++rowsRead % kRowsPerStep == 0) {
-        throwIfStopRequested(progress, "The computation");
-        if (progress) progress->step();
-      }
-    }
-    if (rc == SQLITE_DONE) {
-      counter.hand(std::move(batch));
-      counter.finish();
-    }
+  std::optional<TokenRowScan> scan;
+  try {
+    scan.emplace(handle, "wort, txt_id", progress);
+  } catch (const DatabaseError& error) {
+    refuse(path, error.sqliteMessage());
   }
-  if (rc != SQLITE_DONE) {
-    throw Error("The corpus file \"" + path + "\" could not be read: " + sqlite3_errmsg(handle) +
+  if (progress) progress->setMaximum(scan->largestRowId() / FormBatch::kForms + 1);
+  const auto readInto = [&](FormTally& tally) {
+    return [&, into = &tally](sqlite3* db, sqlite3_stmt* rows, bool reporting) {
+      countRows(db, rows, *into, scan->steps(), reporting);
+    };
+  };
+  FormTally tally;
+  try {
+    if (scan->splits()) {
+      FormTally later;
+      scan->readInHalves(readInto(tally), readInto(later));
+      tally.absorb(later);
+    } else {
+      scan->readAll(readInto(tally));
+    }
+  } catch (const DatabaseError& error) {
+    throw Error("The corpus file \"" + path + "\" could not be read: " + error.sqliteMessage() +
                 ".");
   }
+  scan.reset();
   if (progress) progress->reset();
+  const FormTable& table = tally.table;
+  const std::vector<std::int64_t>& counted = tally.counted;
   FormCounts result;
   std::string lowered;
   for (std::uint32_t id = 0; id < table.size(); ++id) {
