@@ -24,7 +24,7 @@ namespace quillory {
 namespace {
 
 // What one counted form costs beside its bytes: a node of the map of forms with its string and
-// count, or an entry of the form table with its count.
+// count.
 constexpr std::uint64_t kBytesPerCountedForm = 96;
 
 // Rows read between two steps of the progress (and two looks at its stop button).
@@ -143,10 +143,11 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
             table.idOf(std::string_view(full.bytes.data() + start, full.ends[i] - start));
         start = full.ends[i];
         if (id == counted.size()) {
-          chargeAnalysisMemory(kBytesPerCountedForm + table.form(id).size());
+          reserveCharged(counted, 1);  // the table charges the form itself
           counted.push_back(1);
-        } else
+        } else {
           ++counted[id];
+        }
       }
     });
     const auto takeEmpty = [&counter] {

@@ -7,6 +7,7 @@
 
 #include "base/BatchPipeline.h"
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "base/Utf8.h"
 #include "corpus/store/Database.h"
 
@@ -170,7 +171,8 @@ void TokenRowScan::readInHalves(const Reader& first, const Reader& second) {
   sqlite3_bind_int64(firstRows.get(), 1, seam);
   sqlite3_bind_int64(secondRows.get(), 1, seam);
   std::exception_ptr secondFailure;
-  std::thread secondReader([&] {
+  std::thread secondReader([&, account = MemoryAccount::current()] {
+    const MemoryAccount::Scope scope(account);  // the rows count against the caller's memory
     try {
       second(second_->db, secondRows.get(), false);
     } catch (...) {
