@@ -1,4 +1,4 @@
-// Every analysis keeps to the memory limit of the store: under a tiny limit it stops with
+// Every analysis keeps to the memory limit of the store: under too little memory it stops with
 // ErrorKind::MemoryLimit, naming itself, and under a limit that is large enough its result is the
 // one it gives under the default limit.
 #include <gmock/gmock.h>
