@@ -72,6 +72,25 @@ class MemoryAccount {
 // Charges bytes to the current account of this thread, if any (MemoryAccount::charge).
 void chargeAnalysisMemory(std::uint64_t bytes);
 
+// Bytes charged to the current account of the thread (if any) for the lifetime of the object and
+// given back then: for the arrays an analysis frees again before it ends. Throws what
+// MemoryAccount::charge throws.
+class ChargedMemory {
+ public:
+  explicit ChargedMemory(std::uint64_t bytes) : account_(MemoryAccount::current()), bytes_(bytes) {
+    if (account_) account_->charge(bytes_);
+  }
+  ~ChargedMemory() {
+    if (account_) account_->release(bytes_);
+  }
+  ChargedMemory(const ChargedMemory&) = delete;
+  ChargedMemory& operator=(const ChargedMemory&) = delete;
+
+ private:
+  MemoryAccount* account_;
+  std::uint64_t bytes_;
+};
+
 // Makes room in vector (a std::vector or std::string) for `more` elements beyond its size. When it
 // has to grow, its new buffer, at least twice the old one as push_back would take, is charged to
 // the current account (chargeAnalysisMemory) before it is taken: a vector grown this way one
