@@ -3,11 +3,13 @@
 // A search whose results would not fit fails early with ErrorKind::MemoryLimit, instead of
 // exhausting the machine's memory part-way. The default follows the machine: half of its
 // physical memory. A program may set another limit (the store's Korpus::memoryLimit). The
-// analyses of the token index (n-grams, collocates) add up what they allocate in a MemoryAccount
-// and stop the same way before they would pass the limit.
+// analyses (frequency list, keywords, dispersion, the plot, n-grams, collocates) add up what they
+// allocate in a MemoryAccount and stop the same way before they would pass the limit.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -69,5 +71,37 @@ class MemoryAccount {
 
 // Charges bytes to the current account of this thread, if any (MemoryAccount::charge).
 void chargeAnalysisMemory(std::uint64_t bytes);
+
+// Bytes charged to the current account of the thread (if any) for the lifetime of the object and
+// given back then: for the arrays an analysis frees again before it ends. Throws what
+// MemoryAccount::charge throws.
+class ChargedMemory {
+ public:
+  explicit ChargedMemory(std::uint64_t bytes) : account_(MemoryAccount::current()), bytes_(bytes) {
+    if (account_) account_->charge(bytes_);
+  }
+  ~ChargedMemory() {
+    if (account_) account_->release(bytes_);
+  }
+  ChargedMemory(const ChargedMemory&) = delete;
+  ChargedMemory& operator=(const ChargedMemory&) = delete;
+
+ private:
+  MemoryAccount* account_;
+  std::uint64_t bytes_;
+};
+
+// Makes room in vector (a std::vector or std::string) for `more` elements beyond its size. When it
+// has to grow, its new buffer, at least twice the old one as push_back would take, is charged to
+// the current account (chargeAnalysisMemory) before it is taken: a vector grown this way one
+// element at a time keeps to the limit, its old buffers counted as well. Throws what charge
+// throws, the vector unchanged then.
+template <typename Vector>
+void reserveCharged(Vector& vector, std::size_t more) {
+  if (vector.capacity() - vector.size() >= more) return;
+  const std::size_t capacity = std::max(vector.size() + more, 2 * vector.capacity());
+  chargeAnalysisMemory(static_cast<std::uint64_t>(capacity) * sizeof(typename Vector::value_type));
+  vector.reserve(capacity);
+}
 
 }  // namespace quillory

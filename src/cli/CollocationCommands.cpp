@@ -52,8 +52,8 @@ Value choiceOption(const Arguments& args, const std::string& name, const std::st
 constexpr std::int64_t kNoLimit = INT64_MAX;
 
 // The options of colloc that shape the lines of --lines.
-constexpr const char* kLineOptions[] = {"context-left", "context-right", "line-sort",   "mark-left",
-                                        "mark-right",   "json",          "memory-limit"};
+constexpr const char* kLineOptions[] = {"context-left", "context-right", "line-sort",
+                                        "mark-left",    "mark-right",    "json"};
 
 // colloc --lines: the lines of one collocate of the list that options make, as conc prints them.
 int printCollocateLines(const Arguments& args, const CollocateOptions& options) {
@@ -230,9 +230,9 @@ std::vector<Command> collocationCommands() {
   return {
       {"colloc",
        "colloc CORPUS NODE [--left L] [--right R] [--fold] [--min-o N] [--min-f N] [--stop FILE] "
-       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose] [--lines COLLOCATE "
-       "[--context-left N] [--context-right N] [--line-sort hit|right|left] [--mark-left M] "
-       "[--mark-right M] [--json] [--memory-limit MIB]]",
+       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose] [--memory-limit MIB] "
+       "[--lines COLLOCATE [--context-left N] [--context-right N] [--line-sort hit|right|left] "
+       "[--mark-left M] [--mark-right M] [--json]]",
        "Prints the collocates of the tokens that the expression NODE matches wholly: a header\n"
        "line, then \"form O O_L O_R f_c E MI MI3 T z logDice LL\" per form (tab-separated) that\n"
        "occurs within L tokens before (default 5) or R after (default 5) a node token in its\n"

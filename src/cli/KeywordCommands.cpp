@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/Error.h"
@@ -94,8 +95,10 @@ int runPlot(const std::vector<std::string>& raw) {
                                               {"ignore-case", false},
                                               {"all", false},
                                               {"svg", true},
-                                              {"png", true}});
+                                              {"png", true},
+                                              {"memory-limit", true}});
   expectPositional(args, 2, 2);
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   PlotOptions options;
   options.expression = args.positional[1];
   options.bounds = boundsOption(args);
@@ -108,6 +111,7 @@ int runPlot(const std::vector<std::string>& raw) {
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus, options, &progress);
   {
     Output out;
@@ -143,12 +147,14 @@ std::vector<Command> keywordCommands() {
        runKeywords},
       {"plot",
        "plot CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--all] [--svg FILE] "
-       "[--png FILE]",
+       "[--png FILE] [--memory-limit MIB]",
        "Runs the search of conc and prints one line per text with a hit (--all: per text), in\n"
        "the order of the corpus list: \"path tokens hits per_1000 positions\" (tab-separated;\n"
        "per_1000 is \"-\" for a text without tokens; positions are the hits' starting offsets in\n"
        "code points of the stored text, comma-separated). --svg and --png also draw the\n"
-       "dispersion plot into FILE.\n",
+       "dispersion plot into FILE. The hits keep to the memory the program allows itself (half\n"
+       "of the machine's memory, or --memory-limit MiB) and stop with exit status 1 where they\n"
+       "would need more.\n",
        runPlot},
   };
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "cli/Arguments.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
                 << "Usage: quillory-cli " << command.synopsis << "\n";
       return 2;
     } catch (const std::bad_alloc&) {
-      std::cerr << "quillory-cli " << command.name
-                << ": There is not enough memory for the command.\n";
+      // What the analyses say when the system refuses them memory, for any other part.
+      std::cerr << "quillory-cli " << command.name << ": "
+                << quillory::memoryExhaustedError("The command").what() << "\n";
       return 1;
     } catch (const std::exception& error) {
       std::cerr << "quillory-cli " << command.name << ": " << error.what() << "\n";

@@ -441,7 +441,15 @@ WordCounts& Korpus::wordCounts() {
 std::vector<FreqEntry> Korpus::getWordFreq(const FreqListOptions& options) {
   std::string filter = options.filter;
   if (options.fold) lowerCase(options.filter, filter);
-  return wordCounts().list(options.order, options.fold, filter, options.minFreq, options.maxFreq);
+  // The counts, their sorted views and the list in one account.
+  const std::string analysis = "The frequency list";
+  MemoryAccount account(memoryLimit, analysis);
+  const MemoryAccount::Scope scope(&account);
+  try {
+    return wordCounts().list(options.order, options.fold, filter, options.minFreq, options.maxFreq);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
 }
 
 std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options) {

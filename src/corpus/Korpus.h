@@ -115,7 +115,8 @@ class Korpus {
   // of the token table, kept up to date by file_add and file_del, dropped when another connection
   // has changed the file. A caller that rolls back to its own savepoint after file_add or file_del
   // succeeded, or changes wortliste itself through `db`, calls forgetWordCounts. When master asks
-  // to stop while the token table is read, throws Error with ErrorKind::Stopped.
+  // to stop while the token table is read, throws Error with ErrorKind::Stopped. The counts and
+  // the list keep to memoryLimit: past it, Error with ErrorKind::MemoryLimit.
   std::vector<FreqEntry> getWordFreq(const FreqListOptions& options);
   void forgetWordCounts();
   // The word counts behind getWordFreq (filled on first use, as there), for the analyses that

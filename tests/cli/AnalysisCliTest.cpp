@@ -166,4 +166,47 @@ TEST_F(AnalysisCliTest, ConcStopsAtTheMemoryLimitItIsGiven) {
     EXPECT_EQ(run({"conc", corpus, ".", "--memory-limit", wrong}).status, 2) << wrong;
 }
 
+// Every analysis takes --memory-limit: under 1 MiB it ends with the memory message and exit
+// status 1, under a limit large enough it prints what it prints without one. The corpus has 20,000
+// forms, every second token "and".
+TEST_F(AnalysisCliTest, EveryAnalysisKeepsToTheMemoryLimitItIsGiven) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (int t = 0; t < 10; ++t) {
+    std::string body;
+    for (int i = 0; i < 2000; ++i) body += "w" + std::to_string(i * 10 + t) + " and ";
+    texts.push_back({std::to_string(t) + ".txt", body});
+  }
+  const std::string corpus = corpusWith(texts);
+  const std::string reference = (dir_ / "reference.crp3").string();
+  writeFile(dir_ / "r.txt", "w1 and w2");
+  ASSERT_EQ(run({"new", reference}).status, 0);
+  ASSERT_EQ(run({"add", reference, (dir_ / "r.txt").string()}).status, 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"freq", corpus},
+      {"freq", corpus, "--dispersion"},
+      {"freq", corpus, "--dispersion", "--fold"},
+      {"plot", corpus, "."},
+      {"ngrams", corpus, "--size", "2-8", "--min-freq", "1"},
+      {"colloc", corpus, "and"},
+      {"colloc", corpus, "and", "--lines", "and"},
+      {"keywords", corpus, reference, "--min", "1"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const std::string name = command[0] + " " + command.back();
+    const Result unlimited = run(command);
+    ASSERT_EQ(unlimited.status, 0) << name << ": " << unlimited.err;
+    std::vector<std::string> limited = command;
+    limited.insert(limited.end(), {"--memory-limit", "1"});
+    const Result stopped = run(limited);
+    EXPECT_EQ(stopped.status, 1) << name;
+    EXPECT_EQ(stopped.out, "") << name;
+    EXPECT_THAT(stopped.err, HasSubstr("of memory that the program allows itself")) << name;
+    EXPECT_THAT(stopped.err, ::testing::Not(HasSubstr("bad_alloc"))) << name;
+    limited.back() = "256";
+    const Result enough = run(limited);
+    EXPECT_EQ(enough.status, 0) << name << ": " << enough.err;
+    EXPECT_EQ(enough.out, unlimited.out) << name;
+  }
+}
+
 }  // namespace

@@ -83,6 +83,25 @@ TEST_F(NgramsTest, KeepsToTheMemoryLimitOfTheStore) {
   }
 }
 
+// One n-gram over and over puts all its occurrences in one partition of the count, whose tables
+// then take about 10 MB for 200,000 tokens, as much as the arrays on large pages: they count
+// against the limit too.
+TEST_F(NgramsTest, TheTablesOfOneRepeatedNgramKeepToTheMemoryLimit) {
+  std::string text;
+  for (int i = 0; i < 200'000; ++i) text += "a ";
+  korpus_.file_add("a", text);
+  korpus_.memoryLimit = 16'000'000;
+  try {
+    ngrams(sized(2, 2));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::MemoryLimit);
+    EXPECT_THAT(e.what(), HasSubstr("The n-grams would take more than the 16.0 MB of memory"));
+  }
+  korpus_.memoryLimit = 64 << 20;
+  EXPECT_THAT(ngrams(sized(2, 2)), ElementsAre("a a 199999 1"));
+}
+
 TEST_F(NgramsTest, CountsFrequencyAndRangeWithinTexts) {
   korpus_.file_add("one", "a b c, a b c");
   korpus_.file_add("two", "a b d");

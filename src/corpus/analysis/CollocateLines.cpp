@@ -3,9 +3,11 @@
 #include "corpus/analysis/CollocateLines.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/ConcLine.h"
 #include "corpus/search/Concordance.h"
@@ -102,7 +104,10 @@ std::vector<CollocatePair> collocatePairs(const TokenIndex& index, const Colloca
       const std::size_t from = i - std::min<std::size_t>(i - first, options.left);
       const std::size_t to = i + 1 + std::min<std::size_t>(end - i - 1, options.right);
       for (std::size_t j = from; j < to; ++j) {
-        if (j != i && classes.classOf[tokens[j]] == *wanted) pairs.push_back({i, j});
+        if (j != i && classes.classOf[tokens[j]] == *wanted) {
+          reserveCharged(pairs, 1);
+          pairs.push_back({i, j});
+        }
       }
     }
   }
@@ -115,6 +120,11 @@ std::vector<ConcLine> Korpus::getCollocateConc(const TokenIndex& index,
                                                const ConcordanceLayout& layout) {
   Database& database = connection();
   const std::int64_t widthL = layout.widthL, widthR = layout.widthR;
+  // The pairs count against the limit while they are gathered; the lines, once their number is
+  // known, against the concordance's estimate.
+  const std::string analysis = "The concordance";
+  MemoryAccount account(memoryLimit, analysis);
+  const MemoryAccount::Scope scope(&account);
   try {
     std::vector<ConcLine> lines;
     const std::vector<CollocatePair> pairs = collocatePairs(index, options, collocate, master);
@@ -151,6 +161,9 @@ std::vector<ConcLine> Korpus::getCollocateConc(const TokenIndex& index,
     if (master) master->reset();
     sortConcordance(lines, layout.order, *collator_, master);
     return lines;
+  } catch (const std::bad_alloc&) {
+    if (master) master->reset();
+    throw memoryExhaustedError(analysis);
   } catch (...) {
     if (master) master->reset();
     throw;

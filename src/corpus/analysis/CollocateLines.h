@@ -30,8 +30,10 @@ struct CollocatePair {
 // Every pair that the O of the collocate `form` (as the list shows it: lower-cased when
 // options.fold) counts, ordered by node and then by collocate position: O_L pairs with the
 // collocate before the node, O_R after it. None for a form of the stop list or of no token,
-// whatever the minimums say. Throws what findCollocates throws for the window and the node, and
-// Error with ErrorKind::Stopped when progress (which may be null) asks to stop.
+// whatever the minimums say. Throws what findCollocates throws for the window and the node,
+// Error with ErrorKind::Stopped when progress (which may be null) asks to stop, and Error with
+// ErrorKind::MemoryLimit when the pairs would pass the limit of the thread's memory account
+// (MemoryLimit.h), which they are charged to as they are gathered.
 std::vector<CollocatePair> collocatePairs(const TokenIndex& index, const CollocateOptions& options,
                                           std::string_view form, Progress* progress);
 

@@ -82,6 +82,9 @@ CollocateMeasures collocateMeasures(std::int64_t o, std::int64_t fc, std::int64_
 }
 
 void sortCollocates(std::vector<Collocate>& collocates, CollocateMeasure measure) {
+  // The forms, their ranks, the order and the sorted copy.
+  chargeAnalysisMemory(collocates.size() * (sizeof(std::string_view) + sizeof(std::uint32_t) +
+                                            sizeof(std::size_t) + sizeof(Collocate)));
   std::vector<std::string_view> forms;
   forms.reserve(collocates.size());
   for (const Collocate& c : collocates) forms.push_back(c.form);
@@ -145,7 +148,7 @@ CollocateResult collocatesWithin(const TokenIndex& index, const CollocateOptions
 
   CollocateResult result;
   result.corpusTokens = static_cast<std::int64_t>(tokens.size());
-  account.charge(2 * sizeof(std::int64_t) * classes.forms.size() + index.formCount() / 8);
+  account.charge(2 * sizeof(std::int64_t) * classes.forms.size());
   std::vector<std::int64_t> left(classes.forms.size()), right(classes.forms.size());
   if (progress) progress->setMaximum(static_cast<std::int64_t>(tokens.size() / kTokensPerStep) + 1);
   std::size_t nextStep = kTokensPerStep;
@@ -190,6 +193,7 @@ CollocateResult findCollocates(const TokenIndex& index, const CollocateOptions& 
                                Progress* progress) {
   const std::string analysis = "The collocates";
   MemoryAccount account(index.memoryLimit(), analysis);
+  const MemoryAccount::Scope scope(&account);  // the form groupings and the node's forms
   try {
     return collocatesWithin(index, options, progress, account);
   } catch (const std::bad_alloc&) {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/FormTable.h"
 #include "corpus/store/Database.h"
@@ -18,6 +20,9 @@
 
 namespace quillory {
 namespace {
+
+// What one entry of a map from a text's id to its place costs: its node and its bucket.
+constexpr std::uint64_t kBytesPerPosition = 48;
 
 struct Pair {
   std::uint32_t form;
@@ -50,7 +55,10 @@ class SegmentCounter {
       if (!open_ || batch.texts[i] != currentId_) startSegment(batch.texts[i]);
       ++segments.back().rows;
       const std::uint32_t id = formId(form);
-      if (inSegment_[id]++ == 0) touched_.push_back(id);
+      if (inSegment_[id]++ == 0) {
+        reserveCharged(touched_, 1);
+        touched_.push_back(id);
+      }
     }
   }
 
@@ -63,14 +71,16 @@ class SegmentCounter {
   // this counter placed. A text whose rows run on across the seam has a segment in each.
   void absorb(const SegmentCounter& later) {
     if (open_) closeSegment();
-    std::vector<std::uint32_t> idHere(later.ids_.size());
-    for (std::uint32_t id = 0; id < idHere.size(); ++id) idHere[id] = formId(later.ids_.form(id));
+    std::vector<std::uint32_t> idHere;
+    reserveCharged(idHere, later.ids_.size());
+    for (std::uint32_t id = 0; id < later.ids_.size(); ++id)
+      idHere.push_back(formId(later.ids_.form(id)));
     const std::size_t pairsBefore = pairs.size();
+    reserveCharged(pairs, later.pairs.size());
     for (const Pair& pair : later.pairs) pairs.push_back({idHere[pair.form], pair.count});
+    reserveCharged(segments, later.segments.size());
     for (Segment segment : later.segments) {
-      segment.text =
-          positions_.emplace(segment.textId, static_cast<std::uint32_t>(positions_.size()))
-              .first->second;
+      segment.text = placeOf(segment.textId);
       segment.pairsBegin += pairsBefore;
       segment.pairsEnd += pairsBefore;
       segments.push_back(segment);
@@ -85,20 +95,33 @@ class SegmentCounter {
  private:
   std::uint32_t formId(std::string_view form) {
     const std::uint32_t id = ids_.idOf(form);
-    if (id == inSegment_.size()) inSegment_.push_back(0);
+    if (id == inSegment_.size()) {
+      reserveCharged(inSegment_, 1);
+      inSegment_.push_back(0);
+    }
     return id;
+  }
+
+  // The place of a text in the corpus list; the next one for a text that is not in it.
+  std::uint32_t placeOf(std::int64_t textId) {
+    if (const auto found = positions_.find(textId); found != positions_.end()) return found->second;
+    chargeAnalysisMemory(kBytesPerPosition);
+    const auto place = static_cast<std::uint32_t>(positions_.size());
+    positions_.emplace(textId, place);
+    return place;
   }
 
   void startSegment(std::int64_t textId) {
     if (open_) closeSegment();
-    const auto [at, added] =
-        positions_.emplace(textId, static_cast<std::uint32_t>(positions_.size()));
-    segments.push_back({at->second, textId, 0, pairs.size(), pairs.size()});
+    const std::uint32_t place = placeOf(textId);
+    reserveCharged(segments, 1);
+    segments.push_back({place, textId, 0, pairs.size(), pairs.size()});
     currentId_ = textId;
     open_ = true;
   }
 
   void closeSegment() {
+    reserveCharged(pairs, touched_.size());
     for (const std::uint32_t id : touched_) {
       pairs.push_back({id, inSegment_[id]});
       inSegment_[id] = 0;
@@ -132,9 +155,11 @@ std::unordered_map<std::int64_t, std::uint32_t> listPositions(sqlite3* db) {
   std::unordered_map<std::int64_t, std::uint32_t> positions;
   const RawStatement texts = prepare(db, "SELECT id FROM texte ORDER BY pfad");
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(texts.get())) == SQLITE_ROW)
+  while ((rc = sqlite3_step(texts.get())) == SQLITE_ROW) {
+    chargeAnalysisMemory(kBytesPerPosition);
     positions.emplace(sqlite3_column_int64(texts.get(), 0),
                       static_cast<std::uint32_t>(positions.size()));
+  }
   if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
   return positions;
 }
@@ -154,9 +179,8 @@ const DispersionMeasures* DispersionTable::find(std::string_view form) const {
   return id ? &measures_[*id] : nullptr;
 }
 
-DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
-                                  Progress* progress) {
-  if (!korpus.db) throw Error("No corpus is open.");
+DispersionTable DispersionTable::measured(Korpus& korpus, const DispersionOptions& options,
+                                          Progress* progress) {
   sqlite3* db = korpus.db;
   TokenRowScan scan(db, "wort, txt_id", progress);
   std::unordered_map<std::int64_t, std::uint32_t> positions = listPositions(db);
@@ -166,6 +190,7 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
       readRows(db, rows, counter, scan.steps(), reporting);
     };
   };
+  chargeAnalysisMemory(positions.size() * kBytesPerPosition);  // the copy for the first half
   SegmentCounter counter(positions);
   if (scan.splits()) {
     SegmentCounter later(std::move(positions));
@@ -180,6 +205,7 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   // Forms as measured: each stored form's folded form, or itself.
   const bool folding = options.formCase == FormCase::kFolded;
   const FormTable& stored = counter.forms();
+  chargeAnalysisMemory(stored.size() * sizeof(std::uint32_t));
   std::vector<std::uint32_t> measuredAs(stored.size());
   FormTable folded;
   if (folding) {
@@ -192,6 +218,10 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
     std::iota(measuredAs.begin(), measuredAs.end(), 0u);
   }
   const std::size_t formCount = folding ? folded.size() : stored.size();
+  // The arrays by form below, and the segments' copy in the sort.
+  chargeAnalysisMemory(formCount * (3 * sizeof(std::int64_t) + sizeof(double) +
+                                    2 * sizeof(std::uint32_t) + sizeof(DispersionMeasures)) +
+                       counter.segments.size() * sizeof(Segment));
   std::vector<std::int64_t> frequency(formCount, 0);
   for (const Pair& pair : counter.pairs) frequency[measuredAs[pair.form]] += pair.count;
 
@@ -256,17 +286,39 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   return table;
 }
 
+DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
+                                  Progress* progress) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  const std::string analysis = "The dispersion measures";
+  MemoryAccount account(korpus.memoryLimit, analysis);
+  const MemoryAccount::Scope scope(&account);
+  try {
+    DispersionTable table = DispersionTable::measured(korpus, options, progress);
+    table.memoryLimit_ = korpus.memoryLimit;
+    return table;
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
+}
+
 std::vector<FreqEntry> frequencyListOf(const DispersionTable& table, FreqOrder order,
                                        const std::string& filter, std::int64_t min,
                                        std::int64_t max) {
-  WordCounts counts(collationLocaleFromEnvironment());
-  table.forEach([&counts](std::string_view form, const DispersionMeasures& measures) {
-    counts.add(form, measures.frequency);
-  });
-  std::string foldedFilter = filter;
-  if (table.formCase() == FormCase::kFolded) lowerCase(filter, foldedFilter);
-  // The forms are folded already when they should be: listed as they are.
-  return counts.list(order, false, foldedFilter, min, max);
+  const std::string analysis = "The frequency list";
+  MemoryAccount account(table.memoryLimit(), analysis);
+  const MemoryAccount::Scope scope(&account);
+  try {
+    WordCounts counts(collationLocaleFromEnvironment());
+    table.forEach([&counts](std::string_view form, const DispersionMeasures& measures) {
+      counts.add(form, measures.frequency);
+    });
+    std::string foldedFilter = filter;
+    if (table.formCase() == FormCase::kFolded) lowerCase(filter, foldedFilter);
+    // The forms are folded already when they should be: listed as they are.
+    return counts.list(order, false, foldedFilter, min, max);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
 }
 
 }  // namespace quillory

@@ -51,14 +51,21 @@ class DispersionTable {
   std::int64_t tokens() const { return tokens_; }  // N
   std::int64_t texts() const { return texts_; }    // k
   FormCase formCase() const { return formCase_; }
+  // The memory limit of the store whose measures these are (Korpus::memoryLimit), which
+  // frequencyListOf keeps to.
+  std::uint64_t memoryLimit() const { return memoryLimit_; }
 
  private:
   friend DispersionTable computeDispersion(Korpus&, const DispersionOptions&, Progress*);
+  // computeDispersion within its memory account.
+  static DispersionTable measured(Korpus& korpus, const DispersionOptions& options,
+                                  Progress* progress);
   FormTable forms_;                           // every form (folded, with folding), by id
   std::vector<DispersionMeasures> measures_;  // by the id of the form
   std::int64_t tokens_ = 0;
   std::int64_t texts_ = 0;
   FormCase formCase_ = FormCase::kExact;
+  std::uint64_t memoryLimit_ = 0;
 };
 
 // The measures of every form of the open corpus, by one read of its token rows (TokenRowScan.h:
@@ -67,13 +74,16 @@ class DispersionTable {
 // be null) and honours its stopRequested (Error with ErrorKind::Stopped). Throws quillory::Error
 // when no corpus is open or the read fails. A token row without a form counts as the empty form; a
 // row whose text is not in the text table still counts, as a text of its own after the listed ones.
+// Keeps to korpus.memoryLimit: past it, or when the system refuses memory, Error with
+// ErrorKind::MemoryLimit.
 DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& options,
                                   Progress* progress = nullptr);
 
 // The frequency list that Korpus::getWordFreq gives for the same corpus, folding (the table's),
 // filter (as typed; folded here when the table is), bounds and order, in the collation of the
 // environment's locale, made from the table's counts: so that a list with dispersion figures
-// needs one read of the token rows only. Throws quillory::Error only when ICU fails.
+// needs one read of the token rows only. Keeps to table.memoryLimit() (Error with
+// ErrorKind::MemoryLimit past it); throws quillory::Error otherwise only when ICU fails.
 std::vector<FreqEntry> frequencyListOf(const DispersionTable& table, FreqOrder order,
                                        const std::string& filter, std::int64_t min,
                                        std::int64_t max);

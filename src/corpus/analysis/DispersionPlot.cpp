@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "base/Error.h"
 #include "base/EscapedPath.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/Concordance.h"
 #include "corpus/search/SearchPattern.h"
@@ -58,9 +60,9 @@ std::vector<PlotStrip> withEscapedPaths(std::vector<PlotStrip> strips) {
   return strips;
 }
 
-std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
-                                             Progress* progress) {
-  if (!korpus.db) throw Error("No corpus is open.");
+namespace {
+
+std::vector<PlotStrip> stripsOf(Korpus& korpus, const PlotOptions& options, Progress* progress) {
   const CompiledPattern code =
       compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get());
@@ -86,6 +88,7 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
           if (!hit) break;
           position += codePointsIn(text, counted, hit->first);
           counted = hit->first;
+          reserveCharged(strip.hits, 1);
           strip.hits.push_back(position);
           if (hit->first >= text.size()) break;
           start = nextCharacter(text, hit->first);
@@ -95,6 +98,7 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
           throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
                              " is not valid UTF-8.");
         }
+        if (error.kind() == ErrorKind::MemoryLimit) throw;  // the plot's, not the search's
         throw searchErrorIn("the text \"" + std::string(texts.columnText(1)) + '"', error);
       }
       if (strip.hits.empty() && options.texts == PlotTexts::kWithHits) continue;
@@ -103,14 +107,31 @@ std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& 
       continue;
     }
     strip.textId = texts.columnInt64(0);
+    chargeAnalysisMemory(texts.columnText(1).size() + 1);
     strip.path = std::string(texts.columnText(1));
     strip.tokens = texts.isNull(3) ? 0 : texts.columnInt64(3);
+    reserveCharged(strips, 1);
     strips.push_back(std::move(strip));
   }
   if (progress) progress->reset();
   std::sort(strips.begin(), strips.end(),
             [](const PlotStrip& x, const PlotStrip& y) { return x.path < y.path; });
   return strips;
+}
+
+}  // namespace
+
+std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
+                                             Progress* progress) {
+  if (!korpus.db) throw Error("No corpus is open.");
+  const std::string analysis = "The dispersion plot";
+  MemoryAccount account(korpus.memoryLimit, analysis);
+  const MemoryAccount::Scope scope(&account);
+  try {
+    return stripsOf(korpus, options, progress);
+  } catch (const std::bad_alloc&) {
+    throw memoryExhaustedError(analysis);
+  }
 }
 
 Citation citeHit(Korpus& korpus, const PlotOptions& options, const PlotStrip& strip,

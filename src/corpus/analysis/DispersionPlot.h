@@ -54,7 +54,8 @@ std::vector<PlotStrip> withEscapedPaths(std::vector<PlotStrip> strips);
 // the texts with a hit, or every text with PlotTexts::kAll. Reports one step per text to progress
 // (which may be null) and honours its stopRequested (Error with ErrorKind::Stopped). Throws
 // quillory::Error for an expression that does not compile (the concordance's message), when no
-// corpus is open, and when the database or a search fails.
+// corpus is open, and when the database or a search fails. The strips keep to korpus.memoryLimit:
+// past it, or when the system refuses memory, Error with ErrorKind::MemoryLimit.
 std::vector<PlotStrip> computeDispersionPlot(Korpus& korpus, const PlotOptions& options,
                                              Progress* progress = nullptr);
 

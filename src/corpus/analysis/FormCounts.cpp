@@ -25,7 +25,7 @@ namespace quillory {
 namespace {
 
 // What one counted form costs beside its bytes: a node of the map of forms with its string and
-// count, or an entry of the form table with its count.
+// count.
 constexpr std::uint64_t kBytesPerCountedForm = 96;
 
 constexpr std::size_t kInFlight = 4;
@@ -89,7 +89,7 @@ struct FormTally {
   void add(std::string_view form, std::int64_t count) {
     const std::uint32_t id = table.idOf(form);
     if (id == counted.size()) {
-      chargeAnalysisMemory(kBytesPerCountedForm + form.size());
+      reserveCharged(counted, 1);  // the table charges the form itself
       counted.push_back(count);
     } else {
       counted[id] += count;

@@ -1,6 +1,7 @@
 #include "corpus/analysis/FormTable.h"
 
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 
 namespace quillory {
 namespace {
@@ -12,7 +13,14 @@ std::uint32_t hashOf(std::string_view form) {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
+constexpr std::size_t kFirstSlots = 1 << 16;
+
 }  // namespace
+
+FormTable::FormTable() {
+  chargeAnalysisMemory(kFirstSlots * sizeof(Slot));
+  slots_.resize(kFirstSlots);
+}
 
 std::uint32_t FormTable::idOf(std::string_view form) {
   const std::uint32_t hash = hashOf(form);
@@ -23,10 +31,12 @@ std::uint32_t FormTable::idOf(std::string_view form) {
       if (ends_.size() >= UINT32_MAX - 1 || arena_.size() + form.size() >= UINT32_MAX)
         throw Error("The corpus holds too many word forms to count them.");
       const auto id = static_cast<std::uint32_t>(ends_.size());
+      if (ends_.size() * 2 + 2 > slots_.size()) grow();
+      reserveCharged(arena_, form.size());
+      reserveCharged(ends_, 1);
       arena_.append(form);
       ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
-      slot = {hash, id};
-      if (ends_.size() * 2 > slots_.size()) grow();
+      slots_[slotFor(hash)] = {hash, id};
       return id;
     }
     if (slot.hash == hash && this->form(slot.id) == form) return slot.id;
@@ -43,15 +53,19 @@ std::optional<std::uint32_t> FormTable::find(std::string_view form) const {
   }
 }
 
+std::size_t FormTable::slotFor(std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].id != UINT32_MAX) at = (at + 1) & mask;
+  return at;
+}
+
 void FormTable::grow() {
+  chargeAnalysisMemory(slots_.size() * 2 * sizeof(Slot));
   std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.id == UINT32_MAX) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots_[at].id != UINT32_MAX) at = (at + 1) & mask;
-    slots_[at] = slot;
+    if (slot.id != UINT32_MAX) slots_[slotFor(slot.hash)] = slot;
   }
 }
 

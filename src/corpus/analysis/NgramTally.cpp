@@ -193,8 +193,12 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
   std::size_t largest = 0;
   for (std::size_t p = first; p < end; ++p)
     largest = std::max(largest, partitions.end(p) - partitions.begin(p));
-  // Never more than three quarters full: a partition has no more keys than occurrences.
-  std::vector<Slot> table(std::bit_ceil(largest + largest / 3 + 1));
+  // Never more than three quarters full: a partition has no more keys than occurrences. A corpus
+  // of one n-gram over and over has all its occurrences in one partition.
+  const std::size_t slots = std::bit_ceil(largest + largest / 3 + 1);
+  const ChargedMemory tables(slots * sizeof(Slot) +
+                             largest * (sizeof(NgramCount) + sizeof(std::uint32_t)));
+  std::vector<Slot> table(slots);
   std::vector<NgramCount> counts(largest);   // by number within the partition
   std::vector<std::uint32_t> idOf(largest);  // by number within the partition
   // Each n-gram kept occurs at least minimums.frequency times.

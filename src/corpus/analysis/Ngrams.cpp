@@ -36,7 +36,9 @@ struct Kept {
 // (tokens joined by spaces): "a b" < "a b c" < "a bc". Sorting by ranks needs no strings.
 class CodePointRanks {
  public:
-  explicit CodePointRanks(const std::vector<std::string>& forms) : ranks_(forms.size()) {
+  explicit CodePointRanks(const std::vector<std::string>& forms) {
+    chargeAnalysisMemory(2 * forms.size() * sizeof(std::uint32_t));  // the ranks and the order
+    ranks_.resize(forms.size());
     std::vector<std::uint32_t> order(forms.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(),
@@ -65,7 +67,9 @@ constexpr int kPositionSpanBits = 16;
 // tokens at those positions, which this makes read span by span.
 void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
           NgramMinimums minimums, KeptList& kept) {
-  std::vector<std::size_t> spanStarts((positions >> kPositionSpanBits) + 2);
+  const std::size_t spans = (positions >> kPositionSpanBits) + 2;
+  chargeAnalysisMemory(spans * sizeof(std::size_t));
+  std::vector<std::size_t> spanStarts(spans);
   for (std::uint32_t id = 0; id < tally.size(); ++id) {
     const NgramCount& c = tally[id];
     if (reaches(c, minimums)) ++spanStarts[(c.position >> kPositionSpanBits) + 1];
@@ -180,27 +184,38 @@ class CountOrder {
 // counts, the most common, through a table, the others through a map.
 class CountValues {
  public:
+  CountValues() {
+    chargeAnalysisMemory(kSmall * kSmall * sizeof(std::uint32_t));
+    small_.resize(kSmall * kSmall);
+  }
+
   std::uint32_t numberOf(std::uint64_t counts) {
     const std::uint64_t high = counts >> 32, low = counts & 0xFFFFFFFF;
     if (high < kSmall && low < kSmall) {
       std::uint32_t& numberPlusOne = small_[high * kSmall + low];
       if (numberPlusOne == 0) {
+        reserveCharged(values_, 1);
         values_.push_back(counts);
         numberPlusOne = static_cast<std::uint32_t>(values_.size());
       }
       return numberPlusOne - 1;
     }
-    const auto [found, added] =
-        large_.try_emplace(counts, static_cast<std::uint32_t>(values_.size()));
-    if (added) values_.push_back(counts);
-    return found->second;
+    if (const auto found = large_.find(counts); found != large_.end()) return found->second;
+    chargeAnalysisMemory(kBytesPerLargeValue);
+    reserveCharged(values_, 1);
+    const auto number = static_cast<std::uint32_t>(values_.size());
+    large_.emplace(counts, number);
+    values_.push_back(counts);
+    return number;
   }
   std::size_t size() const { return values_.size(); }
   std::uint64_t operator[](std::uint32_t number) const { return values_[number]; }
 
  private:
   static constexpr std::uint64_t kSmall = 256;
-  std::vector<std::uint32_t> small_ = std::vector<std::uint32_t>(kSmall * kSmall);
+  // What one value in the map costs: its node and its bucket.
+  static constexpr std::uint64_t kBytesPerLargeValue = 40;
+  std::vector<std::uint32_t> small_;
   std::unordered_map<std::uint64_t, std::uint32_t> large_;
   std::vector<std::uint64_t> values_;
 };
@@ -219,6 +234,7 @@ void splitByFirstRanks(LargePageVector<RankedItem>& items, std::size_t begin, st
   constexpr std::size_t kSplitFrom = 1 << 14;
   constexpr int kBits = 11;
   if (end - begin < kSplitFrom) {
+    reserveCharged(parts, 1);
     parts.emplace_back(begin, end);
     return;
   }
@@ -228,6 +244,7 @@ void splitByFirstRanks(LargePageVector<RankedItem>& items, std::size_t begin, st
   std::vector<std::size_t> starts((1 << kBits) + 1);
   for (std::size_t i = begin; i < end; ++i) ++starts[(items[i].firstRanks >> shift) + 1];
   for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+  reserveCharged(parts, starts.size());
   for (std::size_t d = 0; d + 1 < starts.size(); ++d) {
     if (starts[d] < starts[d + 1]) parts.emplace_back(begin + starts[d], begin + starts[d + 1]);
   }
@@ -254,7 +271,10 @@ class NgramListBuilder {
     constexpr std::size_t kSlack = 16;
     std::string spaced;
     std::vector<std::uint32_t> starts;  // form -> start in spaced; the end of the last form last
-    starts.reserve(classes_.forms.size() + 1);
+    reserveCharged(starts, classes_.forms.size() + 1);
+    std::size_t spacedBytes = kSlack;
+    for (const std::string& form : classes_.forms) spacedBytes += form.size() + 1;
+    reserveCharged(spaced, spacedBytes);
     for (const std::string& form : classes_.forms) {
       starts.push_back(static_cast<std::uint32_t>(spaced.size()));
       spaced += form;
@@ -303,6 +323,8 @@ class NgramListBuilder {
     LargePageVector<std::uint32_t> valueOf(kept.size());
     for (std::size_t n = 0; n < kept.size(); ++n)
       valueOf[n] = values.numberOf(order.counts(kept[n]));
+    // byValue, next and bucketEnds: one number each per value.
+    chargeAnalysisMemory(values.size() * (sizeof(std::uint32_t) + 2 * sizeof(std::size_t)));
     std::vector<std::uint32_t> byValue(values.size());
     std::iota(byValue.begin(), byValue.end(), 0u);
     std::sort(byValue.begin(), byValue.end(),
@@ -310,6 +332,7 @@ class NgramListBuilder {
     std::vector<std::size_t> next(values.size());
     for (const std::uint32_t value : valueOf) ++next[value];
     std::vector<std::size_t> bucketEnds;
+    bucketEnds.reserve(values.size());
     std::size_t start = 0;
     for (const std::uint32_t value : byValue) {
       start += std::exchange(next[value], start);
@@ -368,6 +391,7 @@ class NgramListBuilder {
     offsets.reserve(list.size() + 1);
     for (const Ngram ngram : list) {
       offsets.push_back(keys.size());
+      reserveCharged(keys, TextCollator::kSortKeyBytesPerByte * ngram.form.size());
       collator.appendSortKey(ngram.form, false, keys);
     }
     offsets.push_back(keys.size());
@@ -415,6 +439,7 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
   // id of its first n-1 tokens and its last token: ids[p] is the id of the n-gram of the size
   // last counted at p, or kDeadNgram once it, and every longer one at p, cannot reach the
   // minimums.
+  chargeAnalysisMemory(classes.counts.size());
   std::vector<std::uint8_t> tokenSurvives(classes.counts.size());
   for (std::size_t c = 0; c < tokenSurvives.size(); ++c)
     tokenSurvives[c] = classes.counts[c] >= options.minFrequency;
@@ -447,7 +472,10 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
   // The code-point order of the forms, which the list's order needs, is found meanwhile.
   std::future<CodePointRanks> ranking;
   if (options.order != NgramOrder::kAlphabetical) {
-    ranking = std::async(std::launch::async, [&classes] { return CodePointRanks(classes.forms); });
+    ranking = std::async(std::launch::async, [&classes, account = MemoryAccount::current()] {
+      const MemoryAccount::Scope scope(account);
+      return CodePointRanks(classes.forms);
+    });
   }
   KeptList kept;
   for (int size = firstSize; size <= options.maxSize; ++size) {

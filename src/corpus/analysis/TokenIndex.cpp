@@ -18,6 +18,15 @@
 namespace quillory {
 namespace {
 
+// What a copy of a form costs in a vector of strings: the string, and its bytes when they do not
+// fit in it.
+std::uint64_t bytesOfCopy(std::string_view form) {
+  return sizeof(std::string) + (form.size() < 16 ? 0 : form.size() + 1);
+}
+
+// What one lower-cased form costs in the map of folded forms beside its copy: its node and bucket.
+constexpr std::uint64_t kBytesPerFoldedForm = 48;
+
 std::uint64_t hashOf(std::string_view text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
@@ -249,8 +258,12 @@ const FormClasses& TokenIndex::classes(bool fold) const {
   std::unique_ptr<FormClasses>& slot = classes_[fold ? 1 : 0];
   if (slot) return *slot;
   auto built = std::make_unique<FormClasses>();
+  chargeAnalysisMemory(formCount() * sizeof(std::uint32_t));
   built->classOf.resize(formCount());
   if (!fold) {
+    std::uint64_t bytes = formCount() * sizeof(std::int64_t);  // the counts
+    for (std::uint32_t id = 0; id < formCount(); ++id) bytes += bytesOfCopy(form(id));
+    chargeAnalysisMemory(bytes);
     built->forms.reserve(formCount());
     for (std::uint32_t id = 0; id < formCount(); ++id) {
       built->classOf[id] = id;
@@ -262,9 +275,13 @@ const FormClasses& TokenIndex::classes(bool fold) const {
     std::string lowered;
     for (std::uint32_t id = 0; id < formCount(); ++id) {
       lowerCase(form(id), lowered);
-      const auto [at, isNew] =
-          classOfLowered.emplace(lowered, static_cast<std::uint32_t>(built->forms.size()));
-      if (isNew) {
+      auto at = classOfLowered.find(lowered);
+      if (at == classOfLowered.end()) {
+        // The key of the map and the class's form: two copies.
+        chargeAnalysisMemory(kBytesPerFoldedForm + 2 * bytesOfCopy(lowered));
+        reserveCharged(built->forms, 1);
+        reserveCharged(built->counts, 1);
+        at = classOfLowered.emplace(lowered, static_cast<std::uint32_t>(built->forms.size())).first;
         built->forms.push_back(lowered);
         built->counts.push_back(0);
       }
@@ -280,6 +297,7 @@ std::vector<bool> TokenIndex::formsMatching(const std::string& expression, bool 
   const CompiledPattern code = compileSearchPattern(
       expression, PCRE2_ANCHORED | PCRE2_ENDANCHORED | (ignoreCase ? PCRE2_CASELESS : 0));
   PatternSearcher searcher(code.get());
+  chargeAnalysisMemory(formCount() / 8 + 1);
   std::vector<bool> matching(formCount());
   for (std::uint32_t id = 0; id < formCount(); ++id) {
     try {

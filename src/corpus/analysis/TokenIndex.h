@@ -57,12 +57,15 @@ class TokenIndex {
   // by TokenIndexCache.
   std::uint64_t memoryLimit() const { return memoryLimit_; }
 
-  // The forms grouped as stored (fold false) or folded; built on first use and kept.
+  // The forms grouped as stored (fold false) or folded; built on first use and kept, charged to
+  // the memory account of the calling thread (MemoryLimit.h): past its limit, Error with
+  // ErrorKind::MemoryLimit, and nothing kept.
   const FormClasses& classes(bool fold) const;
 
   // Which forms match a search expression (SearchPattern.h) wholly, from its first character to
-  // its last, ignoring case when ignoreCase: one flag per form id. Throws quillory::Error naming
-  // the position of the fault for an expression that does not compile.
+  // its last, ignoring case when ignoreCase: one flag per form id, charged to the memory account
+  // of the calling thread. Throws quillory::Error naming the position of the fault for an
+  // expression that does not compile.
   std::vector<bool> formsMatching(const std::string& expression, bool ignoreCase) const;
 
  private:

@@ -37,6 +37,9 @@ class TextCollator {
   // of that comparison, equality included. Computing keys once and comparing them is what makes
   // sorting many texts fast.
   void appendSortKey(std::string_view text, bool reversed, std::string& out);
+  // About the most bytes a sort key takes per byte of its text: room reserved ahead, and charged
+  // to the memory account of an analysis (MemoryLimit.h), for the keys of many texts.
+  static constexpr std::size_t kSortKeyBytesPerByte = 3;
 
  private:
   int compareLowered(std::string_view a, std::string_view b) const;

@@ -175,9 +175,8 @@ void TokenRowScan::readInHalves(const Reader& first, const Reader& second) {
   sqlite3_bind_int64(firstRows.get(), 1, seam);
   sqlite3_bind_int64(secondRows.get(), 1, seam);
   std::exception_ptr secondFailure;
-  MemoryAccount* const account = MemoryAccount::current();
-  std::thread secondReader([&] {
-    const MemoryAccount::Scope scope(account);
+  std::thread secondReader([&, account = MemoryAccount::current()] {
+    const MemoryAccount::Scope scope(account);  // the rows count against the caller's memory
     try {
       second(second_->db, secondRows.get(), false);
     } catch (...) {

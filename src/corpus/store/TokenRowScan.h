@@ -113,8 +113,9 @@ class TokenRowScan {
   // read lock from then on.
   bool splits();
   // After splits(): calls first for the rows up to the middle id on the calling thread and second
-  // for the rest on a thread of its own, at the same time. When either throws, the other one is
-  // stopped, and the first failure is thrown once both have ended.
+  // for the rest on a thread of its own, at the same time, which charges the memory account of the
+  // calling thread (MemoryLimit.h). When either throws, the other one is stopped, and the first
+  // failure is thrown once both have ended.
   void readInHalves(const Reader& first, const Reader& second);
   // Calls read for every row, on the calling thread; orderedByText reads them by text and then id
   // instead of by id alone.

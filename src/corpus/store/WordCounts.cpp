@@ -74,6 +74,12 @@ void WordCounts::forgetViews() {
 
 namespace {
 
+// What one form of a map of folded counts costs beside its bytes: its node and its bucket.
+constexpr std::uint64_t kBytesPerFoldedForm = 64;
+
+// The bytes a copy of form takes beside its std::string: none while it fits in the string itself.
+std::uint64_t heapBytesOf(std::string_view form) { return form.size() < 16 ? 0 : form.size() + 1; }
+
 // FNV-1a: word forms are short, and this is the hash that costs least on them.
 std::uint64_t hashOf(std::string_view text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -207,14 +213,19 @@ WordCounts::View& WordCounts::view(bool fold) {
   auto built = std::make_unique<View>(fold);
   // At most one entry per form and the NULL: reserved at once, so that the entries are not
   // copied into fresh memory again and again as they grow.
-  built->entries.reserve(usedSlots_ + 1);
+  reserveCharged(built->entries, usedSlots_ + 1);
   if (nullCount_ > 0) built->entries.push_back({"", nullCount_, true});
   if (fold) {
     std::string lowered;
     for (const Slot& counted : slots_) {
       if (counted.offset == 0 || counted.count == 0) continue;
       lowerCase(formOf(counted), lowered);
-      built->foldedCounts[lowered] += counted.count;
+      auto folded = built->foldedCounts.find(lowered);
+      if (folded == built->foldedCounts.end()) {
+        chargeAnalysisMemory(kBytesPerFoldedForm + heapBytesOf(lowered));
+        folded = built->foldedCounts.emplace(lowered, 0).first;
+      }
+      folded->second += counted.count;
     }
     for (const auto& [form, count] : built->foldedCounts)
       built->entries.push_back({form, count, false});
@@ -233,20 +244,27 @@ const std::vector<std::uint32_t>& WordCounts::sorted(View& view, FreqOrder order
   if (slot) return *slot;
   const int collation = order == FreqOrder::kRetrograde ? 1 : 0;
   if (view.offsets[collation].empty()) {
-    std::string& keys = view.keys[collation];
-    std::vector<std::size_t>& offsets = view.offsets[collation];
-    offsets.reserve(view.entries.size() + 1);
-    if (!view.folded && collation == 0) keys.reserve(keys_.size());
+    // Made aside and kept only once complete: a memory limit may stop them part-way.
+    std::string keys;
+    std::vector<std::size_t> offsets;
+    reserveCharged(offsets, view.entries.size() + 1);
+    if (!view.folded && collation == 0) reserveCharged(keys, keys_.size());
     for (const View::Entry& entry : view.entries) {
       offsets.push_back(keys.size());
       if (entry.isNull) continue;
-      if (!view.folded && collation == 0)
+      if (!view.folded && collation == 0) {
         keys.append(storedKey(entry.form));  // the form as stored, whose key is known
-      else
+      } else {
+        reserveCharged(keys, TextCollator::kSortKeyBytesPerByte * entry.form.size());
         collator_.appendSortKey(entry.form, collation == 1, keys);
+      }
     }
     offsets.push_back(keys.size());
+    view.keys[collation] = std::move(keys);
+    view.offsets[collation] = std::move(offsets);
   }
+  // The order, and the buffer of the merge of its halves.
+  chargeAnalysisMemory(2 * view.entries.size() * sizeof(std::uint32_t));
   auto indexes = std::make_unique<std::vector<std::uint32_t>>(view.entries.size());
   std::iota(indexes->begin(), indexes->end(), 0u);
   // NULL first (as SQL orders it ascending), then by the collation's key, then by code points.
@@ -275,7 +293,7 @@ std::vector<FreqEntry> WordCounts::list(FreqOrder order, bool fold, const std::s
   const std::vector<std::uint32_t>& indexes = sorted(grouped, order);
   std::vector<FreqEntry> result;
   // Room for every entry when nothing is filtered out; a filtered list keeps its first size.
-  if (filter.empty() && min <= 1 && max == 0) result.reserve(indexes.size());
+  if (filter.empty() && min <= 1 && max == 0) reserveCharged(result, indexes.size());
   for (const std::uint32_t i : indexes) {
     const View::Entry& entry = grouped.entries[i];
     if (entry.count < min || (max != 0 && entry.count > max)) continue;
@@ -283,6 +301,8 @@ std::vector<FreqEntry> WordCounts::list(FreqOrder order, bool fold, const std::s
         (entry.isNull || sqlite3_strglob(filter.c_str(), entry.form.data()) != 0)) {
       continue;
     }
+    reserveCharged(result, 1);
+    chargeAnalysisMemory(heapBytesOf(entry.form));
     result.push_back({std::string(entry.form), entry.count});
   }
   return result;
