@@ -28,7 +28,8 @@ using ::testing::HasSubstr;
 // a frequent one.
 std::string textNumber(int text) {
   std::string body;
-  for (int i = 0; i < 3000; ++i) body += "f" + std::to_string(i * (text + 1)) + " and ";
+  for (int i = 0; i < 3000; ++i)
+    body.append("f").append(std::to_string(i * (text + 1))).append(" and ");
   return body;
 }
 
@@ -83,7 +84,7 @@ class AnalysisMemoryTest : public ::testing::Test {
   void SetUp() override {
     korpus_.db_new(dir_.file("c.crp3"));
     for (int text = 0; text < 4; ++text)
-      korpus_.file_add("t" + std::to_string(text), textNumber(text));
+      korpus_.file_add(std::string("t").append(std::to_string(text)), textNumber(text));
     korpus_.db_save();
   }
 
