@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/ClickHooks.h"
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "corpus/Korpus.h"
@@ -80,12 +81,13 @@ QMenu* CitationTab::ZitatTabPopup(const QPoint& globalPos) {
 }
 
 void CitationTab::zeigZitat(std::optional<ConcLine> line) {
-  gui_.runsExclusively([this, line = std::move(line)] {
+  gui_.session().runsExclusively([this, line = std::move(line)] {
     zitat->clear();
-    if (!line || !gui_.korpus) return;
+    if (!line || !gui_.session().korpus()) return;
     try {
-      showCitation(gui_.korpus->getContext(*line, citationWidth(gui_.settings().get("zitContextL")),
-                                           citationWidth(gui_.settings().get("zitContextR"))));
+      showCitation(gui_.session().korpus()->getContext(
+          *line, citationWidth(gui_.settings().get("zitContextL")),
+          citationWidth(gui_.settings().get("zitContextR"))));
     } catch (const std::exception& error) {
       gui_.warnError(QString::fromStdString(error.what()));
     }
@@ -110,7 +112,9 @@ void CitationTab::showCitation(const Citation& citation) {
   gui_.showTab(Tab::Citation);
 }
 
-void CitationTab::zitatDatei_oeffnen() { gui_.openSource(gui_.korpus ? shownPath_ : QString()); }
+void CitationTab::zitatDatei_oeffnen() {
+  gui_.openSource(gui_.session().korpus() ? shownPath_ : QString());
+}
 
 void CitationTab::forgetSource() { shownPath_.clear(); }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
@@ -156,8 +157,8 @@ void CollocatesTab::chooseStopList() {
 }
 
 void CollocatesTab::findCollocates() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
+  gui_.session().runsExclusively([this] {
+    if (!gui_.session().korpus()) {
       gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "app/ConcordanceTab.h"
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "base/AtomicFile.h"
@@ -51,8 +52,8 @@ void GUI::exportLines(const char* suffix, const std::vector<std::string>& lines,
 void GUI::exportConcordance(
     const char* suffix,
     const std::function<std::string(const std::string& markL, const std::string& markR)>& format) {
-  runsExclusively([this, suffix, &format] {
-    if (!korpus) {
+  session_->runsExclusively([this, suffix, &format] {
+    if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }

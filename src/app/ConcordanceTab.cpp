@@ -25,6 +25,7 @@
 #include "app/BoundsBoxes.h"
 #include "app/ClickHooks.h"
 #include "app/ConcordanceRows.h"
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
@@ -249,13 +250,13 @@ void ConcordanceTab::focusSearchField() {
 }
 
 bool ConcordanceTab::haveCorpus() {
-  if (gui_.korpus) return true;
+  if (gui_.session().korpus()) return true;
   gui_.warnError(gui_.text("ErrNoKorp"));
   return false;
 }
 
 void ConcordanceTab::zeigKonkordanz() {
-  gui_.runsExclusively([this] {
+  gui_.session().runsExclusively([this] {
     if (!haveCorpus()) return;
     QString term;
     if (gui_.currentTab() == Tab::WordForms) {
@@ -278,7 +279,7 @@ void ConcordanceTab::zeigKonkordanz() {
 }
 
 void ConcordanceTab::showCollocateLines(const CollocateOptions& options, const QString& collocate) {
-  gui_.runsExclusively([this, options, collocate] {
+  gui_.session().runsExclusively([this, options, collocate] {
     if (!haveCorpus()) return;
     const QString fieldBefore = suchwort->text();
     const QString term = gui_.catalogue().format(
@@ -292,7 +293,7 @@ void ConcordanceTab::showCollocateLines(const CollocateOptions& options, const Q
 }
 
 void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase) {
-  gui_.runsExclusively([this, expression, bounds, ignoreCase] {
+  gui_.session().runsExclusively([this, expression, bounds, ignoreCase] {
     if (!haveCorpus()) return;
     const QString fieldBefore = suchwort->text();
     suchwort->setText(expression);
@@ -320,10 +321,10 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
     bool searched = false;
   };
   auto outcome = std::make_shared<Outcome>();
-  Korpus& korpus = *gui_.korpus;
-  TokenIndexCache& indexes = gui_.tokenIndexes();
-  Worker& worker = gui_.worker();
-  gui_.runLongOperation(
+  Korpus& korpus = *gui_.session().korpus();
+  TokenIndexCache& indexes = gui_.session().tokenIndexes();
+  Worker& worker = gui_.session().worker();
+  gui_.session().runLongOperation(
       [&korpus, &indexes, &worker, options, collocate, outcome] {
         if (collocate) {
           outcome->searched = true;
@@ -341,7 +342,7 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
         // failure empties them.
         if (failure && !isStop(failure) && outcome->searched) clear();
         if (failure && isStop(failure)) suchwort->setText(shownTerm_.value_or(fieldBefore));
-        if (gui_.showsFailureOfAnalysis(failure)) return;
+        if (gui_.session().showsFailureOfAnalysis(failure)) return;
         suchwort->setText(term);
         shownTerm_ = term;
         shownCollocate_ = collocate;
@@ -369,7 +370,7 @@ void ConcordanceTab::QueryDialog() {
 }
 
 void ConcordanceTab::query_machen() {
-  gui_.runsExclusively([this] {
+  gui_.session().runsExclusively([this] {
     if (!qd) return;
     const QString first = qd->qAusdruck1->text();
     const QString second = qd->qAusdruck2->text();

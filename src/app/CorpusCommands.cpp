@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CorpusSession.h"
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
@@ -47,7 +48,7 @@ QString GUI::folderSetting(const char* key) const {
 }
 
 void GUI::showOpenedCorpus(const QString& path) {
-  const QString name = QString::fromStdString(korpus->getDbName());
+  const QString name = QString::fromStdString(korpus()->getDbName());
   status->set(name);
   root->setWindowTitle(text("Titel") + " - " + name);
   zeigDateiliste();
@@ -55,26 +56,25 @@ void GUI::showOpenedCorpus(const QString& path) {
 }
 
 void GUI::dropCorpus() {
-  korpus.reset();
-  tokenIndexes_.clear();
+  session_->setKorpus(nullptr);
   root->setWindowTitle(text("Titel"));
   zeigDateiliste();  // cannot fail without a corpus
   statusAktualisieren();
 }
 
 void GUI::korpus_new() {
-  runsExclusively([this] {
+  session_->runsExclusively([this] {
     const QString path =
         dialogs_.saveFileName(text("KorpusNew2"), folderSetting("KorpDir"), QString(), "crp3");
     if (path.isEmpty()) return;
     try {
-      if (korpus) korpus->db_close();
-      korpus.reset();
+      if (korpus()) korpus()->db_close();
+      session_->setKorpus(nullptr);
       if (QFileInfo::exists(path) && !QFile::remove(path))
         throw Error("The file \"" + path.toStdString() + "\" could not be replaced.");
       settings_.set("KorpDir", folderOf(path).toStdString());
-      korpus = makeStore(worker_, settings_);
-      korpus->db_new(path.toStdString());
+      session_->setKorpus(makeStore(&session_->worker(), settings_));
+      korpus()->db_new(path.toStdString());
       showOpenedCorpus(path);
       dialogs_.information(text("CodePage"),
                            catalogue_.format("KodierungInfo", {dateikodierung.toStdString()}));
@@ -86,15 +86,15 @@ void GUI::korpus_new() {
 }
 
 void GUI::korpus_open(const QString& f) {
-  runsExclusively([this, f] {
+  session_->runsExclusively([this, f] {
     const QString path =
         f.isEmpty() ? dialogs_.openFileName(text("KorpusOpen"), folderSetting("KorpDir"), QString())
                     : f;
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     try {
-      if (korpus) korpus->db_close();
-      korpus = makeStore(worker_, settings_);
-      korpus->db_open(path.toStdString());
+      if (korpus()) korpus()->db_close();
+      session_->setKorpus(makeStore(&session_->worker(), settings_));
+      korpus()->db_open(path.toStdString());
       settings_.set("KorpDir", folderOf(path).toStdString());
       showOpenedCorpus(path);
     } catch (const std::exception&) {
@@ -105,11 +105,11 @@ void GUI::korpus_open(const QString& f) {
 }
 
 void GUI::korpus_save() {
-  runsExclusively([this] {
+  session_->runsExclusively([this] {
     optionen_speichern();
-    if (!korpus) return;
+    if (!korpus()) return;
     try {
-      korpus->db_save();
+      korpus()->db_save();
     } catch (const std::exception& error) {
       warnError(QString::fromStdString(error.what()));
     }
@@ -117,8 +117,8 @@ void GUI::korpus_save() {
 }
 
 void GUI::datei_hinzu() {
-  runsExclusively([this] {
-    if (!korpus) {
+  session_->runsExclusively([this] {
+    if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
@@ -133,8 +133,8 @@ void GUI::datei_hinzu() {
 }
 
 void GUI::addFolder() {
-  runsExclusively([this] {
-    if (!korpus) {
+  session_->runsExclusively([this] {
+    if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
@@ -155,7 +155,7 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
   };
   auto outcome = std::make_shared<Outcome>();
   const std::string encoding = dateikodierung.toStdString();
-  runLongOperation(
+  session_->runLongOperation(
       [this, sources, encoding, outcome] {
         FolderSources found = sources();
         outcome->total = static_cast<qsizetype>(found.files.size());
@@ -163,16 +163,16 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
         AddSourcesOptions options;
         options.sources = std::move(found.files);
         options.encoding = encoding;
-        options.progress = worker_;
+        options.progress = &session_->worker();
         options.endAtFailureOfTheCorpus = true;
-        outcome->added = addSources(*korpus, options);
+        outcome->added = addSources(*korpus(), options);
         if (outcome->added.endedBy) std::rethrow_exception(outcome->added.endedBy);
         if (outcome->added.commitFailure) std::rethrow_exception(outcome->added.commitFailure);
       },
       [this, fromFolder, outcome](std::exception_ptr failure) {
         const AddedSources& added = outcome->added;
         for (const FailedSource& failed : added.failed)
-          warnError(failureMessage(
+          warnError(session_->failureMessage(
               text("ErrFileOpen") + "\n\n" + QString::fromStdString(failed.source), failed.reason));
         // After the failure that took them back (a source's, shown above, or the commit's).
         const auto nameTakenBack = [this, &added] {
@@ -183,7 +183,7 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
           warnError(text("ErrTakenBack") + "\n\n" + names.join("\n"));
         };
         if (failure) {
-          warnError(failureMessage(QString(), failure));
+          warnError(session_->failureMessage(QString(), failure));
           nameTakenBack();
           try {
             zeigDateiliste();  // what the corpus holds now
@@ -208,21 +208,21 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
 }
 
 void GUI::datei_entfernen() {
-  runsExclusively([this] {
+  session_->runsExclusively([this] {
     const QStringList selected = corpusTab_->selectedPaths();
-    if (selected.isEmpty() || !korpus) {
+    if (selected.isEmpty() || !korpus()) {
       warnError(text("ErrSelect"));
       return;
     }
     try {
       {
-        LongOperation operation(*this);
-        for (const QString& pfad : selected) korpus->file_del(pfad.toStdString());
-        korpus->db_save();
+        CorpusSession::LongOperation operation(*session_);
+        for (const QString& pfad : selected) korpus()->file_del(pfad.toStdString());
+        korpus()->db_save();
       }
       zeigDateiliste();
     } catch (const std::exception&) {
-      warnError(failureMessage(QString(), std::current_exception()));
+      warnError(session_->failureMessage(QString(), std::current_exception()));
       try {
         zeigDateiliste();  // the texts removed before the failure are gone from the list too
       } catch (const std::exception&) {
@@ -232,18 +232,18 @@ void GUI::datei_entfernen() {
 }
 
 void GUI::datei_speichern() {
-  runsExclusively([this] {
+  session_->runsExclusively([this] {
     const CorpusTab& tab = *corpusTab_;
     if (!tab.editTxt) return;
-    if (!korpus) {
+    if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
     try {
-      korpus->file_add(tab.editFilename.toStdString(),
-                       (tab.editTxt->toPlainText() + "\n").toStdString(),
-                       dateikodierung.toStdString());
-      korpus->db_save();
+      korpus()->file_add(tab.editFilename.toStdString(),
+                         (tab.editTxt->toPlainText() + "\n").toStdString(),
+                         dateikodierung.toStdString());
+      korpus()->db_save();
       zeigDateiliste();
     } catch (const std::exception&) {
       warnError(text("ErrFileOpen") + "\n\n" + tab.editFilename);
@@ -252,12 +252,12 @@ void GUI::datei_speichern() {
 }
 
 void GUI::zeigDateiliste() {
-  emit corpusChanged();
+  session_->announceChange();
   corpusTab_->showTexts({});
-  if (korpus) {
-    const std::vector<std::string> paths = korpus->getDbFileNames();
+  if (korpus()) {
+    const std::vector<std::string> paths = korpus()->getDbFileNames();
     corpusTab_->showTexts(paths);
-    const auto size = korpus->getDbSize();
+    const auto size = korpus()->getDbSize();
     status->indicator(catalogue_.format(
         "StatusFiles", {groupedByThousands(paths.size()).toStdString(),
                         groupedByThousands(size ? size->first : 0).toStdString()}));

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
@@ -86,7 +87,7 @@ QMenu* CorpusTab::KorpusTabPopup(const QPoint& globalPos) {
 }
 
 QTreeWidgetItem* CorpusTab::focusRow() const {
-  return gui_.korpus ? datliste->currentItem() : nullptr;
+  return gui_.session().korpus() ? datliste->currentItem() : nullptr;
 }
 
 void CorpusTab::datei_anzeigen() {
@@ -94,7 +95,8 @@ void CorpusTab::datei_anzeigen() {
   if (focus == nullptr) return;
   const QString pfad = focus->text(0);
   try {
-    const QString stored = QString::fromStdString(gui_.korpus->file_get(pfad.toStdString()));
+    const QString stored =
+        QString::fromStdString(gui_.session().korpus()->file_get(pfad.toStdString()));
     TextEditDialog(stored, pfad);
   } catch (const std::exception& error) {
     gui_.warnError(QString::fromStdString(error.what()));
@@ -128,7 +130,7 @@ void CorpusTab::datei_info() {
   }
   const QString pfad = focus->text(0);
   try {
-    const auto counts = gui_.korpus->getFileInfo(pfad.toStdString());
+    const auto counts = gui_.session().korpus()->getFileInfo(pfad.toStdString());
     if (!counts)
       throw Error("The text \"" + pfad.toStdString() + "\" is not in the corpus any more.");
     gui_.dialogs().information(

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/FreqListModel.h"
@@ -142,8 +143,8 @@ const FreqEntry* FormsTab::focusedFreqRow() const {
 const std::vector<FreqEntry>& FormsTab::list() const { return formRows->entries(); }
 
 void FormsTab::zeigWortfrequenz() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
+  gui_.session().runsExclusively([this] {
+    if (!gui_.session().korpus()) {
       gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }
@@ -155,13 +156,13 @@ void FormsTab::zeigWortfrequenz() {
     options.maxFreq = readWholeNumber(maxFreq->text().toStdString()).value_or(0);
     const int grossklein = grosskleinFreq;
     auto list = std::make_shared<std::vector<FreqEntry>>();
-    Korpus& korpus = *gui_.korpus;
-    gui_.runLongOperation(
+    Korpus& korpus = *gui_.session().korpus();
+    gui_.session().runLongOperation(
         [&korpus, options, list] { *list = korpus.getWordFreq(options); },
         [this, grossklein, list,
          retro = options.order == FreqOrder::kRetrograde](std::exception_ptr failure) {
           if (failure && !isStop(failure)) formRows->clear();
-          if (gui_.showsFailureOfAnalysis(failure)) return;
+          if (gui_.session().showsFailureOfAnalysis(failure)) return;
           formRows->show(std::move(*list), retro);
           freqliste->scrollToTop();
           gui_.showTab(Tab::WordForms);
@@ -172,17 +173,17 @@ void FormsTab::zeigWortfrequenz() {
 }
 
 void FormsTab::zeigFormInfo() {
-  gui_.runsExclusively([this] { showFormInfo(); });
+  gui_.session().runsExclusively([this] { showFormInfo(); });
 }
 
 void FormsTab::showFormInfo() {
   const FreqEntry* focus = focusedFreqRow();
-  if (focus == nullptr || !gui_.korpus) {
+  if (focus == nullptr || !gui_.session().korpus()) {
     gui_.warnError(gui_.text("ErrSelect"));
     return;
   }
   try {
-    const auto size = gui_.korpus->getDbSize();
+    const auto size = gui_.session().korpus()->getDbSize();
     const std::int64_t tokens = size ? size->first : 0;
     const double share =
         tokens > 0 ? static_cast<double>(focus->freq) / static_cast<double>(tokens) * 100.0 : 0.0;

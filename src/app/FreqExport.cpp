@@ -2,6 +2,7 @@
 #include <QFile>
 #include <string>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/FormsTab.h"
 #include "app/Gui.h"
@@ -21,7 +22,7 @@ constexpr const char* kLineEnd = "\n";
 }  // namespace
 
 void GUI::exportFreq2csv() {
-  if (!korpus) {
+  if (!korpus()) {
     warnError(text("ErrNoKorp"));
     return;
   }

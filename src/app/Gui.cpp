@@ -23,9 +23,9 @@
 #include "app/CitationTab.h"
 #include "app/CollocatesTab.h"
 #include "app/ConcordanceTab.h"
+#include "app/CorpusSession.h"
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
-#include "app/ErrorTexts.h"
 #include "app/FormsTab.h"
 #include "app/FreqListModel.h"
 #include "app/FrequencyBoundBox.h"
@@ -39,7 +39,6 @@
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/ConcordanceQueries.h"
-#include "corpus/store/Database.h"
 #include "corpus/store/WordCounts.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
@@ -95,11 +94,16 @@ GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Cat
   column->addWidget(status, 0);
   status->set(text("Willkommen"));
   status->indicator(text("StatusNoKorp"));
-  worker_ = new Worker(*status, this);
+  session_ = std::make_unique<CorpusSession>(*status, catalogue_, dialogs_);
+  Worker* worker = &session_->worker();
   status->stopButton->setText(text("Stop"));
-  connect(status->stopButton, &QPushButton::clicked, worker_, &Worker::requestStop);
+  connect(status->stopButton, &QPushButton::clicked, worker, &Worker::requestStop);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
-  connect(escape, &QShortcut::activated, worker_, &Worker::requestStop);
+  connect(escape, &QShortcut::activated, worker, &Worker::requestStop);
+  // The main window closed while a job ran on the worker closes once the job has ended.
+  connect(session_.get(), &CorpusSession::longOperationEnded, this, [this] {
+    if (exitsWhenIdle_) root->close();
+  });
 
   auto* area = new QVBoxLayout(fenster);
   area->setContentsMargins(0, 0, 0, 0);
@@ -117,14 +121,16 @@ GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Cat
   root->installEventFilter(this);
 }
 
-// The worker goes first: a job still running uses the corpus, which goes with the members.
-GUI::~GUI() { delete worker_; }
+// The session goes first: a job still running on its worker uses the corpus.
+GUI::~GUI() { session_.reset(); }
 
 QAction* GUI::addCommand(QMenu* menu, const char* key, std::function<void()> command) {
   QAction* action = menu->addAction(text(key));
   if (command) connect(action, &QAction::triggered, this, std::move(command));
   return action;
 }
+
+Korpus* GUI::korpus() const { return session_->korpus(); }
 
 void GUI::warnError(const QString& message) { dialogs_.warning(text("Error"), message); }
 
@@ -335,13 +341,14 @@ void GUI::buildTabs() {
   keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
   plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
   // No list of results outlives the corpus it was made of.
-  connect(this, &GUI::corpusChanged, formsTab_, [this] { formsTab_->formRows->clear(); });
-  connect(this, &GUI::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
-  connect(this, &GUI::corpusChanged, citationTab_, &CitationTab::forgetSource);
-  connect(this, &GUI::corpusChanged, collocatesTab_, &CollocatesTab::clear);
-  connect(this, &GUI::corpusChanged, ngramsTab_, &NgramsTab::clear);
-  connect(this, &GUI::corpusChanged, keywordsTab_, &KeywordsTab::clear);
-  connect(this, &GUI::corpusChanged, plotTab_, &PlotTab::clear);
+  connect(session_.get(), &CorpusSession::corpusChanged, formsTab_,
+          [this] { formsTab_->formRows->clear(); });
+  connect(session_.get(), &CorpusSession::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
+  connect(session_.get(), &CorpusSession::corpusChanged, citationTab_, &CitationTab::forgetSource);
+  connect(session_.get(), &CorpusSession::corpusChanged, collocatesTab_, &CollocatesTab::clear);
+  connect(session_.get(), &CorpusSession::corpusChanged, ngramsTab_, &NgramsTab::clear);
+  connect(session_.get(), &CorpusSession::corpusChanged, keywordsTab_, &KeywordsTab::clear);
+  connect(session_.get(), &CorpusSession::corpusChanged, plotTab_, &PlotTab::clear);
   // A keyword leads to its concordance: the form as a whole token, with its case option.
   connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
           [this](const QString& form, bool folded) {
@@ -351,81 +358,9 @@ void GUI::buildTabs() {
           });
 }
 
-void GUI::busyCursorOn() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QApplication::processEvents();
-}
-
-void GUI::busyCursorOff() {
-  QApplication::restoreOverrideCursor();
-  QApplication::processEvents();
-}
-
-bool GUI::runsExclusively(const std::function<void()>& command) {
-  if (busy_) return false;
-  command();
-  return true;
-}
-
-bool GUI::runLongOperation(std::function<void()> job,
-                           std::function<void(std::exception_ptr)> done) {
-  if (busy_) return false;
-  busy_ = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  status->stopButton->show();
-  worker_->run(std::move(job), [this, done = std::move(done)](std::exception_ptr failure) {
-    status->stopButton->hide();
-    status->clearProgress();
-    QApplication::restoreOverrideCursor();
-    done(failure);
-    busy_ = false;
-    if (exitsWhenIdle_) root->close();
-  });
-  return true;
-}
-
-QString GUI::failureMessage(const QString& what, std::exception_ptr failure) const {
-  QString reason;
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const DatabaseError& error) {
-    // The text of its kind in the user's language, SQLite's words on a line of their own.
-    const char* key = errorKindKey(error.kind());
-    reason = key ? text(key) + "\n" + QString::fromStdString(error.databaseReason())
-                 : QString::fromStdString(error.what());
-  } catch (const Error& error) {
-    const char* key = errorKindKey(error.kind());
-    reason = key ? text(key) : QString::fromStdString(error.what());
-  } catch (const std::exception& error) {
-    if (what.isEmpty()) reason = QString::fromStdString(error.what());
-  }
-  if (what.isEmpty()) return reason;
-  return reason.isEmpty() ? what : what + "\n\n" + reason;
-}
-
-bool GUI::showsFailureOfAnalysis(std::exception_ptr failure) {
-  if (!failure) return false;
-  if (isStop(failure)) {
-    status->set(text("StatusStoppedAnalysis"));
-    return true;
-  }
-  status->set();
-  warnError(failureMessage(QString(), failure));
-  return true;
-}
-
-GUI::LongOperation::LongOperation(GUI& gui) : gui_(gui) {
-  gui_.busy_ = true;
-  gui_.busyCursorOn();
-}
-
-GUI::LongOperation::~LongOperation() {
-  gui_.busyCursorOff();
-  gui_.busy_ = false;
-}
-
 void GUI::statusAktualisieren() {
-  if (busy_) return;  // the worker has the corpus
+  if (session_->busy()) return;  // the worker has the corpus
+  const Korpus* korpus = this->korpus();
   if (!korpus || !korpus->db) {
     status->set(text("Willkommen"));
     return;
@@ -489,24 +424,24 @@ void GUI::ende() {
 bool GUI::eventFilter(QObject* watched, QEvent* event) {
   if (watched != root || event->type() != QEvent::Close || ended_)
     return QObject::eventFilter(watched, event);
-  if (busy_) {
-    // A job on the worker is asked to stop, and the program ends once it has (runLongOperation);
-    // while the GUI thread itself is busy, the request is refused.
-    if (worker_->running()) {
+  if (session_->busy()) {
+    // A job on the worker is asked to stop, and the program ends once it has; while the GUI
+    // thread itself is busy, the request is refused.
+    if (session_->worker().running()) {
       exitsWhenIdle_ = true;
-      worker_->requestStop();
+      session_->worker().requestStop();
     }
     event->ignore();
     return true;
   }
   ended_ = true;
-  if (korpus) {
+  if (Korpus* korpus = this->korpus()) {
     try {
       korpus->db_close();
     } catch (const std::exception& error) {
       dialogs_.warning(text("Error"), QString::fromStdString(error.what()));
     }
-    korpus.reset();
+    session_->setKorpus(nullptr);
   }
   optionen_speichern();
   QApplication::quit();

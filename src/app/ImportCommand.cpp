@@ -2,6 +2,7 @@
 // open corpus.
 #include <QFileInfo>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/Worker.h"
@@ -11,8 +12,8 @@
 namespace quillory {
 
 void GUI::korpus_import() {
-  runsExclusively([this] {
-    if (!korpus) {
+  session_->runsExclusively([this] {
+    if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
@@ -20,12 +21,12 @@ void GUI::korpus_import() {
         dialogs_.openFileName(text("KorpusHinzu"), folderSetting("KorpDir"), QString());
     if (path.isEmpty()) return;
     settings_.set("KorpDir", QFileInfo(path).absolutePath().toStdString());
-    runLongOperation(
-        [this, path] { korpus->db_import(path.toStdString()); },
+    session_->runLongOperation(
+        [this, path] { korpus()->db_import(path.toStdString()); },
         [this](std::exception_ptr failure) {
-          const bool stopped = worker_->stopRequested() && !failure;
+          const bool stopped = session_->worker().stopRequested() && !failure;
           if (failure)
-            warnError(failureMessage(text("ErrKorpImp"), failure));
+            warnError(session_->failureMessage(text("ErrKorpImp"), failure));
           else
             status->set(text("StatusKorpImp"));
           // The texts merged before a failure or a stop were committed: the list
@@ -35,7 +36,8 @@ void GUI::korpus_import() {
           } catch (const std::exception&) {
           }
           if (stopped)
-            status->set(catalogue_.format("StatusStopped", {worker_->steps(), worker_->maximum()}));
+            status->set(catalogue_.format(
+                "StatusStopped", {session_->worker().steps(), session_->worker().maximum()}));
         });
   });
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/Gui.h"
@@ -152,8 +153,8 @@ void KeywordsTab::chooseReference() {
 }
 
 void KeywordsTab::makeKeywords() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
+  gui_.session().runsExclusively([this] {
+    if (!gui_.session().korpus()) {
       gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }
@@ -172,11 +173,11 @@ void KeywordsTab::makeKeywords() {
     options.order =
         order->currentIndex() == 1 ? KeywordOrder::kLogRatio : KeywordOrder::kLogLikelihood;
     auto result = std::make_shared<std::vector<KeywordRow>>();
-    Korpus& korpus = *gui_.korpus;
+    Korpus& korpus = *gui_.session().korpus();
     KeywordAnalysis& analysis = *analysis_;
-    Progress* progress = &gui_.worker();
+    Progress* progress = &gui_.session().worker();
     gui_.status->set(gui_.text("KWworking"));
-    gui_.runLongOperation(
+    gui_.session().runLongOperation(
         [&korpus, &analysis, progress, options, result, path = referencePath.toStdString()] {
           const std::vector<Keyword> keywords = analysis.run(korpus, path, options, progress);
           const DispersionTable dispersion =
@@ -194,7 +195,7 @@ void KeywordsTab::makeKeywords() {
             warnReferenceFailure(referencePath, failure);
             return;
           }
-          if (gui_.showsFailureOfAnalysis(failure)) return;
+          if (gui_.session().showsFailureOfAnalysis(failure)) return;
           shownFolded_ = folded;
           list->header()->setSortIndicator(-1, Qt::DescendingOrder);
           rows->show(std::move(*result));
@@ -216,7 +217,7 @@ void KeywordsTab::warnReferenceFailure(const QString& path, std::exception_ptr f
     gui_.warnError(what + "\n\n" + gui_.text("ErrLegacyCorpus"));
     return;
   }
-  gui_.warnError(gui_.failureMessage(what, failure));
+  gui_.warnError(gui_.session().failureMessage(what, failure));
 }
 
 void KeywordsTab::requestConcordanceOfFocus() {
@@ -236,7 +237,7 @@ QString KeywordsTab::copySelection() const {
 }
 
 void KeywordsTab::exportKeywords() {
-  gui_.runsExclusively([this] {
+  gui_.session().runsExclusively([this] {
     QStringList headers;
     for (int column = 0; column < KeywordListModel::kColumns; ++column)
       headers << rows->heading(column);

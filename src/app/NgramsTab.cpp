@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <memory>
 
+#include "app/CorpusSession.h"
 #include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
@@ -104,8 +105,8 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 }
 
 void NgramsTab::countNgrams() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
+  gui_.session().runsExclusively([this] {
+    if (!gui_.session().korpus()) {
       gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }

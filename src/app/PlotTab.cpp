@@ -13,6 +13,7 @@
 
 #include "app/BoundsBoxes.h"
 #include "app/CitationTab.h"
+#include "app/CorpusSession.h"
 #include "app/Gui.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
@@ -86,8 +87,8 @@ PlotTab::PlotTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 }
 
 void PlotTab::makePlot() {
-  gui_.runsExclusively([this] {
-    if (!gui_.korpus) {
+  gui_.session().runsExclusively([this] {
+    if (!gui_.session().korpus()) {
       gui_.warnError(gui_.text("ErrNoKorp"));
       return;
     }
@@ -101,15 +102,15 @@ void PlotTab::makePlot() {
     options.ignoreCase = ignoreCase->isChecked();
     options.texts = allTexts->isChecked() ? PlotTexts::kAll : PlotTexts::kWithHits;
     auto strips = std::make_shared<std::vector<PlotStrip>>();
-    Korpus& korpus = *gui_.korpus;
-    Progress* progress = &gui_.worker();
+    Korpus& korpus = *gui_.session().korpus();
+    Progress* progress = &gui_.session().worker();
     gui_.status->set(gui_.text("PLworking"));
-    gui_.runLongOperation(
+    gui_.session().runLongOperation(
         [&korpus, options, strips, progress] {
           *strips = computeDispersionPlot(korpus, options, progress);
         },
         [this, options, strips](std::exception_ptr failure) {
-          if (gui_.showsFailureOfAnalysis(failure)) return;
+          if (gui_.session().showsFailureOfAnalysis(failure)) return;
           shownOptions_ = options;
           view->setStrips(std::move(*strips));
           scroll->verticalScrollBar()->setValue(0);
@@ -127,11 +128,11 @@ void PlotTab::clear() {
 }
 
 void PlotTab::showCitation(std::size_t strip, std::size_t hit) {
-  gui_.runsExclusively([this, strip, hit] {
-    if (!gui_.korpus || strip >= view->strips().size()) return;
+  gui_.session().runsExclusively([this, strip, hit] {
+    if (!gui_.session().korpus() || strip >= view->strips().size()) return;
     try {
-      gui_.citationTab().showCitation(citeHit(*gui_.korpus, shownOptions_, view->strips()[strip],
-                                              hit,
+      gui_.citationTab().showCitation(citeHit(*gui_.session().korpus(), shownOptions_,
+                                              view->strips()[strip], hit,
                                               citationWidth(gui_.settings().get("zitContextL")),
                                               citationWidth(gui_.settings().get("zitContextR"))));
     } catch (const std::exception& error) {
@@ -141,7 +142,7 @@ void PlotTab::showCitation(std::size_t strip, std::size_t hit) {
 }
 
 void PlotTab::exportPicture(const char* suffix) {
-  gui_.runsExclusively([this, suffix] {
+  gui_.session().runsExclusively([this, suffix] {
     QByteArray picture;
     try {
       const QString title = QString::fromStdString(PlotLayout::title(shownOptions_));
@@ -160,7 +161,7 @@ void PlotTab::exportPng() { exportPicture("png"); }
 void PlotTab::exportSvg() { exportPicture("svg"); }
 
 void PlotTab::exportFigures() {
-  gui_.runsExclusively([this] {
+  gui_.session().runsExclusively([this] {
     std::string content;
     for (const PlotStrip& strip : view->strips()) content += figureLine(strip) + '\n';
     gui_.saveExport("tsv", content, "PLexported");

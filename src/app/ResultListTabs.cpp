@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/CorpusSession.h"
 #include "app/Gui.h"
 #include "app/OptionsPanel.h"
 #include "app/ResultRowsModel.h"
@@ -44,15 +45,15 @@ QMenu* resultListMenu(GUI& gui, const QPoint& globalPos,
 void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
                        std::function<void()> show) {
-  Korpus& korpus = *gui.korpus;
-  TokenIndexCache& indexes = gui.tokenIndexes();
-  Worker& worker = gui.worker();
-  gui.runLongOperation(
+  Korpus& korpus = *gui.session().korpus();
+  TokenIndexCache& indexes = gui.session().tokenIndexes();
+  Worker& worker = gui.session().worker();
+  gui.session().runLongOperation(
       [&korpus, &indexes, &worker, analyse = std::move(analyse)] {
         analyse(indexes.of(korpus, &worker), worker);
       },
       [&gui, &list, tab, show = std::move(show)](std::exception_ptr failure) {
-        if (gui.showsFailureOfAnalysis(failure)) return;
+        if (gui.session().showsFailureOfAnalysis(failure)) return;
         show();
         list.scrollToTop();
         gui.showTab(tab);
@@ -68,8 +69,8 @@ QString selectedLines(const QTreeView& list,
 
 void exportResultLines(GUI& gui, const std::function<std::vector<std::string>()>& lines,
                        const char* doneKey) {
-  gui.runsExclusively([&gui, &lines, doneKey] {
-    if (!gui.korpus) {
+  gui.session().runsExclusively([&gui, &lines, doneKey] {
+    if (!gui.session().korpus()) {
       gui.warnError(gui.text("ErrNoKorp"));
       return;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/Catalogue.h"
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/WebWindow.h"
@@ -47,15 +48,15 @@ void GUI::WebDialog() {
   webWindow = new WebWindow(root, catalogue_);
   connect(webWindow->search, &QPushButton::clicked, this, [this] { webFiles_hinzu(); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), webWindow);
-  connect(escape, &QShortcut::activated, worker_, &Worker::requestStop);
+  connect(escape, &QShortcut::activated, &session_->worker(), &Worker::requestStop);
   showCentredOver(*webWindow, *root);
   webWindow->webUrl->setFocus();
 }
 
 void GUI::webFiles_hinzu() {
-  runsExclusively([this] {
+  session_->runsExclusively([this] {
     if (!webWindow) return;
-    if (!korpus) {
+    if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
@@ -64,10 +65,10 @@ void GUI::webFiles_hinzu() {
     const std::string scope = webWindow->webBasis().toStdString();
     status->set(catalogue_.format("StatusWeb", {request.count}));
     auto outcome = std::make_shared<HarvestOutcome>();  // filled by the job, read by `done`
-    runLongOperation(
+    session_->runLongOperation(
         [this, request, scope, encoding = dateikodierung.toStdString(), outcome] {
           // Commits in every case, so the pages stored before a failure stay.
-          *outcome = harvestWeb(*korpus, request, scope, encoding);
+          *outcome = harvestWeb(*korpus(), request, scope, encoding);
         },
         [this, request, outcome](std::exception_ptr failure) {
           if (failure) {
@@ -77,7 +78,7 @@ void GUI::webFiles_hinzu() {
               std::cout << "Error: " << error.what() << std::endl;
             }
             status->set(text("Error"));
-            warnError(failureMessage(text("ErrWeb"), failure));
+            warnError(session_->failureMessage(text("ErrWeb"), failure));
           }
           try {
             zeigDateiliste();

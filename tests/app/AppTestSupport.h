@@ -26,6 +26,7 @@
 
 #include "app/CitationTab.h"
 #include "app/ConcordanceTab.h"
+#include "app/CorpusSession.h"
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
 #include "app/FormsTab.h"
@@ -230,7 +231,7 @@ class AppFixture {
     dialogs_.clear();
     app_ = launch();
     app_->gui->setLauncher(launcher_);
-    app_->gui->worker().setWaitsForEachJob(true);
+    app_->gui->session().worker().setWaitsForEachJob(true);
   }
 
   GUI& gui() { return *app_->gui; }
@@ -277,9 +278,9 @@ class AppFixture {
   void corpusOfTexts(const QString& name,
                      std::initializer_list<std::pair<const char*, const char*>> texts) {
     freshCorpus(name);
-    QVERIFY(gui().korpus != nullptr);
-    for (const auto& [path, text] : texts) gui().korpus->file_add(path, text);
-    gui().korpus->db_save();
+    QVERIFY(gui().session().korpus() != nullptr);
+    for (const auto& [path, text] : texts) gui().session().korpus()->file_add(path, text);
+    gui().session().korpus()->db_save();
   }
 
   // The paths in the corpus tab's list of texts, top to bottom.

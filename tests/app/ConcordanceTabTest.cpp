@@ -64,8 +64,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   }
 
   void store(const QString& pfad, const QString& text) {
-    gui().korpus->file_add(pfad.toStdString(), text.toStdString());
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add(pfad.toStdString(), text.toStdString());
+    gui().session().korpus()->db_save();
   }
 
   void search(const QString& term) {
@@ -213,7 +213,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(rows(), QStringList({"Ein HAUS.", "Die STRASSE."}));
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("haus|Straße"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(gui().status->progress->value(), 0);
 
     gui().concordanceTab().konkGrossklein->setChecked(true);
@@ -539,7 +539,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{1});
     QCOMPARE(gui().nb->currentIndex(), 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(gui().status->progress->value(), 0);
     QCOMPARE(message(), QString());
   }
@@ -553,7 +553,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("a");
     QCOMPARE(warnings(), QStringList({gui().text("ErrMemory")}));
     QCOMPARE(gui().concordanceTab().concordanceRows->rowCount(), 0);
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
 
     start(R"({"memoryLimitMiB": "64"})");
     gui().korpus_open(path);

@@ -45,9 +45,9 @@ class FormsTabTest : public QObject, AppFixture<> {
   // A new corpus holding one text, the list refreshed.
   void corpusWith(const QString& text) {
     newCorpus("k.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/t/eins", text.toStdString());
-    gui().korpus->db_save();
+    QVERIFY(gui().session().korpus() != nullptr);
+    gui().session().korpus()->file_add("/t/eins", text.toStdString());
+    gui().session().korpus()->db_save();
     gui().zeigDateiliste();
     dialogs_.clear();
   }
@@ -277,7 +277,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(gui().nb->currentIndex(), 1);
     QCOMPARE(message(), QString(" %1 hits ").arg(expected.size()));
     QVERIFY(dialogs_.shown.empty());
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
@@ -341,19 +341,19 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
     QVERIFY(!rows().isEmpty());
-    gui().korpus->db_close();
+    gui().session().korpus()->db_close();
     gui().zeigWortfrequenz();
     QCOMPARE(rows(), QStringList());
     QCOMPARE(warnings().size(), 1);
     QVERIFY(!warnings().front().isEmpty());
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
   void theListAsksForTheConcordanceOfItsFocusedForm() {
     start("{}");
     corpusWith(kSmallText);
-    gui().korpus->file_add("/t/zwei", "Bahn-Hof Hof's");  // no tokens "Hof"
+    gui().session().korpus()->file_add("/t/zwei", "Bahn-Hof Hof's");  // no tokens "Hof"
     gui().zeigWortfrequenz();
     QSignalSpy requested(&gui().formsTab(), &FormsTab::concordanceOfFocusedFormRequested);
     QTreeView& list = *gui().formsTab().freqliste;
@@ -527,7 +527,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     gui().zeigWortfrequenz();
     const QStringList shown = rows();
     QVERIFY(!shown.isEmpty());
-    gui().korpus->file_add("/t/zwei", "neu");
+    gui().session().korpus()->file_add("/t/zwei", "neu");
     dialogs_.saveFileNameAnswers.push_back(filePath("liste.csv"));
     gui().exportFreq2csv();
     QCOMPARE(
@@ -559,7 +559,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
     QVERIFY(!rows().isEmpty());
-    gui().korpus->file_add("/t/zwei", "neu");
+    gui().session().korpus()->file_add("/t/zwei", "neu");
     gui().zeigDateiliste();
     QCOMPARE(rows(), QStringList());
     QCOMPARE(gui().nb->currentIndex(), 0);
@@ -582,7 +582,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QSignalSpy chosen(&gui().formsTab(), &FormsTab::concordanceCaseOptionChosen);
     bool busyInside = false;
     dialogs_.whileWarning = [&] {
-      busyInside = gui().busy();
+      busyInside = gui().session().busy();
       gui().zeigWortfrequenz();
     };
     gui().datei_hinzu();

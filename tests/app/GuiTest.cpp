@@ -137,7 +137,7 @@ class GuiTest : public QObject, AppFixture<> {
     for (QAction* entry : app->gui->encodingChoices()->actions())
       if (entry->data() == "cp1252") entry->trigger();
     {
-      GUI::LongOperation operation(*app->gui);
+      CorpusSession::LongOperation operation(app->gui->session());
       QVERIFY(!app->window->close());
       QVERIFY(app->window->isVisible());
       QVERIFY(!readSettings().contains("cp1252"));
@@ -212,11 +212,11 @@ class GuiTest : public QObject, AppFixture<> {
     auto app = launch();
     int runs = 0;
     {
-      GUI::LongOperation operation(*app->gui);
-      QVERIFY(app->gui->busy());
-      QVERIFY(!app->gui->runsExclusively([&runs] { ++runs; }));
+      CorpusSession::LongOperation operation(app->gui->session());
+      QVERIFY(app->gui->session().busy());
+      QVERIFY(!app->gui->session().runsExclusively([&runs] { ++runs; }));
     }
-    QVERIFY(app->gui->runsExclusively([&runs] { ++runs; }));
+    QVERIFY(app->gui->session().runsExclusively([&runs] { ++runs; }));
     QCOMPARE(runs, 1);
   }
 
@@ -271,12 +271,12 @@ class GuiTest : public QObject, AppFixture<> {
       const QString path = filePath("k.crp3");
       dialogs_.saveFileNameAnswers.push_back(path);
       app->gui->korpus_new();
-      QVERIFY(app->gui->korpus);
+      QVERIFY(app->gui->session().korpus());
     }
     dialogs_.clear();
     auto app = launch(filePath("k.crp3"));
-    QVERIFY(app->gui->korpus);
-    QCOMPARE(QString::fromStdString(app->gui->korpus->getDbName()), QString("k.crp3"));
+    QVERIFY(app->gui->session().korpus());
+    QCOMPARE(QString::fromStdString(app->gui->session().korpus()->getDbName()), QString("k.crp3"));
     QVERIFY(app->window->windowTitle().endsWith(" - k.crp3"));
     QVERIFY(warnings().isEmpty());
   }
@@ -298,7 +298,7 @@ class GuiTest : public QObject, AppFixture<> {
       dialogs_.clear();
       auto app = launch(file);
       QCOMPARE(warnings(), openCorpusWarning);
-      QVERIFY(!app->gui->korpus);
+      QVERIFY(!app->gui->session().korpus());
       QVERIFY(app->window->isVisible());
     }
     QVERIFY(!QFileInfo::exists(filePath("missing.crp3")));
@@ -341,7 +341,7 @@ class GuiTest : public QObject, AppFixture<> {
     writeSettings("{}");
     auto app = launch();
     const auto message = [&app](const QString& what, const auto& failure) {
-      return app->gui->failureMessage(what, std::make_exception_ptr(failure));
+      return app->gui->session().failureMessage(what, std::make_exception_ptr(failure));
     };
     QCOMPARE(message("Oops!", Error(ErrorKind::Undecodable, "Byte 0xE4 is not valid.")),
              QString("Oops!\n\nThe file is not valid text in the chosen encoding and could not "

@@ -84,7 +84,7 @@ class ImportWebTest : public QObject, AppFixture<> {
   void bothMenuEntriesAndTheToolImportAndReplaceTexts() {
     const QString source = corpusWith("quelle.crp3", {{"a.txt", "eins zwei"}, {"b.txt", "drei"}});
     freshCorpus("ziel.crp3");
-    gui().korpus->file_add("a.txt", "alt alt alt alt");
+    gui().session().korpus()->file_add("a.txt", "alt alt alt alt");
     QAction* add = corpusMenuEntry("Add corpus");
     QAction* legacy = corpusMenuEntry("Import corpus (Quillory 2.x)");
     QVERIFY(add && legacy);
@@ -100,14 +100,15 @@ class ImportWebTest : public QObject, AppFixture<> {
       QCOMPARE(message(), QString("Corpus was imported successfully."));
       QCOMPARE(gui().status->progress->value(), 0);
       QVERIFY(warnings().isEmpty());
-      QCOMPARE(gui().korpus->getFileInfo("a.txt")->first, 2);  // replaced by the merged text
+      QCOMPARE(gui().session().korpus()->getFileInfo("a.txt")->first,
+               2);  // replaced by the merged text
     }
     QCOMPARE(dialogs_.asked.size(), std::size_t{3});
   }
 
   void aFileThatIsNoCorpusWarnsAndACancelDoesNothing() {
     freshCorpus("ziel.crp3");
-    gui().korpus->file_add("keep.txt", "bleibt");
+    gui().session().korpus()->file_add("keep.txt", "bleibt");
     QFile junk(filePath("notes.crp3"));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("just some words, neither a database nor a pickle");
@@ -118,13 +119,13 @@ class ImportWebTest : public QObject, AppFixture<> {
     // The catalogue's sentence, then the store's reason on a line of its own.
     QVERIFY(warnings()[0].startsWith("Corpus file could not be imported!!\n\nThe file \"" +
                                      junk.fileName() + "\" could not be merged."));
-    QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
+    QCOMPARE(gui().session().korpus()->getDbFileNames(), std::vector<std::string>{"keep.txt"});
     QCOMPARE(listedTexts(), QStringList{"keep.txt"});
 
     dialogs_.clear();
     gui().korpus_import();  // cancelled
     QVERIFY(warnings().isEmpty());
-    QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
+    QCOMPARE(gui().session().korpus()->getDbFileNames(), std::vector<std::string>{"keep.txt"});
   }
 
   void theWebWindowOpensOnceWithItsFieldsAndSteps() {
@@ -246,7 +247,7 @@ class ImportWebTest : public QObject, AppFixture<> {
       return std::count(targets.begin(), targets.end(), "/slow.html");
     };
     freshCorpus("web.crp3");
-    gui().worker().setWaitsForEachJob(false);
+    gui().session().worker().setWaitsForEachJob(false);
     const struct {
       const char* start;
       const char* count;
@@ -265,7 +266,7 @@ class ImportWebTest : public QObject, AppFixture<> {
       const auto asked = slowRequests();
       search(url(c.start), c.count);
       QTRY_VERIFY_WITH_TIMEOUT(slowRequests() == asked + 1, 30'000);
-      QVERIFY(gui().busy());
+      QVERIFY(gui().session().busy());
       if (c.escape) {
         gui().webWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(gui().webWindow));
@@ -273,7 +274,7 @@ class ImportWebTest : public QObject, AppFixture<> {
       } else {
         QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
       }
-      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 30'000);
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 30'000);
       QCOMPARE(message(), c.status);
       QCOMPARE(listedTexts(), c.texts);
       QVERIFY(warnings().isEmpty());
@@ -283,13 +284,13 @@ class ImportWebTest : public QObject, AppFixture<> {
   void closingTheMainWindowDuringAFetchStopsItAndExits() {
     testing::LocalHttpServer server({{"/slow.html", {200, "", "", true}}});
     freshCorpus("web.crp3");
-    gui().korpus->file_add("/t/kept", "bleibt");
-    gui().worker().setWaitsForEachJob(false);
+    gui().session().korpus()->file_add("/t/kept", "bleibt");
+    gui().session().worker().setWaitsForEachJob(false);
     search(QString::fromStdString(server.url("/slow.html")), "1");
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 1, 30'000);
     QVERIFY(!app_->window->close());  // the window waits for the stop
     QTRY_VERIFY_WITH_TIMEOUT(!app_->window->isVisible(), 30'000);
-    QVERIFY(!gui().korpus);
+    QVERIFY(!gui().session().korpus());
     QVERIFY(warnings().isEmpty());
     QVERIFY(readFile(settingsPath()).contains("\"fenster\""));
     Korpus reader;
