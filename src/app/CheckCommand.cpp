@@ -27,7 +27,7 @@ void GUI::checkCorpus() {
         },
         [this, report](std::exception_ptr failure) {
           if (isStop(failure)) {
-            status->set(text("ErrStopped"));
+            status_->set(text("ErrStopped"));
             return;
           }
           statusAktualisieren();

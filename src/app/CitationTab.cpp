@@ -16,7 +16,8 @@
 #include "app/ClickHooks.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/Gui.h"
+#include "app/Settings.h"
+#include "app/TabServices.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/Citation.h"
 
@@ -52,16 +53,18 @@ bool opensSourceAt(const QTextEdit& view, const QPoint& viewportPos) {
 
 }  // namespace
 
-CitationTab::CitationTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+CitationTab::CitationTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                         QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   page->setObjectName("zitattab");
-  auto* info = new QLabel(gui_.text("ZTinfo"), page);
+  auto* info = new QLabel(services_.text("ZTinfo"), page);
   zitat = new QTextEdit(page);
   zitat->setAcceptRichText(false);
   zitat->setLineWrapMode(QTextEdit::WidgetWidth);
   zitat->setWordWrapMode(QTextOption::WordWrap);
   zitat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   zitat->viewport()->setCursor(Qt::ArrowCursor);
-  zitat->setPlainText(gui_.text("ZTInit"));
+  zitat->setPlainText(services_.text("ZTInit"));
   new ClickHooks(
       zitat, this,
       [this](const QPoint& where) {
@@ -76,20 +79,20 @@ CitationTab::CitationTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 }
 
 QMenu* CitationTab::ZitatTabPopup(const QPoint& globalPos) {
-  return gui_.popupMenu(globalPos, {{"ZTkopieren", [this] { gui_.copy2clipboard(); }},
-                                    {"ZToeffnen", [this] { zitatDatei_oeffnen(); }}});
+  return services_.popupMenu(globalPos, {{"ZTkopieren", [this] { services_.copy2clipboard(); }},
+                                         {"ZToeffnen", [this] { zitatDatei_oeffnen(); }}});
 }
 
 void CitationTab::zeigZitat(std::optional<ConcLine> line) {
-  gui_.session().runsExclusively([this, line = std::move(line)] {
+  session_.runsExclusively([this, line = std::move(line)] {
     zitat->clear();
-    if (!line || !gui_.session().korpus()) return;
+    if (!line || !session_.korpus()) return;
     try {
-      showCitation(gui_.session().korpus()->getContext(
-          *line, citationWidth(gui_.settings().get("zitContextL")),
-          citationWidth(gui_.settings().get("zitContextR"))));
+      showCitation(
+          session_.korpus()->getContext(*line, citationWidth(services_.settings.get("zitContextL")),
+                                        citationWidth(services_.settings.get("zitContextR"))));
     } catch (const std::exception& error) {
-      gui_.warnError(QString::fromStdString(error.what()));
+      services_.warnError(QString::fromStdString(error.what()));
     }
   });
 }
@@ -104,16 +107,16 @@ void CitationTab::showCitation(const Citation& citation) {
   QTextCursor cursor(zitat->document());
   cursor.insertText("\n", plain);
   cursor.insertText(path, pathFormat);
-  cursor.insertText(gui_.text("ZToeffnen2"), plain);
+  cursor.insertText(services_.text("ZToeffnen2"), plain);
   cursor.insertText("\n- - - - -\n\n", plain);
   cursor.insertText(QString::fromStdString(citation.before), plain);
   cursor.insertText(QString::fromStdString(citation.passage), coloured(Qt::red));
   cursor.insertText(QString::fromStdString(citation.after), plain);
-  gui_.showTab(Tab::Citation);
+  services_.showTab(Tab::Citation);
 }
 
 void CitationTab::zitatDatei_oeffnen() {
-  gui_.openSource(gui_.session().korpus() ? shownPath_ : QString());
+  services_.openSource(session_.korpus() ? shownPath_ : QString());
 }
 
 void CitationTab::forgetSource() { shownPath_.clear(); }

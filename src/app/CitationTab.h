@@ -1,8 +1,9 @@
 // CitationTab: the citation tab of the main window: the citation view with its coloured pieces,
 // showing the citation of a concordance line, opening its source, and the view's context menu.
 //
-// It reaches the open corpus and the catalogue through the GUI that made it; the GUI and the page
-// must outlive it. Its commands report failures in warning boxes and never throw.
+// It reaches the open corpus through the session and the catalogue, the dialogs, the settings and
+// the status bar through the window's services; both and the page must outlive it. Its commands
+// report failures in warning boxes and never throw.
 #pragma once
 
 #include <QObject>
@@ -18,14 +19,15 @@ class QWidget;
 
 namespace quillory {
 
-class GUI;
+class CorpusSession;
+struct TabServices;
 struct Citation;
 
 class CitationTab : public QObject {
   Q_OBJECT
 
  public:
-  CitationTab(GUI& gui, QWidget* page);
+  CitationTab(CorpusSession& session, const TabServices& services, QWidget* page, QObject* parent);
 
   QTextEdit* zitat;  // the citation view
 
@@ -44,7 +46,8 @@ class CitationTab : public QObject {
   QString citationSelectionText() const;
 
  private:
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
   QString shownPath_;  // the path of the citation shown; empty when none or forgotten
 };
 

@@ -19,13 +19,14 @@
 #include <optional>
 #include <string_view>
 
+#include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
+#include "app/TabServices.h"
 #include "corpus/analysis/TokenIndex.h"
 #include "corpus/export/ExportText.h"
 #include "corpus/store/Collation.h"
@@ -93,12 +94,14 @@ int columnOf(CollocateMeasure measure) {
 
 }  // namespace
 
-CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+CollocatesTab::CollocatesTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                             QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   page->setObjectName("collocatestab");
 
   QStringList headings;
   for (const std::string& column : collocateColumns()) headings << QString::fromStdString(column);
-  headings[kFormColumn] = gui_.text("CollocForm");
+  headings[kFormColumn] = services_.text("CollocForm");
   rows_ = new ResultRowsModel(headings, this);
   list = newResultList(rows_, page);
   list->header()->setSectionsClickable(true);
@@ -112,38 +115,38 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
   new ListViewHooks(
       list, this, [] {}, [this](const QPoint& where) { popupMenu(where); });
 
-  auto* options = new QGroupBox(gui_.text("CollocatesTab"), page);
+  auto* options = new QGroupBox(services_.text("CollocatesTab"), page);
   auto* form = new QFormLayout(options);
   node = new QLineEdit(options);
   connect(node, &QLineEdit::returnPressed, this, [this] { findCollocates(); });
-  form->addRow(gui_.text("CollocNode"), node);
+  form->addRow(services_.text("CollocNode"), node);
   windowLeft = newSpinBox(0, 50, 5, options);
   windowRight = newSpinBox(0, 50, 5, options);
-  form->addRow(gui_.text("CollocLeft"), windowLeft);
-  form->addRow(gui_.text("CollocRight"), windowRight);
-  fold = new QCheckBox(gui_.text("FTignGross"), options);
+  form->addRow(services_.text("CollocLeft"), windowLeft);
+  form->addRow(services_.text("CollocRight"), windowRight);
+  fold = new QCheckBox(services_.text("FTignGross"), options);
   form->addRow(fold);
 
   stopListPath = new QLineEdit(options);
   stopListPath->setClearButtonEnabled(true);
-  auto* choose = new QPushButton(gui_.text("CollocChoose"), options);
+  auto* choose = new QPushButton(services_.text("CollocChoose"), options);
   connect(choose, &QPushButton::clicked, this, [this] { chooseStopList(); });
   auto* stopRow = new QHBoxLayout;
   stopRow->addWidget(stopListPath, 1);
   stopRow->addWidget(choose);
-  form->addRow(gui_.text("CollocStopList"), stopRow);
+  form->addRow(services_.text("CollocStopList"), stopRow);
 
   minObserved = newSpinBox(1, 1'000'000'000, 2, options);
   minFrequency = newSpinBox(1, 1'000'000'000, 2, options);
-  form->addRow(gui_.text("CollocMinObserved"), minObserved);
-  form->addRow(gui_.text("CollocMinFrequency"), minFrequency);
+  form->addRow(services_.text("CollocMinObserved"), minObserved);
+  form->addRow(services_.text("CollocMinFrequency"), minFrequency);
   sortBy = new QComboBox(options);
   for (const MeasureColumn& measure : kMeasures)
     sortBy->addItem(measure.label, static_cast<int>(measure.measure));
   connect(sortBy, &QComboBox::currentIndexChanged, this, [this] { sortByChosenMeasure(); });
-  form->addRow(gui_.text("CollocSortBy"), sortBy);
+  form->addRow(services_.text("CollocSortBy"), sortBy);
 
-  auto* run = new QPushButton(gui_.text("CollocRun"), options);
+  auto* run = new QPushButton(services_.text("CollocRun"), options);
   connect(run, &QPushButton::clicked, this, [this] { findCollocates(); });
   form->addRow(run);
 
@@ -152,26 +155,26 @@ CollocatesTab::CollocatesTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui)
 
 void CollocatesTab::chooseStopList() {
   const QString path =
-      gui_.dialogs().openFileName(gui_.text("CollocStopList"), QString(), QString());
+      services_.dialogs.openFileName(services_.text("CollocStopList"), QString(), QString());
   if (!path.isEmpty()) stopListPath->setText(path);
 }
 
 void CollocatesTab::findCollocates() {
-  gui_.session().runsExclusively([this] {
-    if (!gui_.session().korpus()) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
+  session_.runsExclusively([this] {
+    if (!session_.korpus()) {
+      services_.warnError(services_.text("ErrNoKorp"));
       return;
     }
     CollocateOptions options;
     options.node = node->text().toStdString();
     if (options.node.empty()) {
-      gui_.warnError(gui_.text("ErrCollocNode"));
+      services_.warnError(services_.text("ErrCollocNode"));
       return;
     }
     options.left = windowLeft->value();
     options.right = windowRight->value();
     if (options.left == 0 && options.right == 0) {
-      gui_.warnError(gui_.text("ErrCollocWindow"));
+      services_.warnError(services_.text("ErrCollocWindow"));
       return;
     }
     options.fold = fold->isChecked();
@@ -183,22 +186,22 @@ void CollocatesTab::findCollocates() {
       try {
         options.stopForms = readStopList(QFile::encodeName(stopList).toStdString());
       } catch (const std::exception&) {
-        gui_.warnError(gui_.catalogue().format("ErrStopList", {stopList.toStdString()}));
+        services_.warnError(services_.catalogue.format("ErrStopList", {stopList.toStdString()}));
         return;
       }
     }
     auto result = std::make_shared<CollocateResult>();
     analyseTokenIndex(
-        gui_, *list, Tab::Collocates,
+        session_, services_, *list, Tab::Collocates,
         [options, result](const TokenIndex& index, Progress& progress) {
           *result = quillory::findCollocates(index, options, &progress);
         },
         [this, options, result] {
           showCollocates(options, std::move(*result));
           if (shown_.nodeTokens == 0)
-            gui_.status->set(gui_.text("StatusCollocNoNode"));
+            services_.status.set(services_.text("StatusCollocNoNode"));
           else
-            gui_.status->set(gui_.catalogue().format(
+            services_.status.set(services_.catalogue.format(
                 "StatusCollocTotals", {groupedByThousands(shown_.nodeTokens).toStdString(),
                                        groupedByThousands(shown_.windowPositions).toStdString(),
                                        groupedByThousands(shown_.corpusTokens).toStdString()}));
@@ -277,7 +280,7 @@ QString CollocatesTab::copySelection() const {
 
 void CollocatesTab::exportList() {
   exportResultLines(
-      gui_,
+      session_, services_,
       [this] {
         std::vector<std::string> lines{collocateExportHeader()};
         for (const Collocate& c : shown_.collocates) lines.push_back(collocateExportLine(c));
@@ -287,7 +290,7 @@ void CollocatesTab::exportList() {
 }
 
 QMenu* CollocatesTab::popupMenu(const QPoint& globalPos) {
-  return resultListMenu(gui_, globalPos,
+  return resultListMenu(services_, globalPos,
                         [this] { requestConcordanceOfRow(list->currentIndex().row()); });
 }
 

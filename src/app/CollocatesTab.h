@@ -1,10 +1,10 @@
 // CollocatesTab: the collocates tab of the main window: the node and window, folding, the stop
-// list, the minimums and the order, the command that finds the collocates on the GUI's worker and
-// the list of them, sortable by each column.
+// list, the minimums and the order, the command that finds the collocates on the session's worker
+// and the list of them, sortable by each column.
 //
-// It reaches the open corpus, the catalogue, the dialogs and the token index through the GUI that
-// made it; the GUI and the page must outlive it. Its commands report failures in warning boxes and
-// never throw.
+// It reaches the open corpus through the session and the catalogue, the dialogs, the settings and
+// the status bar through the window's services; both and the page must outlive it. Its commands
+// report failures in warning boxes and never throw.
 #pragma once
 
 #include <QObject>
@@ -23,14 +23,16 @@ class QWidget;
 
 namespace quillory {
 
-class GUI;
+class CorpusSession;
+struct TabServices;
 class ResultRowsModel;
 
 class CollocatesTab : public QObject {
   Q_OBJECT
 
  public:
-  CollocatesTab(GUI& gui, QWidget* page);
+  CollocatesTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                QObject* parent);
 
   QLineEdit* node;       // the node expression
   QSpinBox* windowLeft;  // 0 to 50 tokens each
@@ -42,10 +44,10 @@ class CollocatesTab : public QObject {
   QComboBox* sortBy;  // its item data: a CollocateMeasure; choosing one orders the shown list
   QTreeView* list;
 
-  // Finds the collocates for the options above, as a long operation on the GUI's worker, and shows
-  // them with the totals in the status bar. A node that matches no token empties the list and says
-  // so in the status bar. A stop or a failure keeps the list as it was. Warns with no corpus, an
-  // empty node, a window of 0 and 0, a stop list that cannot be read or is not UTF-8 (naming the
+  // Finds the collocates for the options above, as a long operation on the session's worker, and
+  // shows them with the totals in the status bar. A node that matches no token empties the list and
+  // says so in the status bar. A stop or a failure keeps the list as it was. Warns with no corpus,
+  // an empty node, a window of 0 and 0, a stop list that cannot be read or is not UTF-8 (naming the
   // file), a node that does not compile (naming the position).
   void findCollocates();
   // Empties the list (the corpus has changed).
@@ -75,7 +77,8 @@ class CollocatesTab : public QObject {
   void showRows();
   void requestConcordanceOfRow(int row);
 
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
   ResultRowsModel* rows_;
   CollocateOptions shownOptions_;  // of the shown list
   CollocateResult shown_;

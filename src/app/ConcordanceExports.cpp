@@ -6,7 +6,7 @@
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
-#include "base/AtomicFile.h"
+#include "app/TabServices.h"
 #include "corpus/Korpus.h"
 #include "corpus/export/ExportText.h"
 
@@ -19,35 +19,7 @@ const char* const kLineEnd = "\r\n";
 const char* const kLineEnd = "\n";
 #endif
 
-std::filesystem::path filesystemPath(const QString& path) {
-#if defined(Q_OS_WIN)
-  return std::filesystem::path(path.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 }  // namespace
-
-void GUI::saveExport(const char* suffix, const std::string& content, const char* doneKey) {
-  const QString path =
-      dialogs_.saveFileName(QString(), folderSetting("KorpDir"), QString(), suffix);
-  if (path.isEmpty()) return;
-  try {
-    writeFileAtomically(filesystemPath(path), content);
-  } catch (const std::exception&) {
-    warnError(text("ErrFileOpen") + "\n\n" + path);
-    return;
-  }
-  dialogs_.information("Export", text(doneKey));
-}
-
-void GUI::exportLines(const char* suffix, const std::vector<std::string>& lines,
-                      const char* doneKey) {
-  std::string content;
-  for (const std::string& line : lines) content.append(line).append(kLineEnd);
-  saveExport(suffix, content, doneKey);
-}
 
 void GUI::exportConcordance(
     const char* suffix,
@@ -57,8 +29,8 @@ void GUI::exportConcordance(
       warnError(text("ErrNoKorp"));
       return;
     }
-    saveExport(suffix, format(settings_.get("konkMarkL"), settings_.get("konkMarkR")),
-               "StatusExpKonk");
+    services_->saveExport(suffix, format(settings_.get("konkMarkL"), settings_.get("konkMarkR")),
+                          "StatusExpKonk");
   });
 }
 

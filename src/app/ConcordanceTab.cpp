@@ -23,16 +23,18 @@
 #include <tuple>
 
 #include "app/BoundsBoxes.h"
+#include "app/Catalogue.h"
 #include "app/ClickHooks.h"
 #include "app/ConcordanceRows.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberStepBox.h"
 #include "app/OptionsPanel.h"
 #include "app/QueryEditor.h"
+#include "app/Settings.h"
+#include "app/TabServices.h"
 #include "app/WindowPlacement.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
@@ -103,20 +105,22 @@ void scrollToHitColumn(QTreeView& list, const KwicLineDelegate& lines) {
 
 }  // namespace
 
-ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+ConcordanceTab::ConcordanceTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                               QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   page->setObjectName("conctab");
 
   suchwort = new QLineEdit(page);
   suchwort->setFixedWidth(suchwort->fontMetrics().averageCharWidth() * 40 + 8);
-  auto* searchButton = new QPushButton(gui_.text("CTsuchen"), page);
-  auto* queryButton = new QPushButton(gui_.text("CTmachQuery"), page);
+  auto* searchButton = new QPushButton(services_.text("CTsuchen"), page);
+  auto* queryButton = new QPushButton(services_.text("CTmachQuery"), page);
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(suchwort);
   searchRow->addWidget(searchButton);
   searchRow->addWidget(queryButton);
   searchRow->addStretch(1);
 
-  concordanceRows = new ConcordanceRows(gui_.text("ConcTab"), this);
+  concordanceRows = new ConcordanceRows(services_.text("ConcTab"), this);
   konkliste = new QTreeView(page);
   konkliste->setModel(concordanceRows);
   konkliste->setRootIsDecorated(false);
@@ -131,42 +135,44 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
   konkliste->setItemDelegate(lineDrawing);
   connect(concordanceRows, &QAbstractItemModel::modelReset, this, [this] { arrangeLines(); });
   new ListViewHooks(
-      konkliste, this, [this] { gui_.statusAktualisieren(); },
+      konkliste, this, [this] { services_.statusAktualisieren(); },
       [this](const QPoint& where) { KonkTabPopup(where); });
   new ClickHooks(
       konkliste, this, [this](const QPoint&) { emit citationRequested(); }, nullptr);
 
-  auto* options = new QGroupBox(gui_.text("CTOptionen"), page);
-  konkGanzewoerter = new QCheckBox(gui_.text("CTganzWort"), options);
-  wholeTokens = new QCheckBox(gui_.text("CTganzToken"), options);
+  auto* options = new QGroupBox(services_.text("CTOptionen"), page);
+  konkGanzewoerter = new QCheckBox(services_.text("CTganzWort"), options);
+  wholeTokens = new QCheckBox(services_.text("CTganzToken"), options);
   excludeEachOther(konkGanzewoerter, wholeTokens);
-  konkGrossklein = new QCheckBox(gui_.text("CTignGross"), options);
-  markKonk = new QCheckBox(gui_.text("CTmarkSuch"), options);
+  konkGrossklein = new QCheckBox(services_.text("CTignGross"), options);
+  markKonk = new QCheckBox(services_.text("CTmarkSuch"), options);
   markKonk->setChecked(true);
   konkContextL = new NumberStepBox(
-      10, 100, 10, 4, QString::fromStdString(gui_.settings().get("konkContextL")), options);
+      10, 100, 10, 4, QString::fromStdString(services_.settings.get("konkContextL")), options);
   konkContextR = new NumberStepBox(
-      10, 100, 10, 4, QString::fromStdString(gui_.settings().get("konkContextR")), options);
+      10, 100, 10, 4, QString::fromStdString(services_.settings.get("konkContextR")), options);
   auto* optionColumn = new QVBoxLayout(options);
   optionColumn->addWidget(konkGanzewoerter);
   optionColumn->addWidget(wholeTokens);
   optionColumn->addWidget(konkGrossklein);
   optionColumn->addWidget(markKonk);
-  optionColumn->addLayout(boxWithLabel(konkContextL, new QLabel(gui_.text("CTcontextL"), options)));
-  optionColumn->addLayout(boxWithLabel(konkContextR, new QLabel(gui_.text("CTcontextR"), options)));
+  optionColumn->addLayout(
+      boxWithLabel(konkContextL, new QLabel(services_.text("CTcontextL"), options)));
+  optionColumn->addLayout(
+      boxWithLabel(konkContextR, new QLabel(services_.text("CTcontextR"), options)));
   lineDirection = new QComboBox(options);
   for (const auto& [key, value] :
        {std::pair{"CTdirectionAuto", "auto"}, std::pair{"CTdirectionLtr", "ltr"},
         std::pair{"CTdirectionRtl", "rtl"}})
-    lineDirection->addItem(gui_.text(key), QString(value));
+    lineDirection->addItem(services_.text(key), QString(value));
   lineDirection->setCurrentIndex(std::max(0, lineDirection->findData(QString::fromStdString(
-                                                 gui_.settings().get("concordanceDirection")))));
+                                                 services_.settings.get("concordanceDirection")))));
   optionColumn->addLayout(
-      boxWithLabel(lineDirection, new QLabel(gui_.text("CTdirection"), options)));
+      boxWithLabel(lineDirection, new QLabel(services_.text("CTdirection"), options)));
   auto* sortChoices = new QButtonGroup(options);
   for (const auto& [key, value] : {std::pair{"CTsortAlpha", "alpha"},
                                    std::pair{"CTsortR", "rechts"}, std::pair{"CTsortL", "links"}}) {
-    auto* choice = new QRadioButton(gui_.text(key), options);
+    auto* choice = new QRadioButton(services_.text(key), options);
     choice->setChecked(sortModusKonk == value);
     sortChoices->addButton(choice);
     optionColumn->addWidget(choice);
@@ -174,7 +180,7 @@ ConcordanceTab::ConcordanceTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gu
       if (on) sortModusKonk = mode;
     });
   }
-  auto* refreshButton = new QPushButton(gui_.text("CTaktualisier"), options);
+  auto* refreshButton = new QPushButton(services_.text("CTaktualisier"), options);
   optionColumn->addWidget(refreshButton);
 
   auto* listAndOptions = new QHBoxLayout;
@@ -211,8 +217,8 @@ void ConcordanceTab::arrangeLines() {
 }
 
 QMenu* ConcordanceTab::KonkTabPopup(const QPoint& globalPos) {
-  return gui_.popupMenu(globalPos, {{"CTkopieren", [this] { gui_.copy2clipboard(); }},
-                                    {"CTzeigZitat", [this] { emit citationRequested(); }}});
+  return services_.popupMenu(globalPos, {{"CTkopieren", [this] { services_.copy2clipboard(); }},
+                                         {"CTzeigZitat", [this] { emit citationRequested(); }}});
 }
 
 QString ConcordanceTab::concordanceSelectionText() const {
@@ -244,45 +250,62 @@ void ConcordanceTab::clear() {
 }
 
 void ConcordanceTab::focusSearchField() {
-  gui_.showTab(Tab::Concordance);
+  services_.showTab(Tab::Concordance);
   suchwort->setFocus(Qt::ShortcutFocusReason);
   suchwort->selectAll();
 }
 
 bool ConcordanceTab::haveCorpus() {
-  if (gui_.session().korpus()) return true;
-  gui_.warnError(gui_.text("ErrNoKorp"));
+  if (session_.korpus()) return true;
+  services_.warnError(services_.text("ErrNoKorp"));
   return false;
 }
 
 void ConcordanceTab::zeigKonkordanz() {
-  gui_.session().runsExclusively([this] {
+  session_.runsExclusively([this] {
     if (!haveCorpus()) return;
-    QString term;
-    if (gui_.currentTab() == Tab::WordForms) {
-      wholeTokens->setChecked(true);
-      const QString form = focusedWordForm ? focusedWordForm() : QString();
-      if (!form.isEmpty()) {
-        term = QString::fromStdString(
-            formConcordance(form.toStdString(), konkGrossklein->isChecked()).expression);
-      }
-    } else {
-      term = suchwort->text();
-    }
+    const QString term = suchwort->text();
     if (term.isEmpty())
       clear();
-    else if (shownCollocate_ && term == shownTerm_ && gui_.currentTab() != Tab::WordForms)
+    else if (shownCollocate_ && term == shownTerm_)
       searchConcordance(term, term, shownCollocate_);
     else
-      searchConcordance(term, suchwort->text());
+      searchConcordance(term, term);
   });
 }
 
+void ConcordanceTab::searchForm(const QString& form) {
+  session_.runsExclusively([this, form] {
+    if (!haveCorpus()) return;
+    wholeTokens->setChecked(true);
+    if (form.isEmpty()) {
+      clear();
+      return;
+    }
+    const QString term = QString::fromStdString(
+        formConcordance(form.toStdString(), konkGrossklein->isChecked()).expression);
+    searchConcordance(term, suchwort->text());
+  });
+}
+
+void ConcordanceTab::searchWholeForm(const QString& form, bool folded) {
+  const ConcordanceQuery query = formConcordance(form.toStdString(), folded);
+  searchQuery(QString::fromStdString(query.expression), query.bounds, query.ignoreCase);
+}
+
+void ConcordanceTab::setIgnoresCase(bool ignoresCase) { konkGrossklein->setChecked(ignoresCase); }
+
+void ConcordanceTab::keepSettings(Settings& settings) const {
+  settings.set("konkContextL", konkContextL->text().toStdString());
+  settings.set("konkContextR", konkContextR->text().toStdString());
+  settings.set("concordanceDirection", lineDirection->currentData().toString().toStdString());
+}
+
 void ConcordanceTab::showCollocateLines(const CollocateOptions& options, const QString& collocate) {
-  gui_.session().runsExclusively([this, options, collocate] {
+  session_.runsExclusively([this, options, collocate] {
     if (!haveCorpus()) return;
     const QString fieldBefore = suchwort->text();
-    const QString term = gui_.catalogue().format(
+    const QString term = services_.catalogue.format(
         "CTcollocateLines", {collocate.toStdString(), options.node, std::to_string(options.left),
                              std::to_string(options.right)});
     suchwort->setText(term);
@@ -293,7 +316,7 @@ void ConcordanceTab::showCollocateLines(const CollocateOptions& options, const Q
 }
 
 void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase) {
-  gui_.session().runsExclusively([this, expression, bounds, ignoreCase] {
+  session_.runsExclusively([this, expression, bounds, ignoreCase] {
     if (!haveCorpus()) return;
     const QString fieldBefore = suchwort->text();
     suchwort->setText(expression);
@@ -305,7 +328,7 @@ void ConcordanceTab::searchQuery(const QString& expression, HitBounds bounds, bo
 
 void ConcordanceTab::searchConcordance(const QString& term, const QString& fieldBefore,
                                        std::optional<CollocateLinesSearch> collocate) {
-  gui_.status->set(gui_.text("StatusSuchKonk"));
+  services_.status.set(services_.text("StatusSuchKonk"));
   ConcordanceOptions options;
   options.expression = term.toStdString();
   options.bounds = boundsOf(konkGanzewoerter, wholeTokens);
@@ -321,10 +344,10 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
     bool searched = false;
   };
   auto outcome = std::make_shared<Outcome>();
-  Korpus& korpus = *gui_.session().korpus();
-  TokenIndexCache& indexes = gui_.session().tokenIndexes();
-  Worker& worker = gui_.session().worker();
-  gui_.session().runLongOperation(
+  Korpus& korpus = *session_.korpus();
+  TokenIndexCache& indexes = session_.tokenIndexes();
+  Worker& worker = session_.worker();
+  session_.runLongOperation(
       [&korpus, &indexes, &worker, options, collocate, outcome] {
         if (collocate) {
           outcome->searched = true;
@@ -342,18 +365,18 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
         // failure empties them.
         if (failure && !isStop(failure) && outcome->searched) clear();
         if (failure && isStop(failure)) suchwort->setText(shownTerm_.value_or(fieldBefore));
-        if (gui_.session().showsFailureOfAnalysis(failure)) return;
+        if (session_.showsFailureOfAnalysis(failure)) return;
         suchwort->setText(term);
         shownTerm_ = term;
         shownCollocate_ = collocate;
         lineDrawing->setHitMarked(mark);
         concordanceRows->setLines(std::move(outcome->lines), mark,
-                                  QString::fromStdString(gui_.settings().get("konkMarkL")),
-                                  QString::fromStdString(gui_.settings().get("konkMarkR")),
+                                  QString::fromStdString(services_.settings.get("konkMarkL")),
+                                  QString::fromStdString(services_.settings.get("konkMarkR")),
                                   static_cast<int>(leftWidth));
         konkliste->scrollToTop();
-        gui_.showTab(Tab::Concordance);
-        gui_.status->set(gui_.catalogue().format("StatusTreffer", {lines().size()}));
+        services_.showTab(Tab::Concordance);
+        services_.status.set(services_.catalogue.format("StatusTreffer", {lines().size()}));
       });
 }
 
@@ -363,19 +386,19 @@ void ConcordanceTab::QueryDialog() {
     qd->activateWindow();
     return;
   }
-  qd = new QueryEditor(gui_.root, gui_.catalogue());
+  qd = new QueryEditor(&services_.root, services_.catalogue);
   connect(qd, &QueryEditor::searchRequested, this, [this] { query_machen(); });
-  showCentredOver(*qd, *gui_.root);
+  showCentredOver(*qd, services_.root);
   qd->activateWindow();
 }
 
 void ConcordanceTab::query_machen() {
-  gui_.session().runsExclusively([this] {
+  session_.runsExclusively([this] {
     if (!qd) return;
     const QString first = qd->qAusdruck1->text();
     const QString second = qd->qAusdruck2->text();
     if (first.isEmpty() && second.isEmpty()) {
-      gui_.warnError(gui_.text("ErrQuery"));
+      services_.warnError(services_.text("ErrQuery"));
       qd->qAusdruck1->setFocus();
       return;
     }

@@ -2,8 +2,9 @@
 // concordance lines with its context menu, the options of the search, the search itself and the
 // query builder.
 //
-// It reaches the open corpus, the catalogue and the dialogs through the GUI that made it; the GUI
-// and the page must outlive it. Its commands report failures in warning boxes and never throw.
+// It reaches the open corpus through the session and the catalogue, the dialogs, the settings and
+// the status bar through the window's services; both and the page must outlive it. Its commands
+// report failures in warning boxes and never throw.
 #pragma once
 
 #include <QObject>
@@ -28,7 +29,9 @@ class QWidget;
 namespace quillory {
 
 class ConcordanceRows;
-class GUI;
+class CorpusSession;
+class Settings;
+struct TabServices;
 class KwicLineDelegate;
 class NumberStepBox;
 class QueryEditor;
@@ -37,7 +40,8 @@ class ConcordanceTab : public QObject {
   Q_OBJECT
 
  public:
-  ConcordanceTab(GUI& gui, QWidget* page);
+  ConcordanceTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                 QObject* parent);
 
   QLineEdit* suchwort;   // the search field
   QTreeView* konkliste;  // shows concordanceRows through lineDrawing; the focus row is current
@@ -50,21 +54,29 @@ class ConcordanceTab : public QObject {
   NumberStepBox* konkContextR;
   QString sortModusKonk = "alpha";  // "alpha", "rechts" or "links", as the radio buttons choose
   QPointer<QueryEditor> qd;         // the query builder, while it is open
-  // The form of the word forms list's focus row; empty (or no function) when none is focused.
-  std::function<QString()> focusedWordForm;
   // The direction of the lines: "auto" (by the hits), "ltr" or "rtl", each item's data; starts as
   // the setting concordanceDirection (an unknown value as "auto").
   QComboBox* lineDirection;
   KwicLineDelegate* lineDrawing;  // draws konkliste's rows as KWIC lines, hits in one column
 
-  // Searches the concordance of the search field's text, or of the focused word form when the
-  // word forms tab is current (formConcordance, folded when ignoring case; then switching whole
-  // tokens on), and shows it: a long operation on the GUI's worker. A stopped search leaves the
-  // list as it was and gives the search field back the term of that list (or, with none shown,
-  // the text it had before). An expression that does not compile leaves the list as it was; any
-  // other failure, or an empty search term, empties it. The field's text as it showed a
-  // collocate's lines (showCollocateLines) makes those lines again.
+  // Searches the concordance of the search field's text and shows it: a long operation on the
+  // session's worker. A stopped search leaves the list as it was and gives the search field back
+  // the term of that list (or, with none shown, the text it had before). An expression that does
+  // not compile leaves the list as it was; any other failure, or an empty search term, empties it.
+  // The field's text as it showed a collocate's lines (showCollocateLines) makes those lines
+  // again. Does nothing while a long operation runs, warns with no corpus.
   void zeigKonkordanz();
+  // Searches the concordance of a word form as zeigKonkordanz does (formConcordance, folded when
+  // ignoring case), switching whole tokens on; the search field keeps its text. An empty form
+  // empties the list.
+  void searchForm(const QString& form);
+  // Searches a form as a whole token, ignoring case when folded (formConcordance), as searchQuery.
+  void searchWholeForm(const QString& form, bool folded);
+  // Ticks or clears the case option of the next searches.
+  void setIgnoresCase(bool ignoresCase);
+  // Puts the context widths, as typed, and the lines' direction into the settings konkContextL,
+  // konkContextR and concordanceDirection.
+  void keepSettings(Settings& settings) const;
   void QueryDialog();   // opens the query builder, or gives the open one the focus
   void query_machen();  // builds the builder's expression and searches it
   // Opens the context menu at a screen position and returns it; it deletes itself when closed.
@@ -84,7 +96,7 @@ class ConcordanceTab : public QObject {
   void searchQuery(const QString& expression, HitBounds bounds, bool ignoreCase);
   // Shows the lines of a collocate of the list that options made, one for each pair of node and
   // collocate tokens counted in its O (Korpus::getCollocateConc), with the tab's widths and sort:
-  // a long operation on the GUI's worker, failing, stopping and showing as zeigKonkordanz. The
+  // a long operation on the session's worker, failing, stopping and showing as zeigKonkordanz. The
   // search field then names collocate, node and window, and whole tokens and the case option show
   // those of the list; searching that text again remakes these lines, any other text is searched
   // as typed. Does nothing while a long operation runs, warns with no corpus.
@@ -111,7 +123,8 @@ class ConcordanceTab : public QObject {
   void searchConcordance(const QString& term, const QString& fieldBefore,
                          std::optional<CollocateLinesSearch> collocate = std::nullopt);
 
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
   std::optional<QString> shownTerm_;  // the term whose lines the list shows; none when emptied
   std::optional<CollocateLinesSearch> shownCollocate_;  // when they are a collocate's lines
 };

@@ -55,7 +55,7 @@ void GUI::copy2clipboard() {
       break;
   }
   clipboard->setText(selection);
-  status->set(text("StatusClip"));
+  status_->set(text("StatusClip"));
 }
 
 }  // namespace quillory

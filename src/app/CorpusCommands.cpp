@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
@@ -49,15 +48,15 @@ QString GUI::folderSetting(const char* key) const {
 
 void GUI::showOpenedCorpus(const QString& path) {
   const QString name = QString::fromStdString(korpus()->getDbName());
-  status->set(name);
-  root->setWindowTitle(text("Titel") + " - " + name);
+  status_->set(name);
+  root_->setWindowTitle(text("Titel") + " - " + name);
   zeigDateiliste();
   add_recent(path);
 }
 
 void GUI::dropCorpus() {
   session_->setKorpus(nullptr);
-  root->setWindowTitle(text("Titel"));
+  root_->setWindowTitle(text("Titel"));
   zeigDateiliste();  // cannot fail without a corpus
   statusAktualisieren();
 }
@@ -77,7 +76,7 @@ void GUI::korpus_new() {
       korpus()->db_new(path.toStdString());
       showOpenedCorpus(path);
       dialogs_.information(text("CodePage"),
-                           catalogue_.format("KodierungInfo", {dateikodierung.toStdString()}));
+                           catalogue_.format("KodierungInfo", {dateikodierung_.toStdString()}));
     } catch (const std::exception&) {
       dropCorpus();
       warnError(text("ErrKorpNew"));
@@ -154,7 +153,7 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
     std::size_t otherTypes = 0;
   };
   auto outcome = std::make_shared<Outcome>();
-  const std::string encoding = dateikodierung.toStdString();
+  const std::string encoding = dateikodierung_.toStdString();
   session_->runLongOperation(
       [this, sources, encoding, outcome] {
         FolderSources found = sources();
@@ -199,10 +198,10 @@ void GUI::addTexts(std::function<FolderSources()> sources, bool fromFolder) {
         }
         const auto stored = static_cast<qsizetype>(added.stored.size());
         if (added.stopped) {
-          status->set(catalogue_.format("StatusStopped", {stored, outcome->total}));
+          status_->set(catalogue_.format("StatusStopped", {stored, outcome->total}));
         } else if (fromFolder) {
-          status->set(catalogue_.format("StatusFolderAdded",
-                                        {stored, static_cast<qsizetype>(outcome->otherTypes)}));
+          status_->set(catalogue_.format("StatusFolderAdded",
+                                         {stored, static_cast<qsizetype>(outcome->otherTypes)}));
         }
       });
 }
@@ -233,20 +232,19 @@ void GUI::datei_entfernen() {
 
 void GUI::datei_speichern() {
   session_->runsExclusively([this] {
-    const CorpusTab& tab = *corpusTab_;
-    if (!tab.editTxt) return;
+    const std::optional<CorpusTab::EditedText> edited = corpusTab_->editedText();
+    if (!edited) return;
     if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
     try {
-      korpus()->file_add(tab.editFilename.toStdString(),
-                         (tab.editTxt->toPlainText() + "\n").toStdString(),
-                         dateikodierung.toStdString());
+      korpus()->file_add(edited->path.toStdString(), (edited->text + "\n").toStdString(),
+                         dateikodierung_.toStdString());
       korpus()->db_save();
       zeigDateiliste();
     } catch (const std::exception&) {
-      warnError(text("ErrFileOpen") + "\n\n" + tab.editFilename);
+      warnError(text("ErrFileOpen") + "\n\n" + edited->path);
     }
   });
 }
@@ -258,11 +256,11 @@ void GUI::zeigDateiliste() {
     const std::vector<std::string> paths = korpus()->getDbFileNames();
     corpusTab_->showTexts(paths);
     const auto size = korpus()->getDbSize();
-    status->indicator(catalogue_.format(
+    status_->indicator(catalogue_.format(
         "StatusFiles", {groupedByThousands(paths.size()).toStdString(),
                         groupedByThousands(size ? size->first : 0).toStdString()}));
   } else {
-    status->indicator(text("StatusNoKorp"));
+    status_->indicator(text("StatusNoKorp"));
   }
   showTab(Tab::Corpus);
 }

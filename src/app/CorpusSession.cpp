@@ -83,15 +83,23 @@ bool CorpusSession::showsFailureOfAnalysis(std::exception_ptr failure) {
   return true;
 }
 
-CorpusSession::LongOperation::LongOperation(CorpusSession& session) : session_(session) {
-  session_.busy_ = true;
+void CorpusSession::busyCursorOn() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QApplication::processEvents();
 }
 
-CorpusSession::LongOperation::~LongOperation() {
+void CorpusSession::busyCursorOff() {
   QApplication::restoreOverrideCursor();
   QApplication::processEvents();
+}
+
+CorpusSession::LongOperation::LongOperation(CorpusSession& session) : session_(session) {
+  session_.busy_ = true;
+  busyCursorOn();
+}
+
+CorpusSession::LongOperation::~LongOperation() {
+  busyCursorOff();
   session_.busy_ = false;
 }
 

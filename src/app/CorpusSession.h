@@ -76,6 +76,11 @@ class CorpusSession : public QObject {
   // returns true.
   bool showsFailureOfAnalysis(std::exception_ptr failure);
 
+  // Shows the busy cursor on every window of the program, and has the window system draw it
+  // before returning; busyCursorOff shows the cursor of before, the same way.
+  static void busyCursorOn();
+  static void busyCursorOff();
+
   // Marks the span of a long operation on the GUI thread: busy cursor on, guard up; both undone
   // on destruction.
   class LongOperation {

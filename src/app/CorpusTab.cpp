@@ -11,10 +11,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/Gui.h"
 #include "app/ListViewHooks.h"
+#include "app/TabServices.h"
 #include "app/TextEditWindow.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -36,21 +37,23 @@ QString lastPathComponent(const QString& path) {
 
 }  // namespace
 
-CorpusTab::CorpusTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+CorpusTab::CorpusTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                     QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   datliste = new QTreeWidget(page);
   datliste->setColumnCount(1);
-  datliste->setHeaderLabels({gui_.text("Korpus")});
+  datliste->setHeaderLabels({services_.text("Korpus")});
   datliste->setRootIsDecorated(false);
   datliste->setUniformRowHeights(true);
   datliste->setSelectionMode(QAbstractItemView::ExtendedSelection);
   datliste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(datliste, &QTreeWidget::itemDoubleClicked, this, [this] { datei_anzeigen(); });
   new ListViewHooks(
-      datliste, this, [this] { gui_.statusAktualisieren(); },
+      datliste, this, [this] { services_.statusAktualisieren(); },
       [this](const QPoint& where) { KorpusTabPopup(where); });
 
   // The text wraps at 200 pixels and keeps 10 pixels from everything around it.
-  infotxt = new QLabel(gui_.text("KTinfo"), page);
+  infotxt = new QLabel(services_.text("KTinfo"), page);
   infotxt->setWordWrap(true);
   infotxt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   infotxt->setContentsMargins(10, 10, 10, 10);
@@ -69,7 +72,7 @@ void CorpusTab::showTexts(const std::vector<std::string>& paths) {
   for (const std::string& pfad : paths)
     rows.append(new QTreeWidgetItem(QStringList(QString::fromStdString(pfad))));
   datliste->addTopLevelItems(rows);
-  infotxt->setText(gui_.text("InfoText"));
+  infotxt->setText(services_.text("InfoText"));
 }
 
 QStringList CorpusTab::selectedPaths() const {
@@ -79,15 +82,16 @@ QStringList CorpusTab::selectedPaths() const {
 }
 
 QMenu* CorpusTab::KorpusTabPopup(const QPoint& globalPos) {
-  return gui_.popupMenu(globalPos, {{"KTdatinfo", [this] { datei_info(); }},
-                                    {"KTedit", [this] { datei_anzeigen(); }},
-                                    {"KTopen", [this] { datei_oeffnen(); }},
-                                    {"KTkopieren", [this] { gui_.copy2clipboard(); }},
-                                    {"KTdatweg", [this] { gui_.datei_entfernen(); }}});
+  return services_.popupMenu(globalPos,
+                             {{"KTdatinfo", [this] { datei_info(); }},
+                              {"KTedit", [this] { datei_anzeigen(); }},
+                              {"KTopen", [this] { datei_oeffnen(); }},
+                              {"KTkopieren", [this] { services_.copy2clipboard(); }},
+                              {"KTdatweg", [this] { emit removeSelectedTextsRequested(); }}});
 }
 
 QTreeWidgetItem* CorpusTab::focusRow() const {
-  return gui_.session().korpus() ? datliste->currentItem() : nullptr;
+  return session_.korpus() ? datliste->currentItem() : nullptr;
 }
 
 void CorpusTab::datei_anzeigen() {
@@ -95,19 +99,18 @@ void CorpusTab::datei_anzeigen() {
   if (focus == nullptr) return;
   const QString pfad = focus->text(0);
   try {
-    const QString stored =
-        QString::fromStdString(gui_.session().korpus()->file_get(pfad.toStdString()));
+    const QString stored = QString::fromStdString(session_.korpus()->file_get(pfad.toStdString()));
     TextEditDialog(stored, pfad);
   } catch (const std::exception& error) {
-    gui_.warnError(QString::fromStdString(error.what()));
+    services_.warnError(QString::fromStdString(error.what()));
   }
 }
 
 void CorpusTab::TextEditDialog(const QString& text_, const QString& titel) {
   delete ted.data();
   editFilename = titel;
-  ted = new TextEditWindow(gui_.root, text_, titel, gui_.text("TxtEditSave"),
-                           gui_.text("TxtEditClose"));
+  ted = new TextEditWindow(&services_.root, text_, titel, services_.text("TxtEditSave"),
+                           services_.text("TxtEditClose"));
   editTxt = ted->view();
   connect(ted->saveButton(), &QPushButton::clicked, this,
           [this] { emit saveEditedTextRequested(); });
@@ -116,29 +119,30 @@ void CorpusTab::TextEditDialog(const QString& text_, const QString& titel) {
 void CorpusTab::datei_oeffnen() {
   const QTreeWidgetItem* focus = focusRow();
   if (focus == nullptr) {
-    gui_.warnError(gui_.text("ErrSelect"));
+    services_.warnError(services_.text("ErrSelect"));
     return;
   }
-  gui_.openSource(focus->text(0));
+  services_.openSource(focus->text(0));
 }
 
 void CorpusTab::datei_info() {
   const QTreeWidgetItem* focus = focusRow();
   if (focus == nullptr) {
-    gui_.warnError(gui_.text("ErrSelect"));
+    services_.warnError(services_.text("ErrSelect"));
     return;
   }
   const QString pfad = focus->text(0);
   try {
-    const auto counts = gui_.session().korpus()->getFileInfo(pfad.toStdString());
+    const auto counts = session_.korpus()->getFileInfo(pfad.toStdString());
     if (!counts)
       throw Error("The text \"" + pfad.toStdString() + "\" is not in the corpus any more.");
-    gui_.dialogs().information(
-        gui_.text("DateiInfo"),
-        gui_.catalogue().format("DateiInfo2", {lastPathComponent(pfad).toStdString(),
-                                               pfad.toStdString(), counts->first, counts->second}));
+    services_.dialogs.information(
+        services_.text("DateiInfo"),
+        services_.catalogue.format(
+            "DateiInfo2", {lastPathComponent(pfad).toStdString(), pfad.toStdString(), counts->first,
+                           counts->second}));
   } catch (const std::exception& error) {
-    gui_.warnError(QString::fromStdString(error.what()));
+    services_.warnError(QString::fromStdString(error.what()));
   }
 }
 
@@ -150,6 +154,11 @@ QString CorpusTab::copyCorpusSelection() const {
   QStringList paths;
   for (const QTreeWidgetItem* row : selected) paths << row->text(0);
   return paths.join('\n');
+}
+
+std::optional<CorpusTab::EditedText> CorpusTab::editedText() const {
+  if (!editTxt) return std::nullopt;
+  return EditedText{editFilename, editTxt->toPlainText()};
 }
 
 }  // namespace quillory

@@ -2,14 +2,16 @@
 // information label and context menu, the edit window, and the commands on single texts (show and
 // edit, open the source, information, copy the paths).
 //
-// It reaches the open corpus, the catalogue and the dialogs through the GUI that made it; the GUI
-// and the page must outlive it. Its commands report failures in warning boxes and never throw.
+// It reaches the open corpus through the session and the catalogue, the dialogs, the settings and
+// the status bar through the window's services; both and the page must outlive it. Its commands
+// report failures in warning boxes and never throw.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -22,14 +24,15 @@ class QWidget;
 
 namespace quillory {
 
-class GUI;
+class CorpusSession;
+struct TabServices;
 class TextEditWindow;
 
 class CorpusTab : public QObject {
   Q_OBJECT
 
  public:
-  CorpusTab(GUI& gui, QWidget* page);
+  CorpusTab(CorpusSession& session, const TabServices& services, QWidget* page, QObject* parent);
 
   QTreeWidget* datliste;  // one row per text, showing its path; the focus row is the current item
   QLabel* infotxt;        // the information label beside the list
@@ -51,15 +54,24 @@ class CorpusTab : public QObject {
   QMenu* KorpusTabPopup(const QPoint& globalPos);
   // Opens the edit window for a text, closing one that is open.
   void TextEditDialog(const QString& text, const QString& titel);
+  // The path and the text of the edit window as the user changed it; none while none is open.
+  struct EditedText {
+    QString path;
+    QString text;
+  };
+  std::optional<EditedText> editedText() const;
 
  signals:
   // The edit window's "Save changes" was pressed.
   void saveEditedTextRequested();
+  // The context menu's "Remove" was chosen: the selected texts are to leave the corpus.
+  void removeSelectedTextsRequested();
 
  private:
   QTreeWidgetItem* focusRow() const;
 
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
 };
 
 }  // namespace quillory

@@ -22,14 +22,16 @@
 #include <memory>
 #include <optional>
 
+#include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/FreqListModel.h"
 #include "app/FrequencyBoundBox.h"
-#include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/OptionsPanel.h"
+#include "app/Settings.h"
+#include "app/TabServices.h"
 #include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
 #include "corpus/store/FreqList.h"
@@ -59,10 +61,12 @@ QHBoxLayout* labelledBox(FrequencyBoundBox* box, const QString& label, QWidget* 
 
 }  // namespace
 
-FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+FormsTab::FormsTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                   QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   page->setObjectName("formentab");
 
-  formRows = new FreqListModel({gui_.text("FTwortform"), gui_.text("FTfrequenz")}, this);
+  formRows = new FreqListModel({services_.text("FTwortform"), services_.text("FTfrequenz")}, this);
   freqliste = new QTreeView(page);
   freqliste->setModel(formRows);
   freqliste->setRootIsDecorated(false);
@@ -82,17 +86,17 @@ FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   connect(returnKey, &QShortcut::activated, this,
           [this] { emit concordanceOfFocusedFormRequested(); });
   new ListViewHooks(
-      freqliste, this, [this] { gui_.statusAktualisieren(); },
+      freqliste, this, [this] { services_.statusAktualisieren(); },
       [this](const QPoint& where) { FormenTabPopup(where); });
 
-  auto* options = new QGroupBox(gui_.text("FTOptionen"), page);
+  auto* options = new QGroupBox(services_.text("FTOptionen"), page);
   auto* column = new QVBoxLayout(options);
 
   auto* sortOrders = new QButtonGroup(options);
   for (const auto& [key, mode] :
        {std::pair{"FTsortFreq", "freq"}, std::pair{"FTsortAlpha", "alpha"},
         std::pair{"FTsortRetro", "retro"}}) {
-    auto* choice = new QRadioButton(gui_.text(key), options);
+    auto* choice = new QRadioButton(services_.text(key), options);
     choice->setChecked(sortModusFreq == mode);
     sortOrders->addButton(choice);
     column->addWidget(choice);
@@ -101,22 +105,24 @@ FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
     });
   }
 
-  minFreq = new FrequencyBoundBox(QString::fromStdString(gui_.settings().get("freqMin")), options);
-  maxFreq = new FrequencyBoundBox(QString::fromStdString(gui_.settings().get("freqMax")), options);
-  column->addLayout(labelledBox(minFreq, gui_.text("FTminFreq"), options));
-  column->addLayout(labelledBox(maxFreq, gui_.text("FTmaxFreq"), options));
+  minFreq =
+      new FrequencyBoundBox(QString::fromStdString(services_.settings.get("freqMin")), options);
+  maxFreq =
+      new FrequencyBoundBox(QString::fromStdString(services_.settings.get("freqMax")), options);
+  column->addLayout(labelledBox(minFreq, services_.text("FTminFreq"), options));
+  column->addLayout(labelledBox(maxFreq, services_.text("FTmaxFreq"), options));
 
-  auto* caseInsensitive = new QCheckBox(gui_.text("FTignGross"), options);
+  auto* caseInsensitive = new QCheckBox(services_.text("FTignGross"), options);
   caseInsensitive->setChecked(grosskleinFreq == 1);
   connect(caseInsensitive, &QCheckBox::toggled, this, [this](bool on) { grosskleinFreq = on; });
   column->addWidget(caseInsensitive);
 
-  column->addWidget(new QLabel(gui_.text("FTsuchFreq"), options));
+  column->addWidget(new QLabel(services_.text("FTsuchFreq"), options));
   suchFreqEntry = new QLineEdit(options);
   connect(suchFreqEntry, &QLineEdit::returnPressed, this, [this] { zeigWortfrequenz(); });
   column->addWidget(suchFreqEntry);
 
-  auto* makeList = new QPushButton(gui_.text("FTfreqliste"), options);
+  auto* makeList = new QPushButton(services_.text("FTfreqliste"), options);
   connect(makeList, &QPushButton::clicked, this, [this] { zeigWortfrequenz(); });
   column->addWidget(makeList);
 
@@ -129,10 +135,10 @@ FormsTab::FormsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 }
 
 QMenu* FormsTab::FormenTabPopup(const QPoint& globalPos) {
-  return gui_.popupMenu(globalPos,
-                        {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
-                         {"FTsuchKonk", [this] { emit concordanceOfFocusedFormRequested(); }},
-                         {"FTzeigInfo", [this] { zeigFormInfo(); }}});
+  return services_.popupMenu(globalPos,
+                             {{"FTkopieren", [this] { services_.copy2clipboard(); }},
+                              {"FTsuchKonk", [this] { emit concordanceOfFocusedFormRequested(); }},
+                              {"FTzeigInfo", [this] { zeigFormInfo(); }}});
 }
 
 const FreqEntry* FormsTab::focusedFreqRow() const {
@@ -143,9 +149,9 @@ const FreqEntry* FormsTab::focusedFreqRow() const {
 const std::vector<FreqEntry>& FormsTab::list() const { return formRows->entries(); }
 
 void FormsTab::zeigWortfrequenz() {
-  gui_.session().runsExclusively([this] {
-    if (!gui_.session().korpus()) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
+  session_.runsExclusively([this] {
+    if (!session_.korpus()) {
+      services_.warnError(services_.text("ErrNoKorp"));
       return;
     }
     FreqListOptions options;
@@ -156,42 +162,42 @@ void FormsTab::zeigWortfrequenz() {
     options.maxFreq = readWholeNumber(maxFreq->text().toStdString()).value_or(0);
     const int grossklein = grosskleinFreq;
     auto list = std::make_shared<std::vector<FreqEntry>>();
-    Korpus& korpus = *gui_.session().korpus();
-    gui_.session().runLongOperation(
+    Korpus& korpus = *session_.korpus();
+    session_.runLongOperation(
         [&korpus, options, list] { *list = korpus.getWordFreq(options); },
         [this, grossklein, list,
          retro = options.order == FreqOrder::kRetrograde](std::exception_ptr failure) {
           if (failure && !isStop(failure)) formRows->clear();
-          if (gui_.session().showsFailureOfAnalysis(failure)) return;
+          if (session_.showsFailureOfAnalysis(failure)) return;
           formRows->show(std::move(*list), retro);
           freqliste->scrollToTop();
-          gui_.showTab(Tab::WordForms);
+          services_.showTab(Tab::WordForms);
           emit concordanceCaseOptionChosen(grossklein);
-          gui_.status->set(gui_.catalogue().format("StatusTreffer", {this->list().size()}));
+          services_.status.set(services_.catalogue.format("StatusTreffer", {this->list().size()}));
         });
   });
 }
 
 void FormsTab::zeigFormInfo() {
-  gui_.session().runsExclusively([this] { showFormInfo(); });
+  session_.runsExclusively([this] { showFormInfo(); });
 }
 
 void FormsTab::showFormInfo() {
   const FreqEntry* focus = focusedFreqRow();
-  if (focus == nullptr || !gui_.session().korpus()) {
-    gui_.warnError(gui_.text("ErrSelect"));
+  if (focus == nullptr || !session_.korpus()) {
+    services_.warnError(services_.text("ErrSelect"));
     return;
   }
   try {
-    const auto size = gui_.session().korpus()->getDbSize();
+    const auto size = session_.korpus()->getDbSize();
     const std::int64_t tokens = size ? size->first : 0;
     const double share =
         tokens > 0 ? static_cast<double>(focus->freq) / static_cast<double>(tokens) * 100.0 : 0.0;
-    gui_.dialogs().information(
+    services_.dialogs.information(
         QString::fromStdString(focus->form),
-        gui_.catalogue().format("FTformInfo", {tokens, focus->form, focus->freq, share}));
+        services_.catalogue.format("FTformInfo", {tokens, focus->form, focus->freq, share}));
   } catch (const std::exception& error) {
-    gui_.warnError(QString::fromStdString(error.what()));
+    services_.warnError(QString::fromStdString(error.what()));
   }
 }
 
@@ -205,6 +211,13 @@ QString FormsTab::copyFormsSelection() const {
     lines << QString("%1 - %2").arg(QString::fromStdString(entry.form)).arg(entry.freq);
   }
   return lines.join('\n');
+}
+
+void FormsTab::clear() { formRows->clear(); }
+
+void FormsTab::keepSettings(Settings& settings) const {
+  settings.set("freqMin", minFreq->text().toStdString());
+  settings.set("freqMax", maxFreq->text().toStdString());
 }
 
 }  // namespace quillory

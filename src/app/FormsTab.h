@@ -1,8 +1,9 @@
 // FormsTab: the word forms tab of the main window: the frequency list with its options and context
 // menu, the command that makes the list and the information box on one form.
 //
-// It reaches the open corpus, the catalogue and the dialogs through the GUI that made it; the GUI
-// and the page must outlive it. Its commands report failures in warning boxes and never throw.
+// It reaches the open corpus through the session and the catalogue, the dialogs, the settings and
+// the status bar through the window's services; both and the page must outlive it. Its commands
+// report failures in warning boxes and never throw.
 #pragma once
 
 #include <QObject>
@@ -19,14 +20,16 @@ namespace quillory {
 
 class FreqListModel;
 class FrequencyBoundBox;
-class GUI;
+class CorpusSession;
+class Settings;
+struct TabServices;
 struct FreqEntry;
 
 class FormsTab : public QObject {
   Q_OBJECT
 
  public:
-  FormsTab(GUI& gui, QWidget* page);
+  FormsTab(CorpusSession& session, const TabServices& services, QWidget* page, QObject* parent);
 
   QTreeView* freqliste;  // the rows of formRows; the focus row is the current index
   FreqListModel* formRows;
@@ -37,7 +40,7 @@ class FormsTab : public QObject {
   QLineEdit* suchFreqEntry;        // the wildcard filter
 
   // Shows the frequency list of the open corpus for the options above, as a long operation on the
-  // GUI's worker; a stopped list leaves the shown rows as they were, a failed one empties them.
+  // session's worker; a stopped list leaves the shown rows as they were, a failed one empties them.
   // Warns when no corpus is open or the store fails.
   void zeigWortfrequenz();
   // The information box on the focused form; warns when no row is focused. Does nothing while a
@@ -51,6 +54,10 @@ class FormsTab : public QObject {
   const std::vector<FreqEntry>& list() const;
   // The selected rows, in list order, as "form - count", one per line.
   QString copyFormsSelection() const;
+  // Empties the list.
+  void clear();
+  // Puts the bounds of the list, as typed, into the settings freqMin and freqMax.
+  void keepSettings(Settings& settings) const;
 
  signals:
   // The list asks for the concordance of its focused form (double click, Return, the context menu).
@@ -61,7 +68,8 @@ class FormsTab : public QObject {
  private:
   void showFormInfo();
 
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
 };
 
 }  // namespace quillory

@@ -5,15 +5,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
@@ -26,6 +22,7 @@ class QAction;
 class QActionGroup;
 class QMainWindow;
 class QMenu;
+class QPoint;
 class QTabWidget;
 class QWidget;
 
@@ -43,6 +40,7 @@ class Korpus;
 class PlotTab;
 class NgramsTab;
 class StatusBar;
+struct TabServices;
 class ToolBar;
 class WebWindow;
 
@@ -53,19 +51,19 @@ class GUI : public QObject {
   // Neither root, settings, catalogue, dialogs nor files are owned; all must outlive the GUI.
   // Throws quillory::Error when an icon cannot be loaded.
   // settingsPath is where optionen_speichern writes the settings.
-  GUI(QMainWindow* root, Settings& settings, QString settingsPath, const Catalogue& catalogue,
+  GUI(QMainWindow* window, Settings& settings, QString settingsPath, const Catalogue& catalogue,
       Dialogs& dialogs, const ProgramFiles& files);
   ~GUI() override;
 
-  QMainWindow* root;
-  QWidget* fenster;
-  QMenu* filemenu;
-  QMenu* recentfilesmenu;
-  QString dateikodierung;   // the encoding choice
-  QString sprache_aendern;  // the language choice
-  StatusBar* status;
-  ToolBar* toolbar;
-  QTabWidget* nb;
+  // The main window, the corpus menu with its submenu of recent corpora, the encoding choice (an
+  // encoding name, as the FileKodierung setting), the status bar, the tool bar and the notebook.
+  QMainWindow* root() const { return root_; }
+  QMenu* filemenu() const { return filemenu_; }
+  QMenu* recentfilesmenu() const { return recentfilesmenu_; }
+  const QString& dateikodierung() const { return dateikodierung_; }
+  StatusBar* status() const { return status_; }
+  ToolBar* toolbar() const { return toolbar_; }
+  QTabWidget* nb() const { return nb_; }
 
   // The tabs; each owns its widgets and state.
   CorpusTab& corpusTab() { return *corpusTab_; }
@@ -77,24 +75,12 @@ class GUI : public QObject {
   KeywordsTab& keywordsTab() { return *keywordsTab_; }
   PlotTab& plotTab() { return *plotTab_; }
 
-  // What the tabs share.
   QString text(const char* key) const { return catalogue_.text(key); }
-  const Catalogue& catalogue() const { return catalogue_; }
-  Dialogs& dialogs() { return dialogs_; }
   Settings& settings() { return settings_; }
-  Launcher& launcher() { return *launcher_; }
-  // Hands the source of a text (a file path or a web address) to its default application; when
-  // no program can be started for it, warns that none was found, naming the path.
-  void openSource(const QString& path);
   // The open corpus and the rules of long operations.
   CorpusSession& session() { return *session_; }
-  void warnError(const QString& message);  // a warning box titled "Error"
   void showTab(Tab tab);
   Tab currentTab() const;
-  // A context menu at globalPos with one entry per catalogue key and command, in order; it is
-  // owned by the main window and deletes itself when closed.
-  QMenu* popupMenu(const QPoint& globalPos,
-                   std::initializer_list<std::pair<const char*, std::function<void()>>> entries);
 
   void statusAktualisieren();
 
@@ -141,20 +127,10 @@ class GUI : public QObject {
   // Warns when no corpus is open or the file cannot be written (an old file then stays as it was).
   void exportFreq2csv();
 
-  // Writes `lines`, each with the platform's line end, to a file the user names (suffix without the
-  // dot) through the atomic writer and says so in an information box with the text of doneKey;
-  // warns when the file cannot be written, and an old file then stays as it was.
-  void exportLines(const char* suffix, const std::vector<std::string>& lines, const char* doneKey);
-
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp); the plot tab, which
   // selects nothing, copies the figures of its plot. The citation tab with no selected text, and
   // the plot tab with no plot, warn and leave the clipboard empty.
   void copy2clipboard();
-
-  // Writes content atomically to a file the user names (suffix: its default extension), then
-  // tells that it is done with the catalogue text doneKey; warns when it cannot be written (an old
-  // file then stays as it was). Does nothing when the user cancels.
-  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
 
   // The keywords tab (KeywordsTab) and the dispersion plot tab (PlotTab).
   void makeKeywords();
@@ -180,7 +156,7 @@ class GUI : public QObject {
   // a crawl skipped for their error status, or the error status of a single page.
   void WebDialog();
   void webFiles_hinzu();
-  QPointer<WebWindow> webWindow;  // while it is open
+  WebWindow* webWindow() const;  // while it is open; else null
 
   // Help and information.
   void regex_hilfe();
@@ -235,8 +211,21 @@ class GUI : public QObject {
   void showProgramFile(const QString& name, const char* titleKey,
                        const std::function<QString(const QString&)>& reflow = nullptr);
   QAction* addCommand(QMenu* menu, const char* key, std::function<void()> command);
-  Korpus* korpus() const;  // the session's open corpus; null when none is open
+  Korpus* korpus() const;                  // the session's open corpus; null when none is open
+  void warnError(const QString& message);  // a warning box titled "Error"
+  // Hands a source to its default application (TabServices::openSource).
+  void openSource(const QString& path);
 
+  QMainWindow* root_;
+  QWidget* fenster_;  // the area above the status bar: the tool bar and the notebook
+  QMenu* filemenu_;
+  QMenu* recentfilesmenu_;
+  QString dateikodierung_;
+  QString sprache_aendern_;  // the language choice
+  StatusBar* status_;
+  ToolBar* toolbar_;
+  QTabWidget* nb_;
+  QPointer<WebWindow> webWindow_;
   Settings& settings_;
   QString settingsPath_;
   const Catalogue& catalogue_;
@@ -255,6 +244,7 @@ class GUI : public QObject {
   KeywordsTab* keywordsTab_ = nullptr;
   PlotTab* plotTab_ = nullptr;
   std::unique_ptr<CorpusSession> session_;
+  std::unique_ptr<TabServices> services_;
   bool ended_ = false;
   bool exitsWhenIdle_ = false;  // the main window was closed while a job ran on the worker
 

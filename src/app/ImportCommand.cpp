@@ -28,7 +28,7 @@ void GUI::korpus_import() {
           if (failure)
             warnError(session_->failureMessage(text("ErrKorpImp"), failure));
           else
-            status->set(text("StatusKorpImp"));
+            status_->set(text("StatusKorpImp"));
           // The texts merged before a failure or a stop were committed: the list
           // must show them.
           try {
@@ -36,7 +36,7 @@ void GUI::korpus_import() {
           } catch (const std::exception&) {
           }
           if (stopped)
-            status->set(catalogue_.format(
+            status_->set(catalogue_.format(
                 "StatusStopped", {session_->worker().steps(), session_->worker().maximum()}));
         });
   });

@@ -17,14 +17,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/Gui.h"
 #include "app/KeywordListModel.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
 #include "app/ResultListTabs.h"
+#include "app/Settings.h"
+#include "app/TabServices.h"
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -67,14 +69,18 @@ bool isLegacyCorpus(const std::string& path) {
 
 }  // namespace
 
-KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
-    : QObject(&gui), gui_(gui), analysis_(std::make_unique<KeywordAnalysis>()) {
+KeywordsTab::KeywordsTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                         QObject* parent)
+    : QObject(parent),
+      session_(session),
+      services_(services),
+      analysis_(std::make_unique<KeywordAnalysis>()) {
   page->setObjectName("keywordtab");
 
   QStringList headers;
   for (const char* key : {"KWform", "KWtarget", "KWtargetPM", "KWreference", "KWreferencePM",
                           "KWll", "KWlogRatio", "KWrange", "KWdp"})
-    headers << gui_.text(key);
+    headers << services_.text(key);
   rows = new KeywordListModel(headers, this);
   list = new QTreeView(page);
   list->setModel(rows);
@@ -95,44 +101,44 @@ KeywordsTab::KeywordsTab(GUI& gui, QWidget* page)
   new ListViewHooks(
       list, this, [] {}, [this](const QPoint& where) { popup(where); });
 
-  auto* options = new QGroupBox(gui_.text("KWoptions"), page);
+  auto* options = new QGroupBox(services_.text("KWoptions"), page);
   auto* column = new QVBoxLayout(options);
-  column->addWidget(new QLabel(gui_.text("KWreferenceCorpus"), options));
-  reference = new QLineEdit(rememberedReference(gui_.settings()), options);
+  column->addWidget(new QLabel(services_.text("KWreferenceCorpus"), options));
+  reference = new QLineEdit(rememberedReference(services_.settings), options);
   reference->setReadOnly(true);
   column->addWidget(reference);
-  auto* choose = new QPushButton(gui_.text("KWchoose"), options);
+  auto* choose = new QPushButton(services_.text("KWchoose"), options);
   connect(choose, &QPushButton::clicked, this, [this] { chooseReference(); });
   column->addWidget(choose);
 
-  fold = new QCheckBox(gui_.text("KWfold"), options);
+  fold = new QCheckBox(services_.text("KWfold"), options);
   column->addWidget(fold);
   auto* minimumRow = new QHBoxLayout;
   minimum = newSpinBox(1, 1000000, 3, options);
   minimumRow->addWidget(minimum);
-  minimumRow->addWidget(new QLabel(gui_.text("KWmin"), options), 1);
+  minimumRow->addWidget(new QLabel(services_.text("KWmin"), options), 1);
   column->addLayout(minimumRow);
   auto* significanceRow = new QHBoxLayout;
   significance = new QComboBox(options);
   for (const char* p : {"0.05", "0.01", "0.001", "0.0001"}) significance->addItem(p, p);
-  significance->addItem(gui_.text("KWnoFilter"), "1");
+  significance->addItem(services_.text("KWnoFilter"), "1");
   significanceRow->addWidget(new QLabel("p", options));
   significanceRow->addWidget(significance, 1);
   column->addLayout(significanceRow);
-  bonferroni = new QCheckBox(gui_.text("KWbonferroni"), options);
+  bonferroni = new QCheckBox(services_.text("KWbonferroni"), options);
   column->addWidget(bonferroni);
-  negative = new QCheckBox(gui_.text("KWnegative"), options);
+  negative = new QCheckBox(services_.text("KWnegative"), options);
   column->addWidget(negative);
-  column->addWidget(new QLabel(gui_.text("KWsort"), options));
+  column->addWidget(new QLabel(services_.text("KWsort"), options));
   order = new QComboBox(options);
-  order->addItem(gui_.text("KWll"));
-  order->addItem(gui_.text("KWlogRatio"));
+  order->addItem(services_.text("KWll"));
+  order->addItem(services_.text("KWlogRatio"));
   column->addWidget(order);
 
-  auto* make = new QPushButton(gui_.text("KWmake"), options);
+  auto* make = new QPushButton(services_.text("KWmake"), options);
   connect(make, &QPushButton::clicked, this, [this] { makeKeywords(); });
   column->addWidget(make);
-  auto* legend = new QLabel(gui_.text("KWlegend"), options);
+  auto* legend = new QLabel(services_.text("KWlegend"), options);
   legend->setWordWrap(true);
   column->addWidget(legend);
 
@@ -143,24 +149,24 @@ KeywordsTab::~KeywordsTab() = default;
 
 void KeywordsTab::chooseReference() {
   const QString folder = reference->text().isEmpty()
-                             ? QString::fromStdString(gui_.settings().get("KorpDir"))
+                             ? QString::fromStdString(services_.settings.get("KorpDir"))
                              : QFileInfo(reference->text()).absolutePath();
   const QString chosen =
-      gui_.dialogs().openFileName(gui_.text("KWreferenceCorpus"), folder, QString());
+      services_.dialogs.openFileName(services_.text("KWreferenceCorpus"), folder, QString());
   if (chosen.isEmpty()) return;
   reference->setText(chosen);
-  gui_.settings().set(kReferenceSetting, chosen.toStdString());
+  services_.settings.set(kReferenceSetting, chosen.toStdString());
 }
 
 void KeywordsTab::makeKeywords() {
-  gui_.session().runsExclusively([this] {
-    if (!gui_.session().korpus()) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
+  session_.runsExclusively([this] {
+    if (!session_.korpus()) {
+      services_.warnError(services_.text("ErrNoKorp"));
       return;
     }
     const QString referencePath = reference->text();
     if (referencePath.isEmpty()) {
-      gui_.warnError(gui_.text("KWnoReference"));
+      services_.warnError(services_.text("KWnoReference"));
       return;
     }
     KeywordOptions options;
@@ -173,11 +179,11 @@ void KeywordsTab::makeKeywords() {
     options.order =
         order->currentIndex() == 1 ? KeywordOrder::kLogRatio : KeywordOrder::kLogLikelihood;
     auto result = std::make_shared<std::vector<KeywordRow>>();
-    Korpus& korpus = *gui_.session().korpus();
+    Korpus& korpus = *session_.korpus();
     KeywordAnalysis& analysis = *analysis_;
-    Progress* progress = &gui_.session().worker();
-    gui_.status->set(gui_.text("KWworking"));
-    gui_.session().runLongOperation(
+    Progress* progress = &session_.worker();
+    services_.status.set(services_.text("KWworking"));
+    session_.runLongOperation(
         [&korpus, &analysis, progress, options, result, path = referencePath.toStdString()] {
           const std::vector<Keyword> keywords = analysis.run(korpus, path, options, progress);
           const DispersionTable dispersion =
@@ -191,17 +197,17 @@ void KeywordsTab::makeKeywords() {
         [this, result, referencePath,
          folded = options.formCase == FormCase::kFolded](std::exception_ptr failure) {
           if (failure && !isStop(failure)) {
-            gui_.status->set();
+            services_.status.set();
             warnReferenceFailure(referencePath, failure);
             return;
           }
-          if (gui_.session().showsFailureOfAnalysis(failure)) return;
+          if (session_.showsFailureOfAnalysis(failure)) return;
           shownFolded_ = folded;
           list->header()->setSortIndicator(-1, Qt::DescendingOrder);
           rows->show(std::move(*result));
           list->scrollToTop();
-          gui_.showTab(Tab::Keywords);
-          gui_.status->set(gui_.catalogue().format(
+          services_.showTab(Tab::Keywords);
+          services_.status.set(services_.catalogue.format(
               "StatusKeywords",
               {groupedByThousands(static_cast<std::int64_t>(rows->rows().size())).toStdString()}));
         });
@@ -211,13 +217,13 @@ void KeywordsTab::makeKeywords() {
 void KeywordsTab::clear() { rows->clear(); }
 
 void KeywordsTab::warnReferenceFailure(const QString& path, std::exception_ptr failure) {
-  const QString what = gui_.catalogue().format("KWfailed", {path.toStdString()});
+  const QString what = services_.catalogue.format("KWfailed", {path.toStdString()});
   // A corpus file of version 2.x is no corpus of this version either; say what to do with it.
   if (isNotACorpus(failure) && isLegacyCorpus(path.toStdString())) {
-    gui_.warnError(what + "\n\n" + gui_.text("ErrLegacyCorpus"));
+    services_.warnError(what + "\n\n" + services_.text("ErrLegacyCorpus"));
     return;
   }
-  gui_.warnError(gui_.session().failureMessage(what, failure));
+  services_.warnError(session_.failureMessage(what, failure));
 }
 
 void KeywordsTab::requestConcordanceOfFocus() {
@@ -237,21 +243,23 @@ QString KeywordsTab::copySelection() const {
 }
 
 void KeywordsTab::exportKeywords() {
-  gui_.session().runsExclusively([this] {
+  session_.runsExclusively([this] {
     QStringList headers;
     for (int column = 0; column < KeywordListModel::kColumns; ++column)
       headers << rows->heading(column);
     std::string content = headers.join('\t').toStdString() + '\n';
     for (const KeywordRow& row : rows->rows())
       content += KeywordListModel::line(row).toStdString() + '\n';
-    gui_.saveExport("tsv", content, "KWexported");
+    services_.saveExport("tsv", content, "KWexported");
   });
 }
 
 QMenu* KeywordsTab::popup(const QPoint& globalPos) {
-  return gui_.popupMenu(globalPos, {{"FTkopieren", [this] { gui_.copy2clipboard(); }},
-                                    {"FTsuchKonk", [this] { requestConcordanceOfFocus(); }},
-                                    {"KWexport", [this] { exportKeywords(); }}});
+  return services_.popupMenu(globalPos, {{"FTkopieren", [this] { services_.copy2clipboard(); }},
+                                         {"FTsuchKonk", [this] { requestConcordanceOfFocus(); }},
+                                         {"KWexport", [this] { exportKeywords(); }}});
 }
+
+std::size_t KeywordsTab::rowCount() const { return rows->rows().size(); }
 
 }  // namespace quillory

@@ -2,9 +2,10 @@
 // keyword list of the open corpus against the reference (with each keyword's range and DP in the
 // open corpus), its export and its context menu.
 //
-// The reference corpus is remembered in the setting "KeywordReference". It reaches the open corpus,
-// the catalogue, the dialogs and the settings through the GUI that made it; the GUI and the page
-// must outlive it. Its commands report failures in warning boxes and never throw.
+// The reference corpus is remembered in the setting "KeywordReference". It reaches the open corpus
+// through the session and the catalogue, the dialogs, the settings and the status bar through the
+// window's services; both and the page must outlive it. Its commands report failures in warning
+// boxes and never throw.
 #pragma once
 
 #include <QObject>
@@ -23,7 +24,8 @@ class QWidget;
 
 namespace quillory {
 
-class GUI;
+class CorpusSession;
+struct TabServices;
 class KeywordAnalysis;
 class KeywordListModel;
 
@@ -31,7 +33,7 @@ class KeywordsTab : public QObject {
   Q_OBJECT
 
  public:
-  KeywordsTab(GUI& gui, QWidget* page);
+  KeywordsTab(CorpusSession& session, const TabServices& services, QWidget* page, QObject* parent);
   ~KeywordsTab() override;
 
   QLineEdit* reference;     // the reference corpus file; starts as the setting
@@ -43,12 +45,13 @@ class KeywordsTab : public QObject {
   QComboBox* order;     // by log-likelihood or by Log Ratio
   QTreeView* list;
   KeywordListModel* rows;
+  std::size_t rowCount() const;  // the rows of the shown list
 
   // Asks for the reference corpus file and remembers it.
   void chooseReference();
-  // Makes the keyword list for the options above, as a long operation on the GUI's worker; a stop
-  // or a failure keeps the shown list. Warns when no corpus is open or no reference is chosen, or
-  // with the reason the reference cannot be used (the open corpus itself, say).
+  // Makes the keyword list for the options above, as a long operation on the session's worker; a
+  // stop or a failure keeps the shown list. Warns when no corpus is open or no reference is chosen,
+  // or with the reason the reference cannot be used (the open corpus itself, say).
   void makeKeywords();
   // Empties the list (the corpus has changed).
   void clear();
@@ -67,7 +70,8 @@ class KeywordsTab : public QObject {
   void requestConcordanceOfFocus();
   void warnReferenceFailure(const QString& path, std::exception_ptr failure);
 
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
   std::unique_ptr<KeywordAnalysis> analysis_;  // keeps the reference's counts between runs
   bool shownFolded_ = false;                   // of the list shown
 };

@@ -14,12 +14,13 @@
 #include <QTreeView>
 #include <memory>
 
+#include "app/Catalogue.h"
 #include "app/CorpusSession.h"
-#include "app/Gui.h"
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
+#include "app/TabServices.h"
 #include "corpus/analysis/TokenIndex.h"
 #include "corpus/export/ExportText.h"
 #include "corpus/search/ConcordanceQueries.h"
@@ -37,18 +38,21 @@ QString cell(const Ngram& ngram, int column) {
 
 }  // namespace
 
-NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+NgramsTab::NgramsTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                     QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   page->setObjectName("ngramstab");
 
   rows_ = new ResultRowsModel(
-      {gui_.text("NgramForm"), gui_.text("FTfrequenz"), gui_.text("NgramRange")}, this);
+      {services_.text("NgramForm"), services_.text("FTfrequenz"), services_.text("NgramRange")},
+      this);
   list = newResultList(rows_, page);
   connect(list, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { requestConcordanceOfRow(index.row()); });
   new ListViewHooks(
       list, this, [] {}, [this](const QPoint& where) { popupMenu(where); });
 
-  auto* options = new QGroupBox(gui_.text("NgramsTab"), page);
+  auto* options = new QGroupBox(services_.text("NgramsTab"), page);
   auto* form = new QFormLayout(options);
   sizeFrom = newSpinBox(2, 8, 3, options);
   sizeTo = newSpinBox(2, 8, 3, options);
@@ -60,19 +64,19 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   });
   auto* sizes = new QHBoxLayout;
   sizes->addWidget(sizeFrom);
-  sizes->addWidget(new QLabel(gui_.text("NgramSizeTo"), options));
+  sizes->addWidget(new QLabel(services_.text("NgramSizeTo"), options));
   sizes->addWidget(sizeTo);
-  form->addRow(gui_.text("NgramSize"), sizes);
+  form->addRow(services_.text("NgramSize"), sizes);
 
   anchor = new QLineEdit(options);
   connect(anchor, &QLineEdit::returnPressed, this, [this] { countNgrams(); });
-  form->addRow(gui_.text("NgramAnchor"), anchor);
+  form->addRow(services_.text("NgramAnchor"), anchor);
   anchorAt = new QComboBox(options);
   for (const auto& [key, position] : {std::pair{"NgramAny", AnchorPosition::kAny},
                                       std::pair{"NgramFirst", AnchorPosition::kFirst},
                                       std::pair{"NgramLast", AnchorPosition::kLast},
                                       std::pair{"NgramNumbered", AnchorPosition::kNumbered}})
-    anchorAt->addItem(gui_.text(key), static_cast<int>(position));
+    anchorAt->addItem(services_.text(key), static_cast<int>(position));
   anchorNumber = newSpinBox(1, 8, 1, options);
   anchorNumber->setEnabled(false);
   connect(anchorAt, &QComboBox::currentIndexChanged, this, [this] {
@@ -82,22 +86,22 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
   auto* position = new QHBoxLayout;
   position->addWidget(anchorAt, 1);
   position->addWidget(anchorNumber);
-  form->addRow(gui_.text("NgramAnchorAt"), position);
+  form->addRow(services_.text("NgramAnchorAt"), position);
 
-  fold = new QCheckBox(gui_.text("FTignGross"), options);
+  fold = new QCheckBox(services_.text("FTignGross"), options);
   form->addRow(fold);
   minFrequency = newSpinBox(1, 1'000'000'000, 2, options);
   minRange = newSpinBox(1, 1'000'000'000, 1, options);
-  form->addRow(gui_.text("FTminFreq"), minFrequency);
-  form->addRow(gui_.text("NgramMinRange"), minRange);
+  form->addRow(services_.text("FTminFreq"), minFrequency);
+  form->addRow(services_.text("NgramMinRange"), minRange);
   order = new QComboBox(options);
   for (const auto& [key, value] : {std::pair{"FTsortFreq", NgramOrder::kFrequency},
                                    std::pair{"NgramSortRange", NgramOrder::kRange},
                                    std::pair{"FTsortAlpha", NgramOrder::kAlphabetical}})
-    order->addItem(gui_.text(key), static_cast<int>(value));
-  form->addRow(gui_.text("CollocSortBy"), order);
+    order->addItem(services_.text(key), static_cast<int>(value));
+  form->addRow(services_.text("CollocSortBy"), order);
 
-  auto* run = new QPushButton(gui_.text("NgramRun"), options);
+  auto* run = new QPushButton(services_.text("NgramRun"), options);
   connect(run, &QPushButton::clicked, this, [this] { countNgrams(); });
   form->addRow(run);
 
@@ -105,9 +109,9 @@ NgramsTab::NgramsTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 }
 
 void NgramsTab::countNgrams() {
-  gui_.session().runsExclusively([this] {
-    if (!gui_.session().korpus()) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
+  session_.runsExclusively([this] {
+    if (!session_.korpus()) {
+      services_.warnError(services_.text("ErrNoKorp"));
       return;
     }
     NgramOptions options;
@@ -122,7 +126,7 @@ void NgramsTab::countNgrams() {
     options.order = static_cast<NgramOrder>(order->currentData().toInt());
     auto result = std::make_shared<NgramList>();
     analyseTokenIndex(
-        gui_, *list, Tab::Ngrams,
+        session_, services_, *list, Tab::Ngrams,
         [options, result](const TokenIndex& index, Progress& progress) {
           *result =
               quillory::countNgrams(index, options, collationLocaleFromEnvironment(), &progress);
@@ -132,7 +136,7 @@ void NgramsTab::countNgrams() {
           shownFolded_ = fold;
           rows_->show(shown_.size(),
                       [this](std::size_t row, int column) { return cell(shown_[row], column); });
-          gui_.status->set(gui_.catalogue().format(
+          services_.status.set(services_.catalogue.format(
               "StatusNgrams",
               {groupedByThousands(static_cast<std::int64_t>(shown_.size())).toStdString()}));
         });
@@ -158,7 +162,7 @@ QString NgramsTab::copySelection() const {
 
 void NgramsTab::exportList() {
   exportResultLines(
-      gui_,
+      session_, services_,
       [this] {
         std::vector<std::string> lines;
         lines.reserve(shown_.size());
@@ -169,7 +173,7 @@ void NgramsTab::exportList() {
 }
 
 QMenu* NgramsTab::popupMenu(const QPoint& globalPos) {
-  return resultListMenu(gui_, globalPos,
+  return resultListMenu(services_, globalPos,
                         [this] { requestConcordanceOfRow(list->currentIndex().row()); });
 }
 

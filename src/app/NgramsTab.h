@@ -1,10 +1,10 @@
 // NgramsTab: the n-grams tab of the main window: the sizes, the anchor and its position, folding,
-// the minimums and the order, the command that counts the n-grams on the GUI's worker and the
+// the minimums and the order, the command that counts the n-grams on the session's worker and the
 // list of them.
 //
-// It reaches the open corpus, the catalogue, the dialogs and the token index through the GUI that
-// made it; the GUI and the page must outlive it. Its commands report failures in warning boxes and
-// never throw.
+// It reaches the open corpus through the session and the catalogue, the dialogs, the settings and
+// the status bar through the window's services; both and the page must outlive it. Its commands
+// report failures in warning boxes and never throw.
 #pragma once
 
 #include <QObject>
@@ -25,14 +25,15 @@ class QWidget;
 
 namespace quillory {
 
-class GUI;
+class CorpusSession;
+struct TabServices;
 class ResultRowsModel;
 
 class NgramsTab : public QObject {
   Q_OBJECT
 
  public:
-  NgramsTab(GUI& gui, QWidget* page);
+  NgramsTab(CorpusSession& session, const TabServices& services, QWidget* page, QObject* parent);
 
   QSpinBox* sizeFrom;  // 2 to 8, never above sizeTo
   QSpinBox* sizeTo;
@@ -45,9 +46,9 @@ class NgramsTab : public QObject {
   QComboBox* order;  // its item data: an NgramOrder
   QTreeView* list;
 
-  // Counts the n-grams for the options above, as a long operation on the GUI's worker, and shows
-  // them with their number in the status bar. A stop or a failure keeps the list as it was. Warns
-  // with no corpus and for an anchor that does not compile (naming the position).
+  // Counts the n-grams for the options above, as a long operation on the session's worker, and
+  // shows them with their number in the status bar. A stop or a failure keeps the list as it was.
+  // Warns with no corpus and for an anchor that does not compile (naming the position).
   void countNgrams();
   // Empties the list (the corpus has changed).
   void clear();
@@ -65,7 +66,8 @@ class NgramsTab : public QObject {
  private:
   void requestConcordanceOfRow(int row);
 
-  GUI& gui_;
+  CorpusSession& session_;
+  const TabServices& services_;
   ResultRowsModel* rows_;
   bool shownFolded_ = false;  // the folding of the shown list
   NgramList shown_;

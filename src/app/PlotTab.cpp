@@ -12,10 +12,11 @@
 #include <memory>
 
 #include "app/BoundsBoxes.h"
-#include "app/CitationTab.h"
+#include "app/Catalogue.h"
 #include "app/CorpusSession.h"
-#include "app/Gui.h"
 #include "app/PlotView.h"
+#include "app/Settings.h"
+#include "app/TabServices.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/DispersionPlot.h"
@@ -34,43 +35,45 @@ std::int64_t citationWidth(const std::string& setting) {
 
 }  // namespace
 
-PlotTab::PlotTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
+PlotTab::PlotTab(CorpusSession& session, const TabServices& services, QWidget* page,
+                 QObject* parent)
+    : QObject(parent), session_(session), services_(services) {
   page->setObjectName("plottab");
   auto* searchRow = new QHBoxLayout;
-  searchRow->addWidget(new QLabel(gui_.text("PLexpression"), page));
+  searchRow->addWidget(new QLabel(services_.text("PLexpression"), page));
   expression = new QLineEdit(page);
   connect(expression, &QLineEdit::returnPressed, this, [this] { makePlot(); });
   searchRow->addWidget(expression, 1);
-  wholeWord = new QCheckBox(gui_.text("CTganzWort"), page);
-  wholeTokens = new QCheckBox(gui_.text("CTganzToken"), page);
+  wholeWord = new QCheckBox(services_.text("CTganzWort"), page);
+  wholeTokens = new QCheckBox(services_.text("CTganzToken"), page);
   excludeEachOther(wholeWord, wholeTokens);
-  ignoreCase = new QCheckBox(gui_.text("CTignGross"), page);
-  allTexts = new QCheckBox(gui_.text("PLallTexts"), page);
+  ignoreCase = new QCheckBox(services_.text("CTignGross"), page);
+  allTexts = new QCheckBox(services_.text("PLallTexts"), page);
   searchRow->addWidget(wholeWord);
   searchRow->addWidget(wholeTokens);
   searchRow->addWidget(ignoreCase);
   searchRow->addWidget(allTexts);
-  auto* draw = new QPushButton(gui_.text("PLdraw"), page);
+  auto* draw = new QPushButton(services_.text("PLdraw"), page);
   connect(draw, &QPushButton::clicked, this, [this] { makePlot(); });
   searchRow->addWidget(draw);
 
   auto* exportRow = new QHBoxLayout;
-  auto* help = new QLabel(gui_.text("PLhelp"), page);
+  auto* help = new QLabel(services_.text("PLhelp"), page);
   help->setWordWrap(true);  // beside the export buttons it is wider than a small window
   exportRow->addWidget(help, 1);
   for (const auto& [key, command] :
        {std::pair<const char*, void (PlotTab::*)()>{"PLexportPng", &PlotTab::exportPng},
         {"PLexportSvg", &PlotTab::exportSvg},
         {"PLexportFigures", &PlotTab::exportFigures}}) {
-    auto* button = new QPushButton(gui_.text(key), page);
+    auto* button = new QPushButton(services_.text(key), page);
     connect(button, &QPushButton::clicked, this, [this, command = command] { (this->*command)(); });
     exportRow->addWidget(button);
   }
 
   view = new PlotView(page);
   view->describeHit = [this](const PlotStrip& strip, std::size_t hit) {
-    return gui_.catalogue().format("PLhitTip",
-                                   {strip.path, hit + 1, strip.hits.size(), strip.hits[hit]});
+    return services_.catalogue.format("PLhitTip",
+                                      {strip.path, hit + 1, strip.hits.size(), strip.hits[hit]});
   };
   connect(view, &PlotView::hitClicked, this,
           [this](std::size_t strip, std::size_t hit) { showCitation(strip, hit); });
@@ -87,13 +90,13 @@ PlotTab::PlotTab(GUI& gui, QWidget* page) : QObject(&gui), gui_(gui) {
 }
 
 void PlotTab::makePlot() {
-  gui_.session().runsExclusively([this] {
-    if (!gui_.session().korpus()) {
-      gui_.warnError(gui_.text("ErrNoKorp"));
+  session_.runsExclusively([this] {
+    if (!session_.korpus()) {
+      services_.warnError(services_.text("ErrNoKorp"));
       return;
     }
     if (expression->text().isEmpty()) {
-      gui_.warnError(gui_.text("PLnoExpression"));
+      services_.warnError(services_.text("PLnoExpression"));
       return;
     }
     PlotOptions options;
@@ -102,22 +105,22 @@ void PlotTab::makePlot() {
     options.ignoreCase = ignoreCase->isChecked();
     options.texts = allTexts->isChecked() ? PlotTexts::kAll : PlotTexts::kWithHits;
     auto strips = std::make_shared<std::vector<PlotStrip>>();
-    Korpus& korpus = *gui_.session().korpus();
-    Progress* progress = &gui_.session().worker();
-    gui_.status->set(gui_.text("PLworking"));
-    gui_.session().runLongOperation(
+    Korpus& korpus = *session_.korpus();
+    Progress* progress = &session_.worker();
+    services_.status.set(services_.text("PLworking"));
+    session_.runLongOperation(
         [&korpus, options, strips, progress] {
           *strips = computeDispersionPlot(korpus, options, progress);
         },
         [this, options, strips](std::exception_ptr failure) {
-          if (gui_.session().showsFailureOfAnalysis(failure)) return;
+          if (session_.showsFailureOfAnalysis(failure)) return;
           shownOptions_ = options;
           view->setStrips(std::move(*strips));
           scroll->verticalScrollBar()->setValue(0);
-          gui_.showTab(Tab::Plot);
+          services_.showTab(Tab::Plot);
           std::size_t hits = 0;
           for (const PlotStrip& strip : view->strips()) hits += strip.hits.size();
-          gui_.status->set(gui_.catalogue().format("StatusTreffer", {hits}));
+          services_.status.set(services_.catalogue.format("StatusTreffer", {hits}));
         });
   });
 }
@@ -128,21 +131,20 @@ void PlotTab::clear() {
 }
 
 void PlotTab::showCitation(std::size_t strip, std::size_t hit) {
-  gui_.session().runsExclusively([this, strip, hit] {
-    if (!gui_.session().korpus() || strip >= view->strips().size()) return;
+  session_.runsExclusively([this, strip, hit] {
+    if (!session_.korpus() || strip >= view->strips().size()) return;
     try {
-      gui_.citationTab().showCitation(citeHit(*gui_.session().korpus(), shownOptions_,
-                                              view->strips()[strip], hit,
-                                              citationWidth(gui_.settings().get("zitContextL")),
-                                              citationWidth(gui_.settings().get("zitContextR"))));
+      emit citationFound(citeHit(*session_.korpus(), shownOptions_, view->strips()[strip], hit,
+                                 citationWidth(services_.settings.get("zitContextL")),
+                                 citationWidth(services_.settings.get("zitContextR"))));
     } catch (const std::exception& error) {
-      gui_.warnError(QString::fromStdString(error.what()));
+      services_.warnError(QString::fromStdString(error.what()));
     }
   });
 }
 
 void PlotTab::exportPicture(const char* suffix) {
-  gui_.session().runsExclusively([this, suffix] {
+  session_.runsExclusively([this, suffix] {
     QByteArray picture;
     try {
       const QString title = QString::fromStdString(PlotLayout::title(shownOptions_));
@@ -150,10 +152,10 @@ void PlotTab::exportPicture(const char* suffix) {
       picture = std::string_view(suffix) == "png" ? DispersionPlotPainter::png(labelled, title)
                                                   : DispersionPlotPainter::svg(labelled, title);
     } catch (const std::exception& error) {
-      gui_.warnError(QString::fromStdString(error.what()));
+      services_.warnError(QString::fromStdString(error.what()));
       return;
     }
-    gui_.saveExport(suffix, picture.toStdString(), "PLexported");
+    services_.saveExport(suffix, picture.toStdString(), "PLexported");
   });
 }
 
@@ -161,10 +163,10 @@ void PlotTab::exportPng() { exportPicture("png"); }
 void PlotTab::exportSvg() { exportPicture("svg"); }
 
 void PlotTab::exportFigures() {
-  gui_.session().runsExclusively([this] {
+  session_.runsExclusively([this] {
     std::string content;
     for (const PlotStrip& strip : view->strips()) content += figureLine(strip) + '\n';
-    gui_.saveExport("tsv", content, "PLexported");
+    services_.saveExport("tsv", content, "PLexported");
   });
 }
 
@@ -175,9 +177,9 @@ QString PlotTab::copyFigures() const {
 }
 
 QMenu* PlotTab::popup(const QPoint& globalPos) {
-  return gui_.popupMenu(globalPos, {{"PLexportPng", [this] { exportPng(); }},
-                                    {"PLexportSvg", [this] { exportSvg(); }},
-                                    {"PLexportFigures", [this] { exportFigures(); }}});
+  return services_.popupMenu(globalPos, {{"PLexportPng", [this] { exportPng(); }},
+                                         {"PLexportSvg", [this] { exportSvg(); }},
+                                         {"PLexportFigures", [this] { exportFigures(); }}});
 }
 
 }  // namespace quillory

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "app/CorpusSession.h"
-#include "app/Gui.h"
 #include "app/OptionsPanel.h"
 #include "app/ResultRowsModel.h"
 #include "app/SelectOnFocus.h"
+#include "app/TabServices.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/TokenIndex.h"
@@ -36,27 +36,28 @@ void layOutListBesideOptions(QWidget* page, QWidget* list, QWidget* options) {
   row->addWidget(options, 0, Qt::AlignTop);
 }
 
-QMenu* resultListMenu(GUI& gui, const QPoint& globalPos,
+QMenu* resultListMenu(const TabServices& services, const QPoint& globalPos,
                       std::function<void()> concordanceOfCurrentRow) {
-  return gui.popupMenu(globalPos, {{"FTkopieren", [&gui] { gui.copy2clipboard(); }},
-                                   {"FTsuchKonk", std::move(concordanceOfCurrentRow)}});
+  return services.popupMenu(globalPos, {{"FTkopieren", [&services] { services.copy2clipboard(); }},
+                                        {"FTsuchKonk", std::move(concordanceOfCurrentRow)}});
 }
 
-void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
+void analyseTokenIndex(CorpusSession& session, const TabServices& services, QTreeView& list,
+                       Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
                        std::function<void()> show) {
-  Korpus& korpus = *gui.session().korpus();
-  TokenIndexCache& indexes = gui.session().tokenIndexes();
-  Worker& worker = gui.session().worker();
-  gui.session().runLongOperation(
+  Korpus& korpus = *session.korpus();
+  TokenIndexCache& indexes = session.tokenIndexes();
+  Worker& worker = session.worker();
+  session.runLongOperation(
       [&korpus, &indexes, &worker, analyse = std::move(analyse)] {
         analyse(indexes.of(korpus, &worker), worker);
       },
-      [&gui, &list, tab, show = std::move(show)](std::exception_ptr failure) {
-        if (gui.session().showsFailureOfAnalysis(failure)) return;
+      [&session, &services, &list, tab, show = std::move(show)](std::exception_ptr failure) {
+        if (session.showsFailureOfAnalysis(failure)) return;
         show();
         list.scrollToTop();
-        gui.showTab(tab);
+        services.showTab(tab);
       });
 }
 
@@ -67,14 +68,15 @@ QString selectedLines(const QTreeView& list,
   return lines.join('\n');
 }
 
-void exportResultLines(GUI& gui, const std::function<std::vector<std::string>()>& lines,
+void exportResultLines(CorpusSession& session, const TabServices& services,
+                       const std::function<std::vector<std::string>()>& lines,
                        const char* doneKey) {
-  gui.session().runsExclusively([&gui, &lines, doneKey] {
-    if (!gui.session().korpus()) {
-      gui.warnError(gui.text("ErrNoKorp"));
+  session.runsExclusively([&session, &services, &lines, doneKey] {
+    if (!session.korpus()) {
+      services.warnError(services.text("ErrNoKorp"));
       return;
     }
-    gui.exportLines("csv", lines(), doneKey);
+    services.exportLines("csv", lines(), doneKey);
   });
 }
 

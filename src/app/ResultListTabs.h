@@ -21,9 +21,10 @@ class QWidget;
 
 namespace quillory {
 
-class GUI;
+class CorpusSession;
 class Progress;
 class TokenIndex;
+struct TabServices;
 
 // A spin box on parent from lowest to highest, showing value, that selects its text when it gains
 // the focus (selectAllOnFocus).
@@ -35,17 +36,18 @@ void layOutListBesideOptions(QWidget* page, QWidget* list, QWidget* options);
 
 // The context menu of a result list at globalPos: copying the selected rows, and the concordance
 // of the current row through concordanceOfCurrentRow.
-QMenu* resultListMenu(GUI& gui, const QPoint& globalPos,
+QMenu* resultListMenu(const TabServices& services, const QPoint& globalPos,
                       std::function<void()> concordanceOfCurrentRow);
 
 // Runs analyse on the open corpus's token index (made first if the corpus has changed since) as
-// the GUI's long operation; the GUI must have a corpus open. analyse runs on the worker thread
-// and may touch nothing but what it captured. When the operation has ended, on the GUI thread:
-// after a result, show runs, list scrolls to its top and tab becomes current; after a stop, the
-// status bar says so; after any other failure (an expression that does not compile ...), a
+// the session's long operation; the session must have a corpus open. analyse runs on the worker
+// thread and may touch nothing but what it captured. When the operation has ended, on the GUI
+// thread: after a result, show runs, list scrolls to its top and tab becomes current; after a stop,
+// the status bar says so; after any other failure (an expression that does not compile ...), a
 // warning box names it. After a stop or a failure the list stays as it was: it still is the
 // result of its options on the corpus as it is. Does nothing while another long operation runs.
-void analyseTokenIndex(GUI& gui, QTreeView& list, Tab tab,
+void analyseTokenIndex(CorpusSession& session, const TabServices& services, QTreeView& list,
+                       Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
                        std::function<void()> show);
 
@@ -56,7 +58,7 @@ QString selectedLines(const QTreeView& list,
 // Writes the lines that `lines` gives, each ended by a line end, to a .csv file that the user
 // names, and says so with the catalogue text doneKey. Warns with no corpus; does nothing while a
 // long operation runs.
-void exportResultLines(GUI& gui, const std::function<std::vector<std::string>()>& lines,
-                       const char* doneKey);
+void exportResultLines(CorpusSession& session, const TabServices& services,
+                       const std::function<std::vector<std::string>()>& lines, const char* doneKey);
 
 }  // namespace quillory

@@ -22,8 +22,8 @@ namespace quillory {
 
 namespace {
 
-// The status bar's line after a harvest without failure: a stop, skipped error pages or the error
-// status of a single page; else a blank.
+// The status_ bar's line after a harvest without failure: a stop, skipped error pages or the error
+// status_ of a single page; else a blank.
 QString harvestSummary(const Catalogue& catalogue, const WebRequest& request,
                        const HarvestOutcome& outcome) {
   const CrawlOutcome& pages = outcome.pages;
@@ -38,35 +38,37 @@ QString harvestSummary(const Catalogue& catalogue, const WebRequest& request,
 
 }  // namespace
 
+WebWindow* GUI::webWindow() const { return webWindow_; }
+
 void GUI::WebDialog() {
-  if (webWindow) {
-    webWindow->raise();
-    webWindow->activateWindow();
-    webWindow->webUrl->setFocus();
+  if (webWindow_) {
+    webWindow_->raise();
+    webWindow_->activateWindow();
+    webWindow_->webUrl->setFocus();
     return;
   }
-  webWindow = new WebWindow(root, catalogue_);
-  connect(webWindow->search, &QPushButton::clicked, this, [this] { webFiles_hinzu(); });
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), webWindow);
+  webWindow_ = new WebWindow(root_, catalogue_);
+  connect(webWindow_->search, &QPushButton::clicked, this, [this] { webFiles_hinzu(); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), webWindow_);
   connect(escape, &QShortcut::activated, &session_->worker(), &Worker::requestStop);
-  showCentredOver(*webWindow, *root);
-  webWindow->webUrl->setFocus();
+  showCentredOver(*webWindow_, *root_);
+  webWindow_->webUrl->setFocus();
 }
 
 void GUI::webFiles_hinzu() {
   session_->runsExclusively([this] {
-    if (!webWindow) return;
+    if (!webWindow_) return;
     if (!korpus()) {
       warnError(text("ErrNoKorp"));
       return;
     }
-    const WebRequest request = webRequest(webWindow->webUrl->text().toStdString(),
-                                          webWindow->webAnzahl->text().toStdString());
-    const std::string scope = webWindow->webBasis().toStdString();
-    status->set(catalogue_.format("StatusWeb", {request.count}));
+    const WebRequest request = webRequest(webWindow_->webUrl->text().toStdString(),
+                                          webWindow_->webAnzahl->text().toStdString());
+    const std::string scope = webWindow_->webBasis().toStdString();
+    status_->set(catalogue_.format("StatusWeb", {request.count}));
     auto outcome = std::make_shared<HarvestOutcome>();  // filled by the job, read by `done`
     session_->runLongOperation(
-        [this, request, scope, encoding = dateikodierung.toStdString(), outcome] {
+        [this, request, scope, encoding = dateikodierung_.toStdString(), outcome] {
           // Commits in every case, so the pages stored before a failure stay.
           *outcome = harvestWeb(*korpus(), request, scope, encoding);
         },
@@ -77,14 +79,14 @@ void GUI::webFiles_hinzu() {
             } catch (const std::exception& error) {
               std::cout << "Error: " << error.what() << std::endl;
             }
-            status->set(text("Error"));
+            status_->set(text("Error"));
             warnError(session_->failureMessage(text("ErrWeb"), failure));
           }
           try {
             zeigDateiliste();
           } catch (const std::exception&) {
           }
-          status->set(failure ? QString(" ") : harvestSummary(catalogue_, request, *outcome));
+          status_->set(failure ? QString(" ") : harvestSummary(catalogue_, request, *outcome));
         });
   });
 }

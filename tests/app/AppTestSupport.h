@@ -235,7 +235,7 @@ class AppFixture {
   }
 
   GUI& gui() { return *app_->gui; }
-  QString message() { return gui().status->status1->text(); }
+  QString message() { return gui().status()->status1->text(); }
   QString filePath(const QString& name) const { return files_->filePath(name); }
 
   // Writes a file of the files folder; returns its path, empty when it cannot be written.

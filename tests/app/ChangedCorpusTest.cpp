@@ -152,10 +152,10 @@ class ChangedCorpusTest : public QObject, AppFixture<> {
       case Change::kWeb: {
         testing::LocalHttpServer server({{"/a.html", {200, "<p>alpha omega</p>"}}});
         gui().WebDialog();
-        gui().webWindow->webUrl->setText(QString::fromStdString(server.url("/a.html")));
-        gui().webWindow->search->click();  // the count of 1: that page alone
+        gui().webWindow()->webUrl->setText(QString::fromStdString(server.url("/a.html")));
+        gui().webWindow()->search->click();  // the count of 1: that page alone
         QCOMPARE(server.requests().size(), std::size_t{1});
-        gui().webWindow->close->click();
+        gui().webWindow()->close->click();
         break;
       }
     }

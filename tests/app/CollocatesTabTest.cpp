@@ -62,7 +62,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
 
   void theListShowsTheCountsAndTheTotals() {
     start("{}");
-    QCOMPARE(gui().nb->tabText(static_cast<int>(Tab::Collocates)), QString("Collocates"));
+    QCOMPARE(gui().nb()->tabText(static_cast<int>(Tab::Collocates)), QString("Collocates"));
     QCOMPARE(tab().windowLeft->value(), 5);
     QCOMPARE(tab().windowRight->value(), 5);
     QCOMPARE(tab().minObserved->value(), 2);

@@ -37,7 +37,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
  private:
   QTreeWidget& list() { return *gui().corpusTab().datliste; }
-  QString indicator() { return gui().status->status2->text(); }
+  QString indicator() { return gui().status()->status2->text(); }
 
   // Stores a text under a path (a file path or a web address) without reading any file.
   void store(const QString& pfad, const QString& text) {
@@ -53,7 +53,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
   QStringList recentEntries() {
     QStringList labels;
-    for (QAction* entry : gui().recentfilesmenu->actions()) labels << entry->text();
+    for (QAction* entry : gui().recentfilesmenu()->actions()) labels << entry->text();
     return labels;
   }
 
@@ -235,7 +235,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     const QString second = newCorpus("b.crp3");
     QCOMPARE(recentEntries(), QStringList({second, first}));
 
-    gui().recentfilesmenu->actions().at(1)->trigger();
+    gui().recentfilesmenu()->actions().at(1)->trigger();
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
     QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
     QCOMPARE(recentEntries(), QStringList({first, second}));
@@ -243,7 +243,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QVERIFY(QFile::remove(second));
     dialogs_.clear();
     Korpus* const open = gui().session().korpus();
-    gui().recentfilesmenu->actions().at(1)->trigger();
+    gui().recentfilesmenu()->actions().at(1)->trigger();
     QCOMPARE(gui().session().korpus(), open);
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
     QCOMPARE(recentEntries(), QStringList({first, second}));
@@ -260,7 +260,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
                                    "ft heute.");
     dialogs_.clear();
     dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
-    QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
+    QSignalSpy progress(gui().status()->progress, &QProgressBar::valueChanged);
     gui().datei_hinzu();
 
     QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + zwei +
@@ -268,7 +268,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QList<int> values;
     for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
     QCOMPARE(values, QList<int>({1, 2, 3, 0}));
-    QCOMPARE(gui().status->progress->maximum(), 3);
+    QCOMPARE(gui().status()->progress->maximum(), 3);
     QCOMPARE(listedTexts(), QStringList({drei, eins}));
     QCOMPARE(indicator(), QString(" 2 files (7 words/tokens) "));
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), files_->path());
@@ -296,9 +296,9 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QVERIFY(QFile::link(filePath("ordner"), filePath("ordner/unter/schleife")));
     dialogs_.clear();
     dialogs_.openFolderNameAnswers.push_back(filePath("ordner"));
-    QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
+    QSignalSpy progress(gui().status()->progress, &QProgressBar::valueChanged);
     QAction* entry = nullptr;
-    for (QAction* action : gui().filemenu->actions())
+    for (QAction* action : gui().filemenu()->actions())
       if (action->text() == "Add folder") entry = action;
     QVERIFY(entry != nullptr);
     entry->trigger();
@@ -314,9 +314,9 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QList<int> values;
     for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
     QCOMPARE(values, QList<int>({1, 2, 3, 4, 0}));
-    QCOMPARE(gui().status->progress->maximum(), 4);
+    QCOMPARE(gui().status()->progress->maximum(), 4);
     QCOMPARE(listedTexts(), QStringList({drei, eins, zwei}));
-    QCOMPARE(gui().status->status1->text(),
+    QCOMPARE(gui().status()->status1->text(),
              QString(" Texts stored: 3; files of other types skipped: 2 "));
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), filePath("ordner"));
 
@@ -365,7 +365,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     dialogs_.clear();
     gui().datei_hinzu();
     QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->progress->value(), 0);
     QVERIFY(dialogs_.shown.empty());
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), home_->path());
   }
@@ -640,25 +640,25 @@ class CorpusTabTest : public QObject, AppFixture<> {
 #endif
 
     QEvent enter(QEvent::Enter);
-    gui().status->set("vorher");
+    gui().status()->set("vorher");
     QApplication::sendEvent(&list(), &enter);
     QCOMPARE(message(), QString(" Welcome to Quillory"));
 
     newCorpus("k.crp3");
     QCOMPARE(gui().corpusTab().infotxt->text(), app_->catalogue.text("InfoText"));
     chooseEncoding("iso8859_1");
-    gui().nb->setCurrentIndex(1);
-    gui().nb->setCurrentIndex(0);
-    gui().status->set("vorher");
+    gui().nb()->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(0);
+    gui().status()->set("vorher");
     QApplication::sendEvent(&list(), &enter);
     QCOMPARE(message(), QString(" Corpus: k.crp3  (current CodePage setting: iso8859_1)"));
   }
 
   void theRefreshSelectsTheCorpusTab() {
     newCorpus("k.crp3");
-    gui().nb->setCurrentIndex(2);
+    gui().nb()->setCurrentIndex(2);
     store("/t/a", "eins");
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
   }
 
   void savingCommitsTheCorpusAndWritesTheSettings() {
@@ -682,21 +682,21 @@ class CorpusTabTest : public QObject, AppFixture<> {
   void theMenuAndTheToolsRunTheCorpusCommands() {
     const QString path = filePath("werkzeug.crp3");
     dialogs_.saveFileNameAnswers.push_back(path);
-    QTest::mouseClick(gui().toolbar->button("NeuButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("NeuButton"), Qt::LeftButton);
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - werkzeug.crp3"));
 
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     dialogs_.openFileNamesAnswers.push_back({eins});
-    for (QAction* entry : gui().filemenu->actions())
+    for (QAction* entry : gui().filemenu()->actions())
       if (entry->text() == "Add local file") entry->trigger();
     QCOMPARE(listedTexts(), QStringList({eins}));
 
     row(eins)->setSelected(true);
-    QTest::mouseClick(gui().toolbar->button("EntfernButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("EntfernButton"), Qt::LeftButton);
     QVERIFY(listedTexts().isEmpty());
 
     dialogs_.openFileNameAnswers.push_back(path);
-    QTest::mouseClick(gui().toolbar->button("KorpusOeffnenButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("KorpusOeffnenButton"), Qt::LeftButton);
     QCOMPARE(dialogs_.asked.back().kind, QString("openFileName"));
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - werkzeug.crp3"));
   }
@@ -746,7 +746,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
     const QString path = freshCorpus("k.crp3");
     gui().session().korpus()->file_add("/t/offen", "noch nicht gesichert");
-    for (QAction* entry : gui().filemenu->actions())
+    for (QAction* entry : gui().filemenu()->actions())
       if (entry->text() == "Check corpus") entry->trigger();
     QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/offen"}));
     QCOMPARE(dialogs_.shown.size(), size_t(1));
@@ -754,7 +754,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(dialogs_.shown.front().title, QString("Check corpus"));
     QCOMPARE(dialogs_.shown.front().text, QString("The corpus k.crp3 is sound."));
     QVERIFY(!gui().session().busy());
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->progress->value(), 0);
   }
 
   void checkingADamagedCorpusWarnsWithTheFindings() {

@@ -33,7 +33,7 @@ class ImportWebTest : public QObject, AppFixture<> {
 
  private:
   QAction* corpusMenuEntry(const QString& label) {
-    for (QAction* entry : gui().filemenu->actions())
+    for (QAction* entry : gui().filemenu()->actions())
       if (entry->text() == label) return entry;
     return nullptr;
   }
@@ -50,7 +50,7 @@ class ImportWebTest : public QObject, AppFixture<> {
 
   WebWindow& openWebWindow() {
     gui().WebDialog();
-    return *gui().webWindow;
+    return *gui().webWindow();
   }
 
   // Types into the page count as a user does.
@@ -90,7 +90,7 @@ class ImportWebTest : public QObject, AppFixture<> {
     QVERIFY(add && legacy);
     const std::vector<std::function<void()>> roads = {
         [add] { add->trigger(); }, [legacy] { legacy->trigger(); },
-        [this] { gui().toolbar->button("KorpusHinzuButton")->click(); }};
+        [this] { gui().toolbar()->button("KorpusHinzuButton")->click(); }};
     for (const auto& road : roads) {
       dialogs_.openFileNameAnswers.push_back(source);
       road();
@@ -98,7 +98,7 @@ class ImportWebTest : public QObject, AppFixture<> {
       QCOMPARE(dialogs_.asked.back().folder, files_->path());
       QCOMPARE(listedTexts(), (QStringList{"a.txt", "b.txt"}));
       QCOMPARE(message(), QString("Corpus was imported successfully."));
-      QCOMPARE(gui().status->progress->value(), 0);
+      QCOMPARE(gui().status()->progress->value(), 0);
       QVERIFY(warnings().isEmpty());
       QCOMPARE(gui().session().korpus()->getFileInfo("a.txt")->first,
                2);  // replaced by the merged text
@@ -132,15 +132,15 @@ class ImportWebTest : public QObject, AppFixture<> {
     QAction* entry = corpusMenuEntry("Add file from web");
     QVERIFY(entry);
     entry->trigger();
-    QPointer<WebWindow> window = gui().webWindow;
+    QPointer<WebWindow> window = gui().webWindow();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QString("Web pages - Quillory"));
     QVERIFY(window->isVisible());
     QCOMPARE(window->webAnzahl->text(), QString("1"));
     QVERIFY(window->server->isChecked());
     QCOMPARE(window->webBasis(), QString("server"));
-    gui().toolbar->button("HTMLhinzuButton")->click();
-    QCOMPARE(gui().webWindow.data(), window.data());  // the open one, not a second
+    gui().toolbar()->button("HTMLhinzuButton")->click();
+    QCOMPARE(gui().webWindow(), window.data());  // the open one, not a second
 
     // The arrows step through the list; typed text stays as typed.
     const struct {
@@ -161,7 +161,7 @@ class ImportWebTest : public QObject, AppFixture<> {
     window->close->click();
     QTRY_VERIFY(!window);
     gui().WebDialog();
-    QCOMPARE(gui().webWindow->webAnzahl->text(), QString("1"));  // built anew
+    QCOMPARE(gui().webWindow()->webAnzahl->text(), QString("1"));  // built anew
   }
 
   // Nothing listens on port 1 of the loopback address: the box names the reason in the user's
@@ -196,7 +196,7 @@ class ImportWebTest : public QObject, AppFixture<> {
     // Any other count crawls; "abc" counts as 10, and the site has three pages.
     search(QString::fromStdString(server.url("/a.html")), "abc");
     QCOMPARE(listedTexts().size(), 3);
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->progress->value(), 0);
 
     // A failure warns, and what was stored before it stays committed.
     search(QString::fromStdString(server.url("/notes.txt")), "1");
@@ -268,11 +268,11 @@ class ImportWebTest : public QObject, AppFixture<> {
       QTRY_VERIFY_WITH_TIMEOUT(slowRequests() == asked + 1, 30'000);
       QVERIFY(gui().session().busy());
       if (c.escape) {
-        gui().webWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(gui().webWindow));
-        QTest::keyClick(gui().webWindow->webUrl, Qt::Key_Escape);
+        gui().webWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gui().webWindow()));
+        QTest::keyClick(gui().webWindow()->webUrl, Qt::Key_Escape);
       } else {
-        QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+        QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       }
       QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 30'000);
       QCOMPARE(message(), c.status);

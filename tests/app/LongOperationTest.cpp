@@ -248,17 +248,17 @@ class LongOperationTest : public QObject, AppFixture<> {
         }));
 
     QVERIFY(gui().session().busy());
-    QVERIFY(gui().status->stopButton->isVisible());
-    QCOMPARE(gui().status->stopButton->text(), QString("Stop"));
+    QVERIFY(gui().status()->stopButton->isVisible());
+    QCOMPARE(gui().status()->stopButton->text(), QString("Stop"));
 
     // The event loop runs: the window repaints and a menu opens.
     PaintCounter counter;
     app_->window->installEventFilter(&counter);
     app_->window->update();
     QTRY_VERIFY(counter.paints > 0);
-    gui().filemenu->popup(app_->window->geometry().center());
-    QTRY_VERIFY(gui().filemenu->isVisible());
-    gui().filemenu->close();
+    gui().filemenu()->popup(app_->window->geometry().center());
+    QTRY_VERIFY(gui().filemenu()->isVisible());
+    gui().filemenu()->close();
 
     // Nothing else may start meanwhile (closing waits for the job: closingTheWindowWhile...).
     QVERIFY(!gui().session().runLongOperation([] {}, [&](std::exception_ptr) { ++doneRuns; }));
@@ -278,7 +278,7 @@ class LongOperationTest : public QObject, AppFixture<> {
     QCOMPARE(doneRuns, 1);
     QVERIFY(busyInDone);
     QVERIFY(ranElsewhere);
-    QVERIFY(!gui().status->stopButton->isVisible());
+    QVERIFY(!gui().status()->stopButton->isVisible());
     QVERIFY(app_->window->close());
   }
 
@@ -334,7 +334,7 @@ class LongOperationTest : public QObject, AppFixture<> {
       }
       QVERIFY(gui().session().busy());
       QVERIFY(hold.reached());
-      QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       hold.release();
       QTRY_VERIFY(!gui().session().busy());
       gui().session().worker().setStepHook({});
@@ -342,8 +342,8 @@ class LongOperationTest : public QObject, AppFixture<> {
 
     QVERIFY(warnings().isEmpty());
     QCOMPARE(listedTexts(), QStringList({first}));
-    QCOMPARE(gui().status->status1->text(), QString(" Stopped: 1 of 3 texts stored "));
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->status1->text(), QString(" Stopped: 1 of 3 texts stored "));
+    QCOMPARE(gui().status()->progress->value(), 0);
     // Committed: another connection sees the text.
     Korpus other;
     other.db_open(path.toStdString());
@@ -396,7 +396,7 @@ class LongOperationTest : public QObject, AppFixture<> {
         QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
         QTest::keyClick(app_->window.get(), Qt::Key_Escape);
       } else {
-        QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+        QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       }
       QVERIFY(gui().session().worker().stopRequested());
       hold.release();
@@ -406,8 +406,8 @@ class LongOperationTest : public QObject, AppFixture<> {
     QVERIFY(warnings().isEmpty());
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
     QCOMPARE(analysis.shown(), previous);
-    QCOMPARE(gui().status->progress->value(), 0);
-    QVERIFY(!gui().status->stopButton->isVisible());
+    QCOMPARE(gui().status()->progress->value(), 0);
+    QVERIFY(!gui().status()->stopButton->isVisible());
 
     // The same options run to their end.
     runToEnd(analysis.run);
@@ -448,7 +448,7 @@ class LongOperationTest : public QObject, AppFixture<> {
       }
       QVERIFY(gui().session().busy());
       QVERIFY(hold.reached());
-      QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       hold.release();
       QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 60'000);
       gui().session().worker().setStepHook({});
