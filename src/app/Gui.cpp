@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "app/Choices.h"
 #include "app/CitationTab.h"
@@ -29,6 +30,7 @@
 #include "app/PlotTab.h"
 #include "app/TabServices.h"
 #include "app/TextDialog.h"
+#include "app/WindowCommands.h"
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
@@ -121,10 +123,21 @@ GUI::GUI(QMainWindow* window, Settings& settings, QString settingsPath, const Ca
 // The session goes first: a job still running on its worker uses the corpus.
 GUI::~GUI() { session_.reset(); }
 
-QAction* GUI::addCommand(QMenu* menu, const char* key, std::function<void()> command) {
-  QAction* action = menu->addAction(text(key));
-  if (command) connect(action, &QAction::triggered, this, std::move(command));
-  return action;
+QMenu* GUI::addMenu(const char* menuKey, const std::vector<WindowCommand>& commands) {
+  QMenu* menu = root_->menuBar()->addMenu(text(menuKey));
+  for (const WindowCommand& command : commands) {
+    if (command.menu == nullptr || std::string_view(command.menu) != menuKey) continue;
+    if (command.key == nullptr) {
+      menu->addSeparator();
+    } else if (command.run == nullptr) {
+      recentfilesmenu_ = menu->addMenu(text(command.key));
+    } else {
+      QAction* action = menu->addAction(text(command.key));
+      action->setShortcut(command.shortcut);
+      connect(action, &QAction::triggered, this, [this, run = command.run] { run(*this); });
+    }
+  }
+  return menu;
 }
 
 Korpus* GUI::korpus() const { return session_->korpus(); }
@@ -178,52 +191,25 @@ void GUI::TextEditDialog(const QString& text, const QString& titel) {
 }
 
 void GUI::buildMenus() {
+  const std::vector<WindowCommand> commands = windowCommands();
   QMenuBar* bar = root_->menuBar();
 
-  filemenu_ = bar->addMenu(text("Korpus"));
-  addCommand(filemenu_, "KorpusNew", [this] { korpus_new(); })->setShortcut(QKeySequence::New);
-  addCommand(filemenu_, "KorpusOpen", [this] { korpus_open(); })->setShortcut(QKeySequence::Open);
-  recentfilesmenu_ = filemenu_->addMenu(text("LetzteKorpora"));
-  filemenu_->addSeparator();
-  addCommand(filemenu_, "KorpusSave", [this] { korpus_save(); })->setShortcut(QKeySequence::Save);
-  filemenu_->addSeparator();
-  addCommand(filemenu_, "DateiHinzu", [this] { datei_hinzu(); });
-  addCommand(filemenu_, "AddFolder", [this] { addFolder(); });
-  addCommand(filemenu_, "WebHinzu", [this] { WebDialog(); });
-  addCommand(filemenu_, "KorpusHinzu", [this] { korpus_import(); });
-  filemenu_->addSeparator();
-  addCommand(filemenu_, "ImpKorpus", [this] { korpus_import(); });
-  filemenu_->addSeparator();
-  addCommand(filemenu_, "DateiWeg", [this] { datei_entfernen(); });
-  filemenu_->addSeparator();
-  addCommand(filemenu_, "CheckCorpus", [this] { checkCorpus(); });
-  filemenu_->addSeparator();
-  // Not every platform names a key for quitting; Ctrl+Q is the one that desktop programs share.
-  addCommand(filemenu_, "Exit", [this] {
-    ende();
-  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  // Copy and find have no menu of their own: window-wide, and shown in the context menus' copy
-  // entries. A text field with the focus keeps Ctrl+C for itself.
-  auto* copy = new QAction(root_);
-  copy->setShortcut(QKeySequence::Copy);
-  connect(copy, &QAction::triggered, this, [this] { copy2clipboard(); });
-  root_->addAction(copy);
+  filemenu_ = addMenu("Korpus", commands);
+  // The window-wide shortcuts of commands outside the menus, and find.
+  for (const WindowCommand& command : commands) {
+    if (command.menu != nullptr || command.shortcut.isEmpty()) continue;
+    auto* action = new QAction(root_);
+    action->setShortcut(command.shortcut);
+    connect(action, &QAction::triggered, this, [this, run = command.run] { run(*this); });
+    root_->addAction(action);
+  }
   auto* find = new QAction(root_);
   find->setShortcut(QKeySequence::Find);
   connect(find, &QAction::triggered, this, [this] { concordanceTab_->focusSearchField(); });
   root_->addAction(find);
   update_recentfiles_menu();
 
-  QMenu* exports = bar->addMenu(text("ImpEx"));
-  addCommand(exports, "Ex2csv", [this] { exportFreq2csv(); });
-  addCommand(exports, "ExConc2csv", [this] { exportConc2csv(); });
-  addCommand(exports, "ExConc2txt", [this] { exportConc2txt(); });
-  addCommand(exports, "ExportColloc", [this] { exportCollocates(); });
-  addCommand(exports, "ExportNgrams", [this] { exportNgrams(); });
-  addCommand(exports, "KWexport", [this] { exportKeywords(); });
-  addCommand(exports, "PLexportPng", [this] { exportPlotPng(); });
-  addCommand(exports, "PLexportSvg", [this] { exportPlotSvg(); });
-  addCommand(exports, "PLexportFigures", [this] { exportPlotFigures(); });
+  addMenu("ImpEx", commands);
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -252,51 +238,49 @@ void GUI::buildMenus() {
     });
   }
 
-  QMenu* help = bar->addMenu(text("Hilfe"));
-  addCommand(help, "RegExpHelp", [this] { regex_hilfe(); });
-  help->addSeparator();
-  addCommand(help, "History", [this] { zeigHistory(); });
-  addCommand(help, "License", [this] { zeigLicense(); });
-  help->addSeparator();
-  addCommand(help, "Info", [this] { about(); });
+  addMenu("Hilfe", commands);
 }
 
 void GUI::buildToolBar() {
   struct Tool {
     const char* name;
     const char* icon;
-    const char* tip;
+    const char* tip;  // also the key of its command in the window's table
     const char* help;
-    std::function<void()> command;
   };
   // A null entry is a separator.
   const Tool tools[] = {
-      {"NeuButton", "database.gif", "KorpusNew", "KorpusNew2", [this] { korpus_new(); }},
-      {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2", [this] { korpus_open(); }},
-      {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2", [this] { korpus_save(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2",
-       [this] { korpus_import(); }},
-      {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2", [this] { WebDialog(); }},
-      {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2", [this] { datei_hinzu(); }},
-      {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2", [this] { datei_entfernen(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2", [this] { zeigWortfrequenz(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2", [this] { copy2clipboard(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"HelpButton", "bulb-2.gif", "Info", "Info2", [this] { about(); }},
+      {"NeuButton", "database.gif", "KorpusNew", "KorpusNew2"},
+      {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2"},
+      {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2"},
+      {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2"},
+      {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2"},
+      {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"HelpButton", "bulb-2.gif", "Info", "Info2"},
+  };
+  const std::vector<WindowCommand> commands = windowCommands();
+  const auto runOf = [&commands](const char* key) -> void (*)(GUI&) {
+    for (const WindowCommand& command : commands)
+      if (command.key != nullptr && command.run != nullptr && std::string_view(command.key) == key)
+        return command.run;
+    return nullptr;
   };
   for (const Tool& tool : tools) {
     if (tool.name == nullptr) {
       toolbar_->add_separator();
       continue;
     }
-    const auto command = tool.command;
     toolbar_->add(
         tool.name, text(tool.tip), files_.image(tool.icon),
-        [command] {
-          if (command) command();
+        [this, run = runOf(tool.tip)] {
+          if (run) run(*this);
         },
         text(tool.help));
   }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
@@ -43,6 +44,7 @@ class StatusBar;
 struct TabServices;
 class ToolBar;
 class WebWindow;
+struct WindowCommand;
 
 class GUI : public QObject {
   Q_OBJECT
@@ -210,7 +212,8 @@ class GUI : public QObject {
   // Shows a file of the program folder in a text window, passed through `reflow` when given.
   void showProgramFile(const QString& name, const char* titleKey,
                        const std::function<QString(const QString&)>& reflow = nullptr);
-  QAction* addCommand(QMenu* menu, const char* key, std::function<void()> command);
+  // A menu of the menu bar with the entries of the window's commands that name it, in order.
+  QMenu* addMenu(const char* menuKey, const std::vector<WindowCommand>& commands);
   Korpus* korpus() const;                  // the session's open corpus; null when none is open
   void warnError(const QString& message);  // a warning box titled "Error"
   // Hands a source to its default application (TabServices::openSource).
