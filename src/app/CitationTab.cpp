@@ -16,10 +16,10 @@
 #include "app/ClickHooks.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/Settings.h"
 #include "app/TabServices.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/Citation.h"
+#include "settings/Settings.h"
 
 namespace quillory {
 namespace {

@@ -33,7 +33,6 @@
 #include "app/NumberStepBox.h"
 #include "app/OptionsPanel.h"
 #include "app/QueryEditor.h"
-#include "app/Settings.h"
 #include "app/TabServices.h"
 #include "app/WindowPlacement.h"
 #include "app/Worker.h"
@@ -42,6 +41,7 @@
 #include "corpus/search/Concordance.h"
 #include "corpus/search/ConcordanceOptions.h"
 #include "corpus/search/ConcordanceQueries.h"
+#include "settings/Settings.h"
 #include "widgets/KwicLineDelegate.h"
 #include "widgets/StatusBar.h"
 

@@ -30,11 +30,11 @@
 #include "app/FrequencyBoundBox.h"
 #include "app/ListViewHooks.h"
 #include "app/OptionsPanel.h"
-#include "app/Settings.h"
 #include "app/TabServices.h"
 #include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
 #include "corpus/store/FreqList.h"
+#include "settings/Settings.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -15,8 +15,8 @@
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
 #include "app/ProgramFiles.h"
-#include "app/Settings.h"
 #include "app/Tab.h"
+#include "settings/Settings.h"
 #include "textimport/FolderSources.h"
 
 class QAction;

@@ -25,7 +25,6 @@
 #include "app/ListViewHooks.h"
 #include "app/NumberText.h"
 #include "app/ResultListTabs.h"
-#include "app/Settings.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
 #include "base/Error.h"
@@ -33,6 +32,7 @@
 #include "corpus/analysis/Dispersion.h"
 #include "corpus/analysis/Keywords.h"
 #include "corpus/intake/LegacyCorpus.h"
+#include "settings/Settings.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -15,11 +15,11 @@
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/PlotView.h"
-#include "app/Settings.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/DispersionPlot.h"
+#include "settings/Settings.h"
 #include "widgets/DispersionPlotPainter.h"
 #include "widgets/StatusBar.h"
 

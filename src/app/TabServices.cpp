@@ -10,8 +10,8 @@
 
 #include "app/Catalogue.h"
 #include "app/Dialogs.h"
-#include "app/Settings.h"
 #include "base/AtomicFile.h"
+#include "settings/Settings.h"
 
 namespace quillory {
 namespace {

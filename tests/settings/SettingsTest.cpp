@@ -7,8 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/Settings.h"
 #include "base/Error.h"
+#include "settings/Settings.h"
 
 namespace quillory {
 namespace {
