@@ -13,13 +13,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/ClickHooks.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/TabServices.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/Citation.h"
 #include "settings/Settings.h"
+#include "widgets/ClickHooks.h"
 
 namespace quillory {
 namespace {

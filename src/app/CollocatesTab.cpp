@@ -22,8 +22,6 @@
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/ListViewHooks.h"
-#include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
 #include "app/TabServices.h"
@@ -31,6 +29,8 @@
 #include "corpus/export/ExportText.h"
 #include "corpus/store/Collation.h"
 #include "corpus/store/Locale.h"
+#include "widgets/ListViewHooks.h"
+#include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

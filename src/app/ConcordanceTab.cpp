@@ -24,17 +24,12 @@
 
 #include "app/BoundsBoxes.h"
 #include "app/Catalogue.h"
-#include "app/ClickHooks.h"
 #include "app/ConcordanceRows.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/ListViewHooks.h"
-#include "app/NumberStepBox.h"
-#include "app/OptionsPanel.h"
 #include "app/QueryEditor.h"
 #include "app/TabServices.h"
-#include "app/WindowPlacement.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/TokenIndex.h"
@@ -42,8 +37,13 @@
 #include "corpus/search/ConcordanceOptions.h"
 #include "corpus/search/ConcordanceQueries.h"
 #include "settings/Settings.h"
+#include "widgets/ClickHooks.h"
 #include "widgets/KwicLineDelegate.h"
+#include "widgets/ListViewHooks.h"
+#include "widgets/NumberStepBox.h"
+#include "widgets/OptionsPanel.h"
 #include "widgets/StatusBar.h"
+#include "widgets/WindowPlacement.h"
 
 namespace quillory {
 namespace {

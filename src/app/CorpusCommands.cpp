@@ -15,12 +15,12 @@
 #include "app/CorpusTab.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
-#include "app/NumberText.h"
 #include "app/Worker.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/intake/AddSources.h"
 #include "textimport/FolderSources.h"
+#include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -14,11 +14,11 @@
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/ListViewHooks.h"
 #include "app/TabServices.h"
 #include "app/TextEditWindow.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
+#include "widgets/ListViewHooks.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -28,13 +28,13 @@
 #include "app/ErrorTexts.h"
 #include "app/FreqListModel.h"
 #include "app/FrequencyBoundBox.h"
-#include "app/ListViewHooks.h"
-#include "app/OptionsPanel.h"
 #include "app/TabServices.h"
 #include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
 #include "corpus/store/FreqList.h"
 #include "settings/Settings.h"
+#include "widgets/ListViewHooks.h"
+#include "widgets/OptionsPanel.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-#include "app/TextStepBox.h"
+#include "widgets/TextStepBox.h"
 
 namespace quillory {
 

@@ -22,8 +22,6 @@
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/KeywordListModel.h"
-#include "app/ListViewHooks.h"
-#include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
@@ -33,6 +31,8 @@
 #include "corpus/analysis/Keywords.h"
 #include "corpus/intake/LegacyCorpus.h"
 #include "settings/Settings.h"
+#include "widgets/ListViewHooks.h"
+#include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

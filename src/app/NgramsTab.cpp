@@ -16,8 +16,6 @@
 
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
-#include "app/ListViewHooks.h"
-#include "app/NumberText.h"
 #include "app/ResultListTabs.h"
 #include "app/ResultRowsModel.h"
 #include "app/TabServices.h"
@@ -25,6 +23,8 @@
 #include "corpus/export/ExportText.h"
 #include "corpus/search/ConcordanceQueries.h"
 #include "corpus/store/Locale.h"
+#include "widgets/ListViewHooks.h"
+#include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/Catalogue.h"
-#include "app/NumberStepBox.h"
 #include "corpus/search/ConcordanceQueries.h"
+#include "widgets/NumberStepBox.h"
 
 namespace quillory {
 

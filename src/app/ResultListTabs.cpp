@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "app/CorpusSession.h"
-#include "app/OptionsPanel.h"
 #include "app/ResultRowsModel.h"
-#include "app/SelectOnFocus.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/TokenIndex.h"
+#include "widgets/OptionsPanel.h"
+#include "widgets/SelectOnFocus.h"
 
 namespace quillory {
 

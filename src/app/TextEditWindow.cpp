@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace quillory {
 

@@ -12,11 +12,11 @@
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/WebWindow.h"
-#include "app/WindowPlacement.h"
 #include "app/Worker.h"
 #include "corpus/Korpus.h"
 #include "corpus/intake/WebImport.h"
 #include "widgets/StatusBar.h"
+#include "widgets/WindowPlacement.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "app/TextStepBox.h"
+#include "widgets/TextStepBox.h"
 
 class QLineEdit;
 class QPushButton;

@@ -27,12 +27,12 @@
 #include "AppTestSupport.h"
 #include "app/ConcordanceRows.h"
 #include "app/FormsTab.h"
-#include "app/NumberStepBox.h"
 #include "app/QueryEditor.h"
 #include "app/Startup.h"
 #include "corpus/Korpus.h"
 #include "widgets/KwicLine.h"
 #include "widgets/KwicLineDelegate.h"
+#include "widgets/NumberStepBox.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -23,10 +23,10 @@
 #include <limits>
 
 #include "AppTestSupport.h"
-#include "app/NumberText.h"
 #include "app/Startup.h"
 #include "app/TextEditWindow.h"
 #include "corpus/Korpus.h"
+#include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 

@@ -1,4 +1,4 @@
-#include "app/SelectOnFocus.h"
+#include "widgets/SelectOnFocus.h"
 
 #include <QAbstractSpinBox>
 #include <QFocusEvent>

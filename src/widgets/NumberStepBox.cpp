@@ -1,4 +1,4 @@
-#include "app/NumberStepBox.h"
+#include "widgets/NumberStepBox.h"
 
 #include <algorithm>
 

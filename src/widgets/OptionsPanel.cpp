@@ -1,4 +1,4 @@
-#include "app/OptionsPanel.h"
+#include "widgets/OptionsPanel.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -4,7 +4,7 @@
 // query builder decide what a text that is no number means), so no text is refused here.
 #pragma once
 
-#include "app/TextStepBox.h"
+#include "widgets/TextStepBox.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "app/NumberText.h"
+#include "widgets/NumberText.h"
 
 #include <string>
 

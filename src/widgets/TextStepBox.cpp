@@ -1,11 +1,11 @@
-#include "app/TextStepBox.h"
+#include "widgets/TextStepBox.h"
 
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <utility>
 
-#include "app/SelectOnFocus.h"
+#include "widgets/SelectOnFocus.h"
 
 namespace quillory {
 

@@ -1,10 +1,10 @@
-#include "app/ClickHooks.h"
+#include "widgets/ClickHooks.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
-#include "app/ListViewHooks.h"
+#include "widgets/ListViewHooks.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "app/ListViewHooks.h"
+#include "widgets/ListViewHooks.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
