@@ -23,8 +23,8 @@
 #include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
-#include "app/TextEditWindow.h"
-#include "app/WebWindow.h"
+#include "app/corpus/TextEditWindow.h"
+#include "app/corpus/WebWindow.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {

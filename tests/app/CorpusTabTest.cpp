@@ -24,7 +24,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Startup.h"
-#include "app/TextEditWindow.h"
+#include "app/corpus/TextEditWindow.h"
 #include "corpus/Korpus.h"
 #include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"

@@ -21,7 +21,7 @@
 #include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
 #include "app/Startup.h"
-#include "app/WebWindow.h"
+#include "app/corpus/WebWindow.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"

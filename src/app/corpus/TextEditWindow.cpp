@@ -1,4 +1,4 @@
-#include "app/TextEditWindow.h"
+#include "app/corpus/TextEditWindow.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

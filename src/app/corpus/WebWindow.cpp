@@ -1,4 +1,4 @@
-#include "app/WebWindow.h"
+#include "app/corpus/WebWindow.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/CorpusSession.h"
-#include "app/CorpusTab.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/Worker.h"
+#include "app/corpus/CorpusTab.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/intake/AddSources.h"

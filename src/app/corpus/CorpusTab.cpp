@@ -1,6 +1,6 @@
 // The corpus tab of the GUI: the list of texts with its information label and context menu, and
 // the commands on single texts (show and edit, open the source, information, copy the paths).
-#include "app/CorpusTab.h"
+#include "app/corpus/CorpusTab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +15,7 @@
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/TabServices.h"
-#include "app/TextEditWindow.h"
+#include "app/corpus/TextEditWindow.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "widgets/ListViewHooks.h"
