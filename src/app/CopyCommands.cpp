@@ -6,12 +6,12 @@
 #include "app/CitationTab.h"
 #include "app/CollocatesTab.h"
 #include "app/ConcordanceTab.h"
-#include "app/FormsTab.h"
 #include "app/Gui.h"
 #include "app/KeywordsTab.h"
 #include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/corpus/CorpusTab.h"
+#include "app/forms/FormsTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -28,12 +28,12 @@
 #include "app/ConcordanceTab.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/FormsTab.h"
 #include "app/Gui.h"
 #include "app/Launcher.h"
 #include "app/Startup.h"
 #include "app/Worker.h"
 #include "app/corpus/CorpusTab.h"
+#include "app/forms/FormsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 

@@ -26,9 +26,9 @@
 
 #include "AppTestSupport.h"
 #include "app/ConcordanceRows.h"
-#include "app/FormsTab.h"
 #include "app/QueryEditor.h"
 #include "app/Startup.h"
+#include "app/forms/FormsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/KwicLine.h"
 #include "widgets/KwicLineDelegate.h"

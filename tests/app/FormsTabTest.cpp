@@ -25,9 +25,9 @@
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
-#include "app/FreqListModel.h"
-#include "app/FrequencyBoundBox.h"
 #include "app/Startup.h"
+#include "app/forms/FreqListModel.h"
+#include "app/forms/FrequencyBoundBox.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"

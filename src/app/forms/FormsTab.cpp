@@ -1,6 +1,6 @@
 // The word forms tab of the GUI: the frequency list with its options and context menu, the
 // command that makes the list and the information box on one form.
-#include "app/FormsTab.h"
+#include "app/forms/FormsTab.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,9 +26,9 @@
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/FreqListModel.h"
-#include "app/FrequencyBoundBox.h"
 #include "app/TabServices.h"
+#include "app/forms/FreqListModel.h"
+#include "app/forms/FrequencyBoundBox.h"
 #include "base/WholeNumber.h"
 #include "corpus/Korpus.h"
 #include "corpus/store/FreqList.h"

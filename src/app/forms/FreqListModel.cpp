@@ -1,4 +1,4 @@
-#include "app/FreqListModel.h"
+#include "app/forms/FreqListModel.h"
 
 #include "base/EscapedPath.h"
 

@@ -1,4 +1,4 @@
-#include "app/FrequencyBoundBox.h"
+#include "app/forms/FrequencyBoundBox.h"
 
 namespace quillory {
 namespace {

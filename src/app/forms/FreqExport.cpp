@@ -4,8 +4,8 @@
 
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/FormsTab.h"
 #include "app/Gui.h"
+#include "app/forms/FormsTab.h"
 #include "base/AtomicFile.h"
 #include "corpus/Korpus.h"
 #include "corpus/export/ExportText.h"
