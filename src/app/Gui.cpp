@@ -17,9 +17,7 @@
 #include <string_view>
 
 #include "app/Choices.h"
-#include "app/CitationTab.h"
 #include "app/CollocatesTab.h"
-#include "app/ConcordanceTab.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/KeywordsTab.h"
@@ -29,6 +27,8 @@
 #include "app/TextDialog.h"
 #include "app/WindowCommands.h"
 #include "app/Worker.h"
+#include "app/concordance/CitationTab.h"
+#include "app/concordance/ConcordanceTab.h"
 #include "app/corpus/CorpusTab.h"
 #include "app/forms/FormsTab.h"
 #include "app/forms/FreqListModel.h"

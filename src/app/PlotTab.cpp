@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/BoundsBoxes.h"
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/PlotView.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
+#include "app/concordance/BoundsBoxes.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/DispersionPlot.h"
 #include "settings/Settings.h"

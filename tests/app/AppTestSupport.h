@@ -24,14 +24,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/CitationTab.h"
-#include "app/ConcordanceTab.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/Launcher.h"
 #include "app/Startup.h"
 #include "app/Worker.h"
+#include "app/concordance/CitationTab.h"
+#include "app/concordance/ConcordanceTab.h"
 #include "app/corpus/CorpusTab.h"
 #include "app/forms/FormsTab.h"
 #include "corpus/Korpus.h"

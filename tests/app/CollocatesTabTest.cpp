@@ -17,8 +17,8 @@
 
 #include "AppTestSupport.h"
 #include "app/CollocatesTab.h"
-#include "app/ConcordanceRows.h"
-#include "app/ConcordanceTab.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/ConcordanceTab.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {

@@ -25,9 +25,9 @@
 #include <QTreeView>
 
 #include "AppTestSupport.h"
-#include "app/ConcordanceRows.h"
-#include "app/QueryEditor.h"
 #include "app/Startup.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/QueryEditor.h"
 #include "app/forms/FormsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/KwicLine.h"

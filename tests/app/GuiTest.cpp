@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/ConcordanceTab.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/QueryEditor.h"
 #include "app/Startup.h"
 #include "app/TextDialog.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/concordance/QueryEditor.h"
 #include "app/forms/FormsTab.h"
 #include "app/forms/FrequencyBoundBox.h"
 #include "base/Error.h"

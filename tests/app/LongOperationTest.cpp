@@ -26,14 +26,14 @@
 
 #include "AppTestSupport.h"
 #include "app/CollocatesTab.h"
-#include "app/ConcordanceRows.h"
-#include "app/ConcordanceTab.h"
 #include "app/Gui.h"
 #include "app/KeywordsTab.h"
 #include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/ConcordanceTab.h"
 #include "corpus/Korpus.h"
 
 #if defined(Q_OS_UNIX)

@@ -1,4 +1,4 @@
-#include "app/BoundsBoxes.h"
+#include "app/concordance/BoundsBoxes.h"
 
 #include <QCheckBox>
 

@@ -1,4 +1,4 @@
-#include "app/QueryEditor.h"
+#include "app/concordance/QueryEditor.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

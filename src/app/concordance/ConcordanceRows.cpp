@@ -1,4 +1,4 @@
-#include "app/ConcordanceRows.h"
+#include "app/concordance/ConcordanceRows.h"
 
 #include <algorithm>
 #include <string_view>

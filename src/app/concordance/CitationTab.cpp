@@ -1,6 +1,6 @@
 // The citation tab of the GUI: the citation view with its coloured pieces, showing the citation of
 // a concordance line, opening its source, and the view's context menu.
-#include "app/CitationTab.h"
+#include "app/concordance/CitationTab.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>

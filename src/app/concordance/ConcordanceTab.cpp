@@ -1,6 +1,6 @@
 // The concordance tab of the GUI: the search field, the list of concordance lines with its context
 // menu, the options of the search, the search itself and the query builder.
-#include "app/ConcordanceTab.h"
+#include "app/concordance/ConcordanceTab.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,15 +22,15 @@
 #include <memory>
 #include <tuple>
 
-#include "app/BoundsBoxes.h"
 #include "app/Catalogue.h"
-#include "app/ConcordanceRows.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/QueryEditor.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
+#include "app/concordance/BoundsBoxes.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/QueryEditor.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/TokenIndex.h"
 #include "corpus/search/Concordance.h"

@@ -2,11 +2,11 @@
 // the source paths, or as a text file with a short header.
 #include <QFile>
 
-#include "app/ConcordanceTab.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/TabServices.h"
+#include "app/concordance/ConcordanceTab.h"
 #include "corpus/Korpus.h"
 #include "corpus/export/ExportText.h"
 
