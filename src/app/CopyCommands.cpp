@@ -3,13 +3,13 @@
 #include <QGuiApplication>
 #include <QTabWidget>
 
-#include "app/CollocatesTab.h"
 #include "app/Gui.h"
 #include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/concordance/CitationTab.h"
 #include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
 #include "app/corpus/CorpusTab.h"
 #include "app/forms/FormsTab.h"
 #include "widgets/StatusBar.h"

@@ -17,11 +17,9 @@
 #include <string_view>
 
 #include "app/Choices.h"
-#include "app/CollocatesTab.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/TabServices.h"
 #include "app/TextDialog.h"
@@ -29,6 +27,8 @@
 #include "app/Worker.h"
 #include "app/concordance/CitationTab.h"
 #include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
 #include "app/corpus/CorpusTab.h"
 #include "app/forms/FormsTab.h"
 #include "app/forms/FreqListModel.h"

@@ -18,11 +18,11 @@
 
 #include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
-#include "app/CollocatesTab.h"
 #include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
 #include "app/corpus/TextEditWindow.h"
 #include "app/corpus/WebWindow.h"
 #include "corpus/Korpus.h"

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/CollocatesTab.h"
 #include "app/concordance/ConcordanceRows.h"
 #include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {

@@ -25,15 +25,15 @@
 #include <utility>
 
 #include "AppTestSupport.h"
-#include "app/CollocatesTab.h"
 #include "app/Gui.h"
 #include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
 #include "app/concordance/ConcordanceRows.h"
 #include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
 #include "corpus/Korpus.h"
 
 #if defined(Q_OS_UNIX)

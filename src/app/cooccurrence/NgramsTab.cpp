@@ -1,6 +1,6 @@
 // The n-grams tab of the GUI: its options, the command that counts the n-grams, the list, its
 // export and its context menu.
-#include "app/NgramsTab.h"
+#include "app/cooccurrence/NgramsTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,9 +16,9 @@
 
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
-#include "app/ResultListTabs.h"
-#include "app/ResultRowsModel.h"
 #include "app/TabServices.h"
+#include "app/cooccurrence/ResultListTabs.h"
+#include "app/cooccurrence/ResultRowsModel.h"
 #include "corpus/analysis/TokenIndex.h"
 #include "corpus/export/ExportText.h"
 #include "corpus/search/ConcordanceQueries.h"

@@ -1,6 +1,6 @@
 // The collocates tab of the GUI: its options, the command that finds the collocates, the list
 // sortable by each column, its export and its context menu.
-#include "app/CollocatesTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,9 +22,9 @@
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/ResultListTabs.h"
-#include "app/ResultRowsModel.h"
 #include "app/TabServices.h"
+#include "app/cooccurrence/ResultListTabs.h"
+#include "app/cooccurrence/ResultRowsModel.h"
 #include "corpus/analysis/TokenIndex.h"
 #include "corpus/export/ExportText.h"
 #include "corpus/store/Collation.h"

@@ -1,4 +1,4 @@
-#include "app/ResultRowsModel.h"
+#include "app/cooccurrence/ResultRowsModel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,5 +1,5 @@
 // The parts of the collocates and n-grams tabs that they share.
-#include "app/ResultListTabs.h"
+#include "app/cooccurrence/ResultListTabs.h"
 
 #include <QHBoxLayout>
 #include <QSpinBox>
@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "app/CorpusSession.h"
-#include "app/ResultRowsModel.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
+#include "app/cooccurrence/ResultRowsModel.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/TokenIndex.h"
 #include "widgets/OptionsPanel.h"
