@@ -4,7 +4,6 @@
 #include <QTabWidget>
 
 #include "app/Gui.h"
-#include "app/KeywordsTab.h"
 #include "app/PlotTab.h"
 #include "app/concordance/CitationTab.h"
 #include "app/concordance/ConcordanceTab.h"
@@ -12,6 +11,7 @@
 #include "app/cooccurrence/NgramsTab.h"
 #include "app/corpus/CorpusTab.h"
 #include "app/forms/FormsTab.h"
+#include "app/keywords/KeywordsTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/KeywordListModel.h"
-#include "app/KeywordsTab.h"
+#include "app/keywords/KeywordListModel.h"
+#include "app/keywords/KeywordsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 

@@ -26,7 +26,6 @@
 
 #include "AppTestSupport.h"
 #include "app/Gui.h"
-#include "app/KeywordsTab.h"
 #include "app/PlotTab.h"
 #include "app/PlotView.h"
 #include "app/Worker.h"
@@ -34,6 +33,7 @@
 #include "app/concordance/ConcordanceTab.h"
 #include "app/cooccurrence/CollocatesTab.h"
 #include "app/cooccurrence/NgramsTab.h"
+#include "app/keywords/KeywordsTab.h"
 #include "corpus/Korpus.h"
 
 #if defined(Q_OS_UNIX)

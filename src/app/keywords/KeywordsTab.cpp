@@ -1,6 +1,6 @@
 // The keywords tab of the GUI: the reference corpus, the options, the keyword list with its export,
 // clipboard text and context menu.
-#include "app/KeywordsTab.h"
+#include "app/keywords/KeywordsTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,10 +21,10 @@
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/KeywordListModel.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
 #include "app/cooccurrence/ResultListTabs.h"
+#include "app/keywords/KeywordListModel.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/Dispersion.h"

@@ -1,4 +1,4 @@
-#include "app/KeywordListModel.h"
+#include "app/keywords/KeywordListModel.h"
 
 #include <QBrush>
 #include <algorithm>
