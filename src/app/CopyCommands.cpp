@@ -4,7 +4,6 @@
 #include <QTabWidget>
 
 #include "app/Gui.h"
-#include "app/PlotTab.h"
 #include "app/concordance/CitationTab.h"
 #include "app/concordance/ConcordanceTab.h"
 #include "app/cooccurrence/CollocatesTab.h"
@@ -12,6 +11,7 @@
 #include "app/corpus/CorpusTab.h"
 #include "app/forms/FormsTab.h"
 #include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {

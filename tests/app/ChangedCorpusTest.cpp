@@ -18,13 +18,13 @@
 
 #include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
-#include "app/PlotTab.h"
-#include "app/PlotView.h"
 #include "app/cooccurrence/CollocatesTab.h"
 #include "app/cooccurrence/NgramsTab.h"
 #include "app/corpus/TextEditWindow.h"
 #include "app/corpus/WebWindow.h"
 #include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {

@@ -26,14 +26,14 @@
 
 #include "AppTestSupport.h"
 #include "app/Gui.h"
-#include "app/PlotTab.h"
-#include "app/PlotView.h"
 #include "app/Worker.h"
 #include "app/concordance/ConcordanceRows.h"
 #include "app/concordance/ConcordanceTab.h"
 #include "app/cooccurrence/CollocatesTab.h"
 #include "app/cooccurrence/NgramsTab.h"
 #include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 
 #if defined(Q_OS_UNIX)

@@ -13,8 +13,8 @@
 #include <QToolTip>
 
 #include "AppTestSupport.h"
-#include "app/PlotTab.h"
-#include "app/PlotView.h"
+#include "app/plot/PlotTab.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/PlotLayout.h"
 #include "widgets/StatusBar.h"

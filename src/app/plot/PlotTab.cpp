@@ -1,5 +1,5 @@
 // The dispersion plot tab of the GUI: the search and its options, the plot and its exports.
-#include "app/PlotTab.h"
+#include "app/plot/PlotTab.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,10 +13,10 @@
 
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
-#include "app/PlotView.h"
 #include "app/TabServices.h"
 #include "app/Worker.h"
 #include "app/concordance/BoundsBoxes.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/DispersionPlot.h"
 #include "settings/Settings.h"

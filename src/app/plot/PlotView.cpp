@@ -1,4 +1,4 @@
-#include "app/PlotView.h"
+#include "app/plot/PlotView.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
