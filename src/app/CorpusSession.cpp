@@ -53,6 +53,13 @@ bool CorpusSession::runLongOperation(std::function<void()> job,
   return true;
 }
 
+bool CorpusSession::runAnalysis(
+    std::function<void(Korpus& korpus, TokenIndexCache& indexes, Progress& progress)> job,
+    std::function<void(std::exception_ptr)> done) {
+  return runLongOperation([this, job = std::move(job)] { job(*korpus_, tokenIndexes_, *worker_); },
+                          std::move(done));
+}
+
 QString CorpusSession::failureMessage(const QString& what, std::exception_ptr failure) const {
   QString reason;
   try {

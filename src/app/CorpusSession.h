@@ -25,6 +25,7 @@ namespace quillory {
 class Catalogue;
 class Dialogs;
 class Korpus;
+class Progress;
 class StatusBar;
 class Worker;
 
@@ -61,6 +62,12 @@ class CorpusSession : public QObject {
   // session. `done` must not throw. Emits longOperationEnded after `done`. Returns false, running
   // nothing, while another long operation runs.
   bool runLongOperation(std::function<void()> job, std::function<void(std::exception_ptr)> done);
+  // A long operation on the open corpus, which must be open: runLongOperation, with `job` given
+  // the corpus, its token index cache and the worker as the Progress to report to and ask whether
+  // to stop; nothing else of the session.
+  bool runAnalysis(
+      std::function<void(Korpus& korpus, TokenIndexCache& indexes, Progress& progress)> job,
+      std::function<void(std::exception_ptr)> done);
   // True while a long operation runs (on the worker, or on the GUI thread: LongOperation).
   bool busy() const { return busy_; }
   // Runs `command` unless a long operation is running; returns whether it ran.

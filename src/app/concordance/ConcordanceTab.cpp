@@ -27,7 +27,6 @@
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/TabServices.h"
-#include "app/Worker.h"
 #include "app/concordance/BoundsBoxes.h"
 #include "app/concordance/ConcordanceRows.h"
 #include "app/concordance/QueryEditor.h"
@@ -344,15 +343,13 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
     bool searched = false;
   };
   auto outcome = std::make_shared<Outcome>();
-  Korpus& korpus = *session_.korpus();
-  TokenIndexCache& indexes = session_.tokenIndexes();
-  Worker& worker = session_.worker();
-  session_.runLongOperation(
-      [&korpus, &indexes, &worker, options, collocate, outcome] {
+  session_.runAnalysis(
+      [options, collocate, outcome](Korpus& korpus, TokenIndexCache& indexes, Progress& progress) {
         if (collocate) {
           outcome->searched = true;
-          outcome->lines = korpus.getCollocateConc(indexes.of(korpus, &worker), collocate->options,
-                                                   collocate->collocate, options.layout);
+          outcome->lines =
+              korpus.getCollocateConc(indexes.of(korpus, &progress), collocate->options,
+                                      collocate->collocate, options.layout);
         } else {
           compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
           outcome->searched = true;

@@ -10,7 +10,6 @@
 
 #include "app/CorpusSession.h"
 #include "app/TabServices.h"
-#include "app/Worker.h"
 #include "app/cooccurrence/ResultRowsModel.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/TokenIndex.h"
@@ -46,12 +45,9 @@ void analyseTokenIndex(CorpusSession& session, const TabServices& services, QTre
                        Tab tab,
                        std::function<void(const TokenIndex& index, Progress& progress)> analyse,
                        std::function<void()> show) {
-  Korpus& korpus = *session.korpus();
-  TokenIndexCache& indexes = session.tokenIndexes();
-  Worker& worker = session.worker();
-  session.runLongOperation(
-      [&korpus, &indexes, &worker, analyse = std::move(analyse)] {
-        analyse(indexes.of(korpus, &worker), worker);
+  session.runAnalysis(
+      [analyse = std::move(analyse)](Korpus& korpus, TokenIndexCache& indexes, Progress& progress) {
+        analyse(indexes.of(korpus, &progress), progress);
       },
       [&session, &services, &list, tab, show = std::move(show)](std::exception_ptr failure) {
         if (session.showsFailureOfAnalysis(failure)) return;

@@ -162,9 +162,10 @@ void FormsTab::zeigWortfrequenz() {
     options.maxFreq = readWholeNumber(maxFreq->text().toStdString()).value_or(0);
     const int grossklein = grosskleinFreq;
     auto list = std::make_shared<std::vector<FreqEntry>>();
-    Korpus& korpus = *session_.korpus();
-    session_.runLongOperation(
-        [&korpus, options, list] { *list = korpus.getWordFreq(options); },
+    session_.runAnalysis(
+        [options, list](Korpus& korpus, TokenIndexCache&, Progress&) {
+          *list = korpus.getWordFreq(options);
+        },
         [this, grossklein, list,
          retro = options.order == FreqOrder::kRetrograde](std::exception_ptr failure) {
           if (failure && !isStop(failure)) formRows->clear();

@@ -22,7 +22,6 @@
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
 #include "app/TabServices.h"
-#include "app/Worker.h"
 #include "app/cooccurrence/ResultListTabs.h"
 #include "app/keywords/KeywordListModel.h"
 #include "base/Error.h"
@@ -179,15 +178,14 @@ void KeywordsTab::makeKeywords() {
     options.order =
         order->currentIndex() == 1 ? KeywordOrder::kLogRatio : KeywordOrder::kLogLikelihood;
     auto result = std::make_shared<std::vector<KeywordRow>>();
-    Korpus& korpus = *session_.korpus();
     KeywordAnalysis& analysis = *analysis_;
-    Progress* progress = &session_.worker();
     services_.status.set(services_.text("KWworking"));
-    session_.runLongOperation(
-        [&korpus, &analysis, progress, options, result, path = referencePath.toStdString()] {
-          const std::vector<Keyword> keywords = analysis.run(korpus, path, options, progress);
+    session_.runAnalysis(
+        [&analysis, options, result, path = referencePath.toStdString()](
+            Korpus& korpus, TokenIndexCache&, Progress& progress) {
+          const std::vector<Keyword> keywords = analysis.run(korpus, path, options, &progress);
           const DispersionTable dispersion =
-              computeDispersion(korpus, {options.formCase}, progress);
+              computeDispersion(korpus, {options.formCase}, &progress);
           result->reserve(keywords.size());
           for (const Keyword& keyword : keywords) {
             const DispersionMeasures* measures = dispersion.find(keyword.form);

@@ -14,7 +14,6 @@
 #include "app/Catalogue.h"
 #include "app/CorpusSession.h"
 #include "app/TabServices.h"
-#include "app/Worker.h"
 #include "app/concordance/BoundsBoxes.h"
 #include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
@@ -105,12 +104,10 @@ void PlotTab::makePlot() {
     options.ignoreCase = ignoreCase->isChecked();
     options.texts = allTexts->isChecked() ? PlotTexts::kAll : PlotTexts::kWithHits;
     auto strips = std::make_shared<std::vector<PlotStrip>>();
-    Korpus& korpus = *session_.korpus();
-    Progress* progress = &session_.worker();
     services_.status.set(services_.text("PLworking"));
-    session_.runLongOperation(
-        [&korpus, options, strips, progress] {
-          *strips = computeDispersionPlot(korpus, options, progress);
+    session_.runAnalysis(
+        [options, strips](Korpus& korpus, TokenIndexCache&, Progress& progress) {
+          *strips = computeDispersionPlot(korpus, options, &progress);
         },
         [this, options, strips](std::exception_ptr failure) {
           if (session_.showsFailureOfAnalysis(failure)) return;
