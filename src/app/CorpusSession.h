@@ -38,11 +38,12 @@ class CorpusSession : public QObject {
   // operation runs.
   CorpusSession(StatusBar& status, const Catalogue& catalogue, Dialogs& dialogs,
                 QObject* parent = nullptr);
-  // Asks a running job to stop and waits for its end (its `done` does not run), then closes
-  // nothing: the open corpus is dropped without a commit.
+  // Asks a running job to stop and waits for its end (its `done` does not run), then drops the
+  // open corpus, closing its connection without a commit.
   ~CorpusSession() override;
 
-  // The open corpus; null when none is open. GUI thread only, and not while a long operation runs.
+  // The open corpus; null when none is open. Used as the header says: on the GUI thread, except
+  // during a long operation, whose job alone uses it then.
   Korpus* korpus() const { return korpus_.get(); }
   // Makes `store` (null: none) the open corpus; the one open before goes without a commit, and the
   // token index of it with it.
