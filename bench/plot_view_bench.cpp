@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PlotView.h"
+#include "app/plot/PlotView.h"
 
 namespace {
 

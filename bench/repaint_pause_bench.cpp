@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/Startup.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   paints.clock.start();
   app->gui->datei_hinzu();
   // Where the add runs in the background, the command returns at once: wait for its end.
-  while (app->gui->busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (app->gui->session().busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const qint64 whole = paints.clock.elapsed();
   ticker.stop();
   std::printf("paints %ld, longest pause %lld ms, add %lld ms\n", paints.paints,

@@ -3,15 +3,15 @@
 #include <QGuiApplication>
 #include <QTabWidget>
 
-#include "app/CitationTab.h"
-#include "app/CollocatesTab.h"
-#include "app/ConcordanceTab.h"
-#include "app/CorpusTab.h"
-#include "app/FormsTab.h"
 #include "app/Gui.h"
-#include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
-#include "app/PlotTab.h"
+#include "app/concordance/CitationTab.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
+#include "app/corpus/CorpusTab.h"
+#include "app/forms/FormsTab.h"
+#include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -55,7 +55,7 @@ void GUI::copy2clipboard() {
       break;
   }
   clipboard->setText(selection);
-  status->set(text("StatusClip"));
+  status_->set(text("StatusClip"));
 }
 
 }  // namespace quillory

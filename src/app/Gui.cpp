@@ -3,12 +3,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,26 +17,23 @@
 #include <string_view>
 
 #include "app/Choices.h"
-#include "app/CitationTab.h"
-#include "app/CollocatesTab.h"
-#include "app/ConcordanceTab.h"
-#include "app/CorpusTab.h"
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/ErrorTexts.h"
-#include "app/FormsTab.h"
-#include "app/FreqListModel.h"
-#include "app/FrequencyBoundBox.h"
-#include "app/KeywordListModel.h"
-#include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
-#include "app/NumberStepBox.h"
-#include "app/PlotTab.h"
+#include "app/TabServices.h"
 #include "app/TextDialog.h"
+#include "app/WindowCommands.h"
 #include "app/Worker.h"
+#include "app/concordance/CitationTab.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
+#include "app/corpus/CorpusTab.h"
+#include "app/forms/FormsTab.h"
+#include "app/forms/FreqListModel.h"
+#include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
-#include "corpus/search/ConcordanceQueries.h"
-#include "corpus/store/Database.h"
 #include "corpus/store/WordCounts.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
@@ -69,68 +63,90 @@ QString joinContinuationLines(const QString& text) {
 
 }  // namespace
 
-GUI::GUI(QMainWindow* root_, Settings& settings, QString settingsPath, const Catalogue& catalogue,
+GUI::GUI(QMainWindow* window, Settings& settings, QString settingsPath, const Catalogue& catalogue,
          Dialogs& dialogs, const ProgramFiles& files)
-    : QObject(root_),
-      root(root_),
+    : QObject(window),
+      root_(window),
       settings_(settings),
       settingsPath_(std::move(settingsPath)),
       catalogue_(catalogue),
       dialogs_(dialogs),
       files_(files) {
-  dateikodierung = QString::fromStdString(settings_.get("FileKodierung"));
-  sprache_aendern = QString::fromStdString(settings_.get("Benutzersprache"));
+  dateikodierung_ = QString::fromStdString(settings_.get("FileKodierung"));
+  sprache_aendern_ = QString::fromStdString(settings_.get("Benutzersprache"));
 
-  auto* content = new QWidget(root);
+  auto* content = new QWidget(root_);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  fenster = new QWidget(content);
-  column->addWidget(fenster, 1);
-  root->setCentralWidget(content);
+  fenster_ = new QWidget(content);
+  column->addWidget(fenster_, 1);
+  root_->setCentralWidget(content);
 
   buildMenus();
 
-  status = new StatusBar(content);
-  column->addWidget(status, 0);
-  status->set(text("Willkommen"));
-  status->indicator(text("StatusNoKorp"));
-  worker_ = new Worker(*status, this);
-  status->stopButton->setText(text("Stop"));
-  connect(status->stopButton, &QPushButton::clicked, worker_, &Worker::requestStop);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
-  connect(escape, &QShortcut::activated, worker_, &Worker::requestStop);
+  status_ = new StatusBar(content);
+  column->addWidget(status_, 0);
+  status_->set(text("Willkommen"));
+  status_->indicator(text("StatusNoKorp"));
+  session_ = std::make_unique<CorpusSession>(*status_, catalogue_, dialogs_);
+  services_ = std::unique_ptr<TabServices>(new TabServices{
+      catalogue_, dialogs_, settings_, *status_, *root_, [this](Tab tab) { showTab(tab); },
+      [this] { statusAktualisieren(); }, [this] { copy2clipboard(); },
+      [this](const QString& path) { openSource(path); }});
+  Worker* worker = &session_->worker();
+  status_->stopButton->setText(text("Stop"));
+  connect(status_->stopButton, &QPushButton::clicked, worker, &Worker::requestStop);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root_);
+  connect(escape, &QShortcut::activated, worker, &Worker::requestStop);
+  // The main window closed while a job ran on the worker closes once the job has ended.
+  connect(session_.get(), &CorpusSession::longOperationEnded, this, [this] {
+    if (exitsWhenIdle_) root_->close();
+  });
 
-  auto* area = new QVBoxLayout(fenster);
+  auto* area = new QVBoxLayout(fenster_);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(0);
-  toolbar = new ToolBar(fenster, status);
+  toolbar_ = new ToolBar(fenster_, status_);
   area->addSpacing(3);
-  area->addWidget(toolbar);
+  area->addWidget(toolbar_);
   area->addSpacing(3);
   buildToolBar();
 
-  nb = new QTabWidget(fenster);
-  nb->setContentsMargins(2, 2, 2, 2);
-  area->addWidget(nb, 1);
+  nb_ = new QTabWidget(fenster_);
+  nb_->setContentsMargins(2, 2, 2, 2);
+  area->addWidget(nb_, 1);
   buildTabs();
-  root->installEventFilter(this);
+  root_->installEventFilter(this);
 }
 
-// The worker goes first: a job still running uses the corpus, which goes with the members.
-GUI::~GUI() { delete worker_; }
+// The session goes first: a job still running on its worker uses the corpus.
+GUI::~GUI() { session_.reset(); }
 
-QAction* GUI::addCommand(QMenu* menu, const char* key, std::function<void()> command) {
-  QAction* action = menu->addAction(text(key));
-  if (command) connect(action, &QAction::triggered, this, std::move(command));
-  return action;
+QMenu* GUI::addMenu(const char* menuKey, const std::vector<WindowCommand>& commands) {
+  QMenu* menu = root_->menuBar()->addMenu(text(menuKey));
+  for (const WindowCommand& command : commands) {
+    if (command.menu == nullptr || std::string_view(command.menu) != menuKey) continue;
+    if (command.key == nullptr) {
+      menu->addSeparator();
+    } else if (command.run == nullptr) {
+      recentfilesmenu_ = menu->addMenu(text(command.key));
+    } else {
+      QAction* action = menu->addAction(text(command.key));
+      action->setShortcut(command.shortcut);
+      connect(action, &QAction::triggered, this, [this, run = command.run] { run(*this); });
+    }
+  }
+  return menu;
 }
+
+Korpus* GUI::korpus() const { return session_->korpus(); }
 
 void GUI::warnError(const QString& message) { dialogs_.warning(text("Error"), message); }
 
-void GUI::showTab(Tab tab) { nb->setCurrentIndex(static_cast<int>(tab)); }
+void GUI::showTab(Tab tab) { nb_->setCurrentIndex(static_cast<int>(tab)); }
 
-Tab GUI::currentTab() const { return static_cast<Tab>(nb->currentIndex()); }
+Tab GUI::currentTab() const { return static_cast<Tab>(nb_->currentIndex()); }
 
 void GUI::datei_anzeigen() { corpusTab_->datei_anzeigen(); }
 void GUI::datei_oeffnen() { corpusTab_->datei_oeffnen(); }
@@ -141,7 +157,15 @@ QMenu* GUI::KorpusTabPopup(const QPoint& globalPos) {
 void GUI::zeigWortfrequenz() { formsTab_->zeigWortfrequenz(); }
 void GUI::zeigFormInfo() { formsTab_->zeigFormInfo(); }
 QMenu* GUI::FormenTabPopup(const QPoint& globalPos) { return formsTab_->FormenTabPopup(globalPos); }
-void GUI::zeigKonkordanz() { concordanceTab_->zeigKonkordanz(); }
+void GUI::zeigKonkordanz() {
+  // From the word forms tab: the concordance of its focus row.
+  if (currentTab() == Tab::WordForms) {
+    const FreqEntry* row = formsTab_->focusedFreqRow();
+    concordanceTab_->searchForm(row ? QString::fromStdString(row->form) : QString());
+  } else {
+    concordanceTab_->zeigKonkordanz();
+  }
+}
 void GUI::QueryDialog() { concordanceTab_->QueryDialog(); }
 void GUI::query_machen() { concordanceTab_->query_machen(); }
 QMenu* GUI::KonkTabPopup(const QPoint& globalPos) {
@@ -166,65 +190,26 @@ void GUI::TextEditDialog(const QString& text, const QString& titel) {
   corpusTab_->TextEditDialog(text, titel);
 }
 
-QMenu* GUI::popupMenu(
-    const QPoint& globalPos,
-    std::initializer_list<std::pair<const char*, std::function<void()>>> entries) {
-  auto* menu = new QMenu(root);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const auto& [key, command] : entries) {
-    QAction* entry = addCommand(menu, key, command);
-    // Shows the window-wide shortcut of copying; pressing it in the open menu copies too.
-    if (std::string_view(key).ends_with("kopieren")) entry->setShortcut(QKeySequence::Copy);
-  }
-  menu->popup(globalPos);
-  return menu;
-}
-
 void GUI::buildMenus() {
-  QMenuBar* bar = root->menuBar();
+  const std::vector<WindowCommand> commands = windowCommands();
+  QMenuBar* bar = root_->menuBar();
 
-  filemenu = bar->addMenu(text("Korpus"));
-  addCommand(filemenu, "KorpusNew", [this] { korpus_new(); })->setShortcut(QKeySequence::New);
-  addCommand(filemenu, "KorpusOpen", [this] { korpus_open(); })->setShortcut(QKeySequence::Open);
-  recentfilesmenu = filemenu->addMenu(text("LetzteKorpora"));
-  filemenu->addSeparator();
-  addCommand(filemenu, "KorpusSave", [this] { korpus_save(); })->setShortcut(QKeySequence::Save);
-  filemenu->addSeparator();
-  addCommand(filemenu, "DateiHinzu", [this] { datei_hinzu(); });
-  addCommand(filemenu, "AddFolder", [this] { addFolder(); });
-  addCommand(filemenu, "WebHinzu", [this] { WebDialog(); });
-  addCommand(filemenu, "KorpusHinzu", [this] { korpus_import(); });
-  filemenu->addSeparator();
-  addCommand(filemenu, "ImpKorpus", [this] { korpus_import(); });
-  filemenu->addSeparator();
-  addCommand(filemenu, "DateiWeg", [this] { datei_entfernen(); });
-  filemenu->addSeparator();
-  addCommand(filemenu, "CheckCorpus", [this] { checkCorpus(); });
-  filemenu->addSeparator();
-  // Not every platform names a key for quitting; Ctrl+Q is the one that desktop programs share.
-  addCommand(filemenu, "Exit", [this] { ende(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  // Copy and find have no menu of their own: window-wide, and shown in the context menus' copy
-  // entries. A text field with the focus keeps Ctrl+C for itself.
-  auto* copy = new QAction(root);
-  copy->setShortcut(QKeySequence::Copy);
-  connect(copy, &QAction::triggered, this, [this] { copy2clipboard(); });
-  root->addAction(copy);
-  auto* find = new QAction(root);
+  filemenu_ = addMenu("Korpus", commands);
+  // The window-wide shortcuts of commands outside the menus, and find.
+  for (const WindowCommand& command : commands) {
+    if (command.menu != nullptr || command.shortcut.isEmpty()) continue;
+    auto* action = new QAction(root_);
+    action->setShortcut(command.shortcut);
+    connect(action, &QAction::triggered, this, [this, run = command.run] { run(*this); });
+    root_->addAction(action);
+  }
+  auto* find = new QAction(root_);
   find->setShortcut(QKeySequence::Find);
   connect(find, &QAction::triggered, this, [this] { concordanceTab_->focusSearchField(); });
-  root->addAction(find);
+  root_->addAction(find);
   update_recentfiles_menu();
 
-  QMenu* exports = bar->addMenu(text("ImpEx"));
-  addCommand(exports, "Ex2csv", [this] { exportFreq2csv(); });
-  addCommand(exports, "ExConc2csv", [this] { exportConc2csv(); });
-  addCommand(exports, "ExConc2txt", [this] { exportConc2txt(); });
-  addCommand(exports, "ExportColloc", [this] { exportCollocates(); });
-  addCommand(exports, "ExportNgrams", [this] { exportNgrams(); });
-  addCommand(exports, "KWexport", [this] { exportKeywords(); });
-  addCommand(exports, "PLexportPng", [this] { exportPlotPng(); });
-  addCommand(exports, "PLexportSvg", [this] { exportPlotSvg(); });
-  addCommand(exports, "PLexportFigures", [this] { exportPlotFigures(); });
+  addMenu("ImpEx", commands);
 
   QMenu* encodings = bar->addMenu(text("CodePage"));
   encodings->setTearOffEnabled(true);
@@ -233,10 +218,10 @@ void GUI::buildMenus() {
     QAction* entry = encodings->addAction(choice.label);
     entry->setCheckable(true);
     entry->setData(choice.value);
-    entry->setChecked(choice.value == dateikodierung);
+    entry->setChecked(choice.value == dateikodierung_);
     encodingGroup_->addAction(entry);
     connect(entry, &QAction::triggered, this,
-            [this, value = choice.value] { dateikodierung = value; });
+            [this, value = choice.value] { dateikodierung_ = value; });
   }
 
   QMenu* languages = bar->addMenu(text("Sprache"));
@@ -245,59 +230,57 @@ void GUI::buildMenus() {
     QAction* entry = languages->addAction(choice.label);
     entry->setCheckable(true);
     entry->setData(choice.value);
-    entry->setChecked(choice.value == sprache_aendern);
+    entry->setChecked(choice.value == sprache_aendern_);
     languageGroup_->addAction(entry);
     connect(entry, &QAction::triggered, this, [this, value = choice.value] {
-      sprache_aendern = value;
+      sprache_aendern_ = value;
       sprachwarnung();
     });
   }
 
-  QMenu* help = bar->addMenu(text("Hilfe"));
-  addCommand(help, "RegExpHelp", [this] { regex_hilfe(); });
-  help->addSeparator();
-  addCommand(help, "History", [this] { zeigHistory(); });
-  addCommand(help, "License", [this] { zeigLicense(); });
-  help->addSeparator();
-  addCommand(help, "Info", [this] { about(); });
+  addMenu("Hilfe", commands);
 }
 
 void GUI::buildToolBar() {
   struct Tool {
     const char* name;
     const char* icon;
-    const char* tip;
+    const char* tip;  // also the key of its command in the window's table
     const char* help;
-    std::function<void()> command;
   };
   // A null entry is a separator.
   const Tool tools[] = {
-      {"NeuButton", "database.gif", "KorpusNew", "KorpusNew2", [this] { korpus_new(); }},
-      {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2", [this] { korpus_open(); }},
-      {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2", [this] { korpus_save(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2",
-       [this] { korpus_import(); }},
-      {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2", [this] { WebDialog(); }},
-      {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2", [this] { datei_hinzu(); }},
-      {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2", [this] { datei_entfernen(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2", [this] { zeigWortfrequenz(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2", [this] { copy2clipboard(); }},
-      {nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"HelpButton", "bulb-2.gif", "Info", "Info2", [this] { about(); }},
+      {"NeuButton", "database.gif", "KorpusNew", "KorpusNew2"},
+      {"KorpusOeffnenButton", "folder.gif", "KorpusOpen", "KorpusOpen2"},
+      {"SaveButton", "floppy.gif", "KorpusSave", "KorpusSave2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"KorpusHinzuButton", "folder-add.gif", "KorpusHinzu", "KorpusHinzu2"},
+      {"HTMLhinzuButton", "browser-download.gif", "WebHinzu", "WebHinzu2"},
+      {"HinzuButton", "in.gif", "DateiHinzu", "DateiHinzu2"},
+      {"EntfernButton", "out.gif", "DateiWeg", "DateiWeg2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"FrequenzButton", "list.gif", "FreqZeigen", "FreqZeigen2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"CopyButton", "clipboard.gif", "Kopieren", "Kopieren2"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"HelpButton", "bulb-2.gif", "Info", "Info2"},
+  };
+  const std::vector<WindowCommand> commands = windowCommands();
+  const auto runOf = [&commands](const char* key) -> void (*)(GUI&) {
+    for (const WindowCommand& command : commands)
+      if (command.key != nullptr && command.run != nullptr && std::string_view(command.key) == key)
+        return command.run;
+    return nullptr;
   };
   for (const Tool& tool : tools) {
     if (tool.name == nullptr) {
-      toolbar->add_separator();
+      toolbar_->add_separator();
       continue;
     }
-    const auto command = tool.command;
-    toolbar->add(
+    toolbar_->add(
         tool.name, text(tool.tip), files_.image(tool.icon),
-        [command] {
-          if (command) command();
+        [this, run = runOf(tool.tip)] {
+          if (run) run(*this);
         },
         text(tool.help));
   }
@@ -306,140 +289,67 @@ void GUI::buildToolBar() {
 void GUI::buildTabs() {
   for (const char* key : {"KorpusTab", "FormenTab", "ConcTab", "ZitatTab", "CollocatesTab",
                           "NgramsTab", "KeywordsTab", "PlotTab"}) {
-    auto* page = new QWidget(nb);
+    auto* page = new QWidget(nb_);
     page->setContentsMargins(2, 2, 2, 2);
-    nb->addTab(page, text(key));
+    nb_->addTab(page, text(key));
   }
-  corpusTab_ = new CorpusTab(*this, nb->widget(static_cast<int>(Tab::Corpus)));
+  const auto page = [this](Tab tab) { return nb_->widget(static_cast<int>(tab)); };
+  CorpusSession& session = *session_;
+  const TabServices& services = *services_;
+  corpusTab_ = new CorpusTab(session, services, page(Tab::Corpus), this);
   connect(corpusTab_, &CorpusTab::saveEditedTextRequested, this, [this] { datei_speichern(); });
-  formsTab_ = new FormsTab(*this, nb->widget(static_cast<int>(Tab::WordForms)));
-  concordanceTab_ = new ConcordanceTab(*this, nb->widget(static_cast<int>(Tab::Concordance)));
-  citationTab_ = new CitationTab(*this, nb->widget(static_cast<int>(Tab::Citation)));
+  connect(corpusTab_, &CorpusTab::removeSelectedTextsRequested, this,
+          [this] { datei_entfernen(); });
+  formsTab_ = new FormsTab(session, services, page(Tab::WordForms), this);
+  concordanceTab_ = new ConcordanceTab(session, services, page(Tab::Concordance), this);
+  citationTab_ = new CitationTab(session, services, page(Tab::Citation), this);
   // The word forms list leads to the concordance of its focus row, with its case option.
-  concordanceTab_->focusedWordForm = [this] {
-    const FreqEntry* row = formsTab_->focusedFreqRow();
-    return row ? QString::fromStdString(row->form) : QString();
-  };
   connect(formsTab_, &FormsTab::concordanceOfFocusedFormRequested, this,
           [this] { zeigKonkordanz(); });
-  connect(formsTab_, &FormsTab::concordanceCaseOptionChosen, this,
-          [this](int grossklein) { concordanceTab_->konkGrossklein->setChecked(grossklein == 1); });
+  connect(formsTab_, &FormsTab::concordanceCaseOptionChosen, concordanceTab_,
+          [this](int grossklein) { concordanceTab_->setIgnoresCase(grossklein == 1); });
   connect(concordanceTab_, &ConcordanceTab::citationRequested, this, [this] { zeigZitat(); });
-  collocatesTab_ = new CollocatesTab(*this, nb->widget(static_cast<int>(Tab::Collocates)));
-  ngramsTab_ = new NgramsTab(*this, nb->widget(static_cast<int>(Tab::Ngrams)));
+  collocatesTab_ = new CollocatesTab(session, services, page(Tab::Collocates), this);
+  ngramsTab_ = new NgramsTab(session, services, page(Tab::Ngrams), this);
   // A collocate or an n-gram leads to its concordance lines.
   connect(collocatesTab_, &CollocatesTab::concordanceRequested, concordanceTab_,
           &ConcordanceTab::showCollocateLines);
   connect(ngramsTab_, &NgramsTab::concordanceRequested, concordanceTab_,
           &ConcordanceTab::searchQuery);
-  keywordsTab_ = new KeywordsTab(*this, nb->widget(static_cast<int>(Tab::Keywords)));
-  plotTab_ = new PlotTab(*this, nb->widget(static_cast<int>(Tab::Plot)));
+  keywordsTab_ = new KeywordsTab(session, services, page(Tab::Keywords), this);
+  plotTab_ = new PlotTab(session, services, page(Tab::Plot), this);
+  // A hit of the plot shows its citation.
+  connect(plotTab_, &PlotTab::citationFound, citationTab_, &CitationTab::showCitation);
   // No list of results outlives the corpus it was made of.
-  connect(this, &GUI::corpusChanged, formsTab_, [this] { formsTab_->formRows->clear(); });
-  connect(this, &GUI::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
-  connect(this, &GUI::corpusChanged, citationTab_, &CitationTab::forgetSource);
-  connect(this, &GUI::corpusChanged, collocatesTab_, &CollocatesTab::clear);
-  connect(this, &GUI::corpusChanged, ngramsTab_, &NgramsTab::clear);
-  connect(this, &GUI::corpusChanged, keywordsTab_, &KeywordsTab::clear);
-  connect(this, &GUI::corpusChanged, plotTab_, &PlotTab::clear);
+  connect(&session, &CorpusSession::corpusChanged, formsTab_, &FormsTab::clear);
+  connect(&session, &CorpusSession::corpusChanged, concordanceTab_, &ConcordanceTab::clear);
+  connect(&session, &CorpusSession::corpusChanged, citationTab_, &CitationTab::forgetSource);
+  connect(&session, &CorpusSession::corpusChanged, collocatesTab_, &CollocatesTab::clear);
+  connect(&session, &CorpusSession::corpusChanged, ngramsTab_, &NgramsTab::clear);
+  connect(&session, &CorpusSession::corpusChanged, keywordsTab_, &KeywordsTab::clear);
+  connect(&session, &CorpusSession::corpusChanged, plotTab_, &PlotTab::clear);
   // A keyword leads to its concordance: the form as a whole token, with its case option.
-  connect(keywordsTab_, &KeywordsTab::concordanceRequested, this,
-          [this](const QString& form, bool folded) {
-            const ConcordanceQuery query = formConcordance(form.toStdString(), folded);
-            concordanceTab_->searchQuery(QString::fromStdString(query.expression), query.bounds,
-                                         query.ignoreCase);
-          });
-}
-
-void GUI::busyCursorOn() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QApplication::processEvents();
-}
-
-void GUI::busyCursorOff() {
-  QApplication::restoreOverrideCursor();
-  QApplication::processEvents();
-}
-
-bool GUI::runsExclusively(const std::function<void()>& command) {
-  if (busy_) return false;
-  command();
-  return true;
-}
-
-bool GUI::runLongOperation(std::function<void()> job,
-                           std::function<void(std::exception_ptr)> done) {
-  if (busy_) return false;
-  busy_ = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  status->stopButton->show();
-  worker_->run(std::move(job), [this, done = std::move(done)](std::exception_ptr failure) {
-    status->stopButton->hide();
-    status->clearProgress();
-    QApplication::restoreOverrideCursor();
-    done(failure);
-    busy_ = false;
-    if (exitsWhenIdle_) root->close();
-  });
-  return true;
-}
-
-QString GUI::failureMessage(const QString& what, std::exception_ptr failure) const {
-  QString reason;
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const DatabaseError& error) {
-    // The text of its kind in the user's language, SQLite's words on a line of their own.
-    const char* key = errorKindKey(error.kind());
-    reason = key ? text(key) + "\n" + QString::fromStdString(error.databaseReason())
-                 : QString::fromStdString(error.what());
-  } catch (const Error& error) {
-    const char* key = errorKindKey(error.kind());
-    reason = key ? text(key) : QString::fromStdString(error.what());
-  } catch (const std::exception& error) {
-    if (what.isEmpty()) reason = QString::fromStdString(error.what());
-  }
-  if (what.isEmpty()) return reason;
-  return reason.isEmpty() ? what : what + "\n\n" + reason;
-}
-
-bool GUI::showsFailureOfAnalysis(std::exception_ptr failure) {
-  if (!failure) return false;
-  if (isStop(failure)) {
-    status->set(text("StatusStoppedAnalysis"));
-    return true;
-  }
-  status->set();
-  warnError(failureMessage(QString(), failure));
-  return true;
-}
-
-GUI::LongOperation::LongOperation(GUI& gui) : gui_(gui) {
-  gui_.busy_ = true;
-  gui_.busyCursorOn();
-}
-
-GUI::LongOperation::~LongOperation() {
-  gui_.busyCursorOff();
-  gui_.busy_ = false;
+  connect(keywordsTab_, &KeywordsTab::concordanceRequested, concordanceTab_,
+          &ConcordanceTab::searchWholeForm);
 }
 
 void GUI::statusAktualisieren() {
-  if (busy_) return;  // the worker has the corpus
+  if (session_->busy()) return;  // the worker has the corpus
+  const Korpus* korpus = this->korpus();
   if (!korpus || !korpus->db) {
-    status->set(text("Willkommen"));
+    status_->set(text("Willkommen"));
     return;
   }
   switch (currentTab()) {
     case Tab::Corpus:
-      status->set(
-          catalogue_.format("StatusKorpDat", {korpus->getDbName(), dateikodierung.toStdString()}));
+      status_->set(
+          catalogue_.format("StatusKorpDat", {korpus->getDbName(), dateikodierung_.toStdString()}));
       break;
     case Tab::WordForms:
-      status->set(catalogue_.format("StatusTreffer", {formsTab_->list().size()}));
+      status_->set(catalogue_.format("StatusTreffer", {formsTab_->list().size()}));
       break;
     case Tab::Concordance:
-      status->set(catalogue_.format("StatusTreffer", {concordanceTab_->lines().size()}));
+      status_->set(catalogue_.format("StatusTreffer", {concordanceTab_->lines().size()}));
       break;
     case Tab::Citation:
     case Tab::Collocates:
@@ -447,28 +357,24 @@ void GUI::statusAktualisieren() {
     case Tab::Plot:
       break;
     case Tab::Keywords:
-      status->set(catalogue_.format("StatusTreffer", {keywordsTab_->rows->rows().size()}));
+      status_->set(catalogue_.format("StatusTreffer", {keywordsTab_->rowCount()}));
       break;
   }
 }
 
 void GUI::optionen_speichern() {
   try {
-    settings_.set("Benutzersprache", sprache_aendern.toStdString());
-    const QRect frame = root->geometry();
+    settings_.set("Benutzersprache", sprache_aendern_.toStdString());
+    const QRect frame = root_->geometry();
     settings_.set("fenster", QString("%1x%2+%3+%4")
                                  .arg(frame.width())
                                  .arg(frame.height())
                                  .arg(frame.x())
                                  .arg(frame.y())
                                  .toStdString());
-    settings_.set("freqMin", formsTab_->minFreq->text().toStdString());
-    settings_.set("freqMax", formsTab_->maxFreq->text().toStdString());
-    settings_.set("FileKodierung", dateikodierung.toStdString());
-    settings_.set("konkContextL", concordanceTab_->konkContextL->text().toStdString());
-    settings_.set("konkContextR", concordanceTab_->konkContextR->text().toStdString());
-    settings_.set("concordanceDirection",
-                  concordanceTab_->lineDirection->currentData().toString().toStdString());
+    settings_.set("FileKodierung", dateikodierung_.toStdString());
+    formsTab_->keepSettings(settings_);
+    concordanceTab_->keepSettings(settings_);
     settings_.save(settingsPath_.toStdString());
   } catch (const std::exception&) {
     dialogs_.warning(text("Error"), text("ErrOptSave"));
@@ -483,30 +389,30 @@ void GUI::sprachwarnung() {
 // Exit closes the main window; its close event does the work (eventFilter).
 void GUI::ende() {
   if (ended_) return;
-  root->close();
+  root_->close();
 }
 
 bool GUI::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != root || event->type() != QEvent::Close || ended_)
+  if (watched != root_ || event->type() != QEvent::Close || ended_)
     return QObject::eventFilter(watched, event);
-  if (busy_) {
-    // A job on the worker is asked to stop, and the program ends once it has (runLongOperation);
-    // while the GUI thread itself is busy, the request is refused.
-    if (worker_->running()) {
+  if (session_->busy()) {
+    // A job on the worker is asked to stop, and the program ends once it has; while the GUI
+    // thread itself is busy, the request is refused.
+    if (session_->worker().running()) {
       exitsWhenIdle_ = true;
-      worker_->requestStop();
+      session_->worker().requestStop();
     }
     event->ignore();
     return true;
   }
   ended_ = true;
-  if (korpus) {
+  if (Korpus* korpus = this->korpus()) {
     try {
       korpus->db_close();
     } catch (const std::exception& error) {
       dialogs_.warning(text("Error"), QString::fromStdString(error.what()));
     }
-    korpus.reset();
+    session_->setKorpus(nullptr);
   }
   optionen_speichern();
   QApplication::quit();
@@ -520,13 +426,13 @@ void GUI::add_recent(const QString& filename) {
 
 void GUI::update_recentfiles_menu() {
   // The entry that opened a corpus may be the one being replaced: delete the old entries later.
-  for (QAction* entry : recentfilesmenu->actions()) {
-    recentfilesmenu->removeAction(entry);
+  for (QAction* entry : recentfilesmenu_->actions()) {
+    recentfilesmenu_->removeAction(entry);
     entry->deleteLater();
   }
   for (const std::string& stored : settings_.recentCorpora()) {
     const QString path = QString::fromStdString(stored);
-    connect(recentfilesmenu->addAction(path), &QAction::triggered, this,
+    connect(recentfilesmenu_->addAction(path), &QAction::triggered, this,
             [this, path] { korpus_open(path); });
   }
 }
@@ -550,7 +456,7 @@ void GUI::showProgramFile(const QString& name, const char* titleKey,
                      text("ErrFileOpen") + "\n\n" + QDir(files_.folder()).filePath(name));
     return;
   }
-  new TextDialog(root, *content, text("Titel") + " - " + text(titleKey));
+  new TextDialog(root_, *content, text("Titel") + " - " + text(titleKey));
 }
 
 void GUI::zeigHistory() { showProgramFile("History.txt", "History", joinContinuationLines); }

@@ -1,41 +1,29 @@
 // GUI: the main window controller. Built once at start-up on the main window, it owns the menus,
-// the tool bar, the status bar, the notebook with its tabs and at most one open corpus, and
-// carries the commands of the interface.
-//
-// Long operations (adding texts, merging, crawling, the analyses) run one at a time on the worker
-// thread (runLongOperation); the window keeps repainting and the Stop button beside the progress
-// bar, or Escape, asks the operation to stop. While one runs, every command that changes the
-// corpus, opens or closes one, reads the store or starts another long operation returns at once
-// without doing anything (see runsExclusively).
-//
-// Who uses the open corpus (the Korpus and its SQLite connection) when: the GUI thread, except
-// from the start of a long operation until its `done` starts; then the worker thread alone.
+// the tool bar, the status bar, the notebook with its tabs and the session of the open corpus
+// (CorpusSession, which holds the rules of long operations and who uses the corpus when), and
+// carries the commands of the interface. Escape and the Stop button ask a long operation to stop.
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <exception>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/Catalogue.h"
 #include "app/Launcher.h"
 #include "app/ProgramFiles.h"
-#include "app/Settings.h"
 #include "app/Tab.h"
-#include "corpus/analysis/TokenIndex.h"
+#include "settings/Settings.h"
 #include "textimport/FolderSources.h"
 
 class QAction;
 class QActionGroup;
 class QMainWindow;
 class QMenu;
+class QPoint;
 class QTabWidget;
 class QWidget;
 
@@ -44,17 +32,19 @@ namespace quillory {
 class CitationTab;
 class CollocatesTab;
 class ConcordanceTab;
+class CorpusSession;
 class CorpusTab;
 class Dialogs;
 class FormsTab;
 class KeywordsTab;
-class PlotTab;
 class Korpus;
+class PlotTab;
 class NgramsTab;
 class StatusBar;
+struct TabServices;
 class ToolBar;
 class WebWindow;
-class Worker;
+struct WindowCommand;
 
 class GUI : public QObject {
   Q_OBJECT
@@ -63,20 +53,19 @@ class GUI : public QObject {
   // Neither root, settings, catalogue, dialogs nor files are owned; all must outlive the GUI.
   // Throws quillory::Error when an icon cannot be loaded.
   // settingsPath is where optionen_speichern writes the settings.
-  GUI(QMainWindow* root, Settings& settings, QString settingsPath, const Catalogue& catalogue,
+  GUI(QMainWindow* window, Settings& settings, QString settingsPath, const Catalogue& catalogue,
       Dialogs& dialogs, const ProgramFiles& files);
   ~GUI() override;
 
-  QMainWindow* root;
-  std::unique_ptr<Korpus> korpus;
-  QWidget* fenster;
-  QMenu* filemenu;
-  QMenu* recentfilesmenu;
-  QString dateikodierung;   // the encoding choice
-  QString sprache_aendern;  // the language choice
-  StatusBar* status;
-  ToolBar* toolbar;
-  QTabWidget* nb;
+  // The main window, the corpus menu with its submenu of recent corpora, the encoding choice (an
+  // encoding name, as the FileKodierung setting), the status bar, the tool bar and the notebook.
+  QMainWindow* root() const { return root_; }
+  QMenu* filemenu() const { return filemenu_; }
+  QMenu* recentfilesmenu() const { return recentfilesmenu_; }
+  const QString& dateikodierung() const { return dateikodierung_; }
+  StatusBar* status() const { return status_; }
+  ToolBar* toolbar() const { return toolbar_; }
+  QTabWidget* nb() const { return nb_; }
 
   // The tabs; each owns its widgets and state.
   CorpusTab& corpusTab() { return *corpusTab_; }
@@ -88,28 +77,13 @@ class GUI : public QObject {
   KeywordsTab& keywordsTab() { return *keywordsTab_; }
   PlotTab& plotTab() { return *plotTab_; }
 
-  // What the tabs share.
   QString text(const char* key) const { return catalogue_.text(key); }
-  const Catalogue& catalogue() const { return catalogue_; }
-  Dialogs& dialogs() { return dialogs_; }
   Settings& settings() { return settings_; }
-  Launcher& launcher() { return *launcher_; }
-  // Hands the source of a text (a file path or a web address) to its default application; when
-  // no program can be started for it, warns that none was found, naming the path.
-  void openSource(const QString& path);
-  // The token index of the open corpus for the analyses on the worker; only a long operation's
-  // job uses it, and closing the corpus empties it.
-  TokenIndexCache& tokenIndexes() { return tokenIndexes_; }
-  void warnError(const QString& message);  // a warning box titled "Error"
+  // The open corpus and the rules of long operations.
+  CorpusSession& session() { return *session_; }
   void showTab(Tab tab);
   Tab currentTab() const;
-  // A context menu at globalPos with one entry per catalogue key and command, in order; it is
-  // owned by the main window and deletes itself when closed.
-  QMenu* popupMenu(const QPoint& globalPos,
-                   std::initializer_list<std::pair<const char*, std::function<void()>>> entries);
 
-  void busyCursorOn();
-  void busyCursorOff();
   void statusAktualisieren();
 
   // Settings and shutdown.
@@ -155,20 +129,10 @@ class GUI : public QObject {
   // Warns when no corpus is open or the file cannot be written (an old file then stays as it was).
   void exportFreq2csv();
 
-  // Writes `lines`, each with the platform's line end, to a file the user names (suffix without the
-  // dot) through the atomic writer and says so in an information box with the text of doneKey;
-  // warns when the file cannot be written, and an old file then stays as it was.
-  void exportLines(const char* suffix, const std::vector<std::string>& lines, const char* doneKey);
-
   // Copies the current tab's selection to the clipboard (CopyCommands.cpp); the plot tab, which
   // selects nothing, copies the figures of its plot. The citation tab with no selected text, and
   // the plot tab with no plot, warn and leave the clipboard empty.
   void copy2clipboard();
-
-  // Writes content atomically to a file the user names (suffix: its default extension), then
-  // tells that it is done with the catalogue text doneKey; warns when it cannot be written (an old
-  // file then stays as it was). Does nothing when the user cancels.
-  void saveExport(const char* suffix, const std::string& content, const char* doneKey);
 
   // The keywords tab (KeywordsTab) and the dispersion plot tab (PlotTab).
   void makeKeywords();
@@ -194,7 +158,7 @@ class GUI : public QObject {
   // a crawl skipped for their error status, or the error status of a single page.
   void WebDialog();
   void webFiles_hinzu();
-  QPointer<WebWindow> webWindow;  // while it is open
+  WebWindow* webWindow() const;  // while it is open; else null
 
   // Help and information.
   void regex_hilfe();
@@ -221,54 +185,11 @@ class GUI : public QObject {
   void exportCollocates();
   void exportNgrams();
 
-  // Runs `job` on the worker thread as a long operation: the guard is up, the busy cursor on, the
-  // Stop button shown and Escape asks to stop, until `done` has run on the GUI thread with what
-  // the job threw (null when nothing); the progress bar is empty when `done` starts, also after a
-  // job that stopped or failed part-way. `job` may use the open corpus; nothing else of the GUI.
-  // `done` must not throw. Returns false, running nothing, while another long operation runs.
-  bool runLongOperation(std::function<void()> job, std::function<void(std::exception_ptr)> done);
-  // What long operations report their progress to, and learn through that they should stop; the
-  // open corpus reports to it.
-  Worker& worker() { return *worker_; }
-  // The text of a warning box on a failure: `what`, then (after an empty line) the reason: the
-  // catalogue's text for the kind of a quillory::Error (for one of the corpus database followed
-  // by SQLite's reason on a line of its own), else its English what(). A failure that is no
-  // quillory::Error adds no reason. With `what` empty, the reason alone.
-  QString failureMessage(const QString& what, std::exception_ptr failure) const;
-
-  // What the `done` of an analysis does first: with no failure returns false; else shows a stop
-  // in the status bar (the list keeps the previous result) or the failure in a warning box, and
-  // returns true.
-  bool showsFailureOfAnalysis(std::exception_ptr failure);
-
-  // True while a long operation runs.
-  bool busy() const { return busy_; }
-  // Runs `command` unless a long operation is running; returns whether it ran.
-  bool runsExclusively(const std::function<void()>& command);
-
   // The menu entries of the encoding and the language menus, for tests and the screen.
   QActionGroup* encodingChoices() const { return encodingGroup_; }
   QActionGroup* languageChoices() const { return languageGroup_; }
 
-  // Marks the span of a long operation: busy cursor on, guard up; both undone on destruction.
-  class LongOperation {
-   public:
-    explicit LongOperation(GUI& gui);
-    ~LongOperation();
-    LongOperation(const LongOperation&) = delete;
-    LongOperation& operator=(const LongOperation&) = delete;
-
-   private:
-    GUI& gui_;
-  };
-
   static const char* const kRegExpHelpUrl;
-
- signals:
-  // The open corpus was replaced (opened, created, closed) or its texts changed. Every tab with a
-  // list of results (word forms, concordance, collocates, n-grams, keywords, the plot) empties it,
-  // so that nothing shown, exported or copied belongs to another corpus or to older texts.
-  void corpusChanged();
 
  protected:
   // The main window's close request (its close button, or ende()) does what Exit does: commits and
@@ -291,8 +212,23 @@ class GUI : public QObject {
   // Shows a file of the program folder in a text window, passed through `reflow` when given.
   void showProgramFile(const QString& name, const char* titleKey,
                        const std::function<QString(const QString&)>& reflow = nullptr);
-  QAction* addCommand(QMenu* menu, const char* key, std::function<void()> command);
+  // A menu of the menu bar with the entries of the window's commands that name it, in order.
+  QMenu* addMenu(const char* menuKey, const std::vector<WindowCommand>& commands);
+  Korpus* korpus() const;                  // the session's open corpus; null when none is open
+  void warnError(const QString& message);  // a warning box titled "Error"
+  // Hands a source to its default application (TabServices::openSource).
+  void openSource(const QString& path);
 
+  QMainWindow* root_;
+  QWidget* fenster_;  // the area above the status bar: the tool bar and the notebook
+  QMenu* filemenu_;
+  QMenu* recentfilesmenu_;
+  QString dateikodierung_;
+  QString sprache_aendern_;  // the language choice
+  StatusBar* status_;
+  ToolBar* toolbar_;
+  QTabWidget* nb_;
+  QPointer<WebWindow> webWindow_;
   Settings& settings_;
   QString settingsPath_;
   const Catalogue& catalogue_;
@@ -302,17 +238,16 @@ class GUI : public QObject {
   Launcher* launcher_ = &systemLauncher_;
   QActionGroup* encodingGroup_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
-  Worker* worker_ = nullptr;
   CorpusTab* corpusTab_ = nullptr;
   FormsTab* formsTab_ = nullptr;
   ConcordanceTab* concordanceTab_ = nullptr;
   CitationTab* citationTab_ = nullptr;
   CollocatesTab* collocatesTab_ = nullptr;
   NgramsTab* ngramsTab_ = nullptr;
-  TokenIndexCache tokenIndexes_;
   KeywordsTab* keywordsTab_ = nullptr;
   PlotTab* plotTab_ = nullptr;
-  bool busy_ = false;
+  std::unique_ptr<CorpusSession> session_;
+  std::unique_ptr<TabServices> services_;
   bool ended_ = false;
   bool exitsWhenIdle_ = false;  // the main window was closed while a job ran on the worker
 

@@ -10,7 +10,7 @@
 #include "app/Dialogs.h"
 #include "app/Gui.h"
 #include "app/ProgramFiles.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 namespace quillory {
 

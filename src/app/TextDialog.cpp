@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace quillory {
 

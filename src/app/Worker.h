@@ -5,7 +5,7 @@
 // runs on the thread that owns the Worker (the GUI thread), from its event loop, with the
 // exception the job threw or null. The job alone uses the store (and its SQLite connection) from
 // the moment run() is called until `done` starts; the GUI thread keeps its hands off meanwhile
-// (GUI's guard, see Gui.h) and owns the connection again from `done` on.
+// (the session's guard, see CorpusSession.h) and owns the connection again from `done` on.
 //
 // As the store's Progress it may be called from any thread: each call is handed to the status
 // bar's progress bar on the GUI thread, in order and before `done`. stopRequested() turns true

@@ -74,8 +74,8 @@ class AddTextsFaultTest : public QObject, AppFixture<> {
     QFETCH(QStringList, notStored);
     QFETCH(QStringList, stored);
     const QString corpus = freshCorpus("k.crp3");
-    gui().korpus->file_add("/t/alt", "schon lange gespeichert");
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add("/t/alt", "schon lange gespeichert");
+    gui().session().korpus()->db_save();
     QByteArray large;
     for (int i = 0; large.size() < 3'000'000; ++i) large += "Wort" + QByteArray::number(i) + " ";
     const QStringList sources{writeFile("eins.txt", "Der Hund bellt."),

@@ -24,15 +24,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/CitationTab.h"
-#include "app/ConcordanceTab.h"
-#include "app/CorpusTab.h"
+#include "app/CorpusSession.h"
 #include "app/Dialogs.h"
-#include "app/FormsTab.h"
 #include "app/Gui.h"
 #include "app/Launcher.h"
 #include "app/Startup.h"
 #include "app/Worker.h"
+#include "app/concordance/CitationTab.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/corpus/CorpusTab.h"
+#include "app/forms/FormsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
@@ -230,11 +231,11 @@ class AppFixture {
     dialogs_.clear();
     app_ = launch();
     app_->gui->setLauncher(launcher_);
-    app_->gui->worker().setWaitsForEachJob(true);
+    app_->gui->session().worker().setWaitsForEachJob(true);
   }
 
   GUI& gui() { return *app_->gui; }
-  QString message() { return gui().status->status1->text(); }
+  QString message() { return gui().status()->status1->text(); }
   QString filePath(const QString& name) const { return files_->filePath(name); }
 
   // Writes a file of the files folder; returns its path, empty when it cannot be written.
@@ -277,9 +278,9 @@ class AppFixture {
   void corpusOfTexts(const QString& name,
                      std::initializer_list<std::pair<const char*, const char*>> texts) {
     freshCorpus(name);
-    QVERIFY(gui().korpus != nullptr);
-    for (const auto& [path, text] : texts) gui().korpus->file_add(path, text);
-    gui().korpus->db_save();
+    QVERIFY(gui().session().korpus() != nullptr);
+    for (const auto& [path, text] : texts) gui().session().korpus()->file_add(path, text);
+    gui().session().korpus()->db_save();
   }
 
   // The paths in the corpus tab's list of texts, top to bottom.

@@ -18,13 +18,13 @@
 
 #include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
-#include "app/CollocatesTab.h"
-#include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
-#include "app/PlotTab.h"
-#include "app/PlotView.h"
-#include "app/TextEditWindow.h"
-#include "app/WebWindow.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
+#include "app/corpus/TextEditWindow.h"
+#include "app/corpus/WebWindow.h"
+#include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {
@@ -152,10 +152,10 @@ class ChangedCorpusTest : public QObject, AppFixture<> {
       case Change::kWeb: {
         testing::LocalHttpServer server({{"/a.html", {200, "<p>alpha omega</p>"}}});
         gui().WebDialog();
-        gui().webWindow->webUrl->setText(QString::fromStdString(server.url("/a.html")));
-        gui().webWindow->search->click();  // the count of 1: that page alone
+        gui().webWindow()->webUrl->setText(QString::fromStdString(server.url("/a.html")));
+        gui().webWindow()->search->click();  // the count of 1: that page alone
         QCOMPARE(server.requests().size(), std::size_t{1});
-        gui().webWindow->close->click();
+        gui().webWindow()->close->click();
         break;
       }
     }

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/CollocatesTab.h"
-#include "app/ConcordanceRows.h"
-#include "app/ConcordanceTab.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {
@@ -62,7 +62,7 @@ class CollocatesTabTest : public QObject, AppFixture<> {
 
   void theListShowsTheCountsAndTheTotals() {
     start("{}");
-    QCOMPARE(gui().nb->tabText(static_cast<int>(Tab::Collocates)), QString("Collocates"));
+    QCOMPARE(gui().nb()->tabText(static_cast<int>(Tab::Collocates)), QString("Collocates"));
     QCOMPARE(tab().windowLeft->value(), 5);
     QCOMPARE(tab().windowRight->value(), 5);
     QCOMPARE(tab().minObserved->value(), 2);

@@ -25,14 +25,14 @@
 #include <QTreeView>
 
 #include "AppTestSupport.h"
-#include "app/ConcordanceRows.h"
-#include "app/FormsTab.h"
-#include "app/NumberStepBox.h"
-#include "app/QueryEditor.h"
 #include "app/Startup.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/QueryEditor.h"
+#include "app/forms/FormsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/KwicLine.h"
 #include "widgets/KwicLineDelegate.h"
+#include "widgets/NumberStepBox.h"
 #include "widgets/StatusBar.h"
 
 namespace quillory {
@@ -64,8 +64,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   }
 
   void store(const QString& pfad, const QString& text) {
-    gui().korpus->file_add(pfad.toStdString(), text.toStdString());
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add(pfad.toStdString(), text.toStdString());
+    gui().session().korpus()->db_save();
   }
 
   void search(const QString& term) {
@@ -74,7 +74,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   }
 
   QRadioButton* sortChoice(const QString& label) {
-    for (QRadioButton* choice : gui().nb->widget(2)->findChildren<QRadioButton*>())
+    for (QRadioButton* choice : gui().nb()->widget(2)->findChildren<QRadioButton*>())
       if (choice->text() == label) return choice;
     return nullptr;
   }
@@ -142,10 +142,10 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
   void theTabsStartWithTheirSettingsAndHints() {
     start(R"({"konkContextL": "30", "konkContextR": "abc"})");
-    QCOMPARE(gui().nb->tabText(2), QString("Concordance"));
-    QCOMPARE(gui().nb->tabText(3), QString("Citation"));
-    QCOMPARE(gui().nb->widget(2)->objectName(), QString("conctab"));
-    QCOMPARE(gui().nb->widget(3)->objectName(), QString("zitattab"));
+    QCOMPARE(gui().nb()->tabText(2), QString("Concordance"));
+    QCOMPARE(gui().nb()->tabText(3), QString("Citation"));
+    QCOMPARE(gui().nb()->widget(2)->objectName(), QString("conctab"));
+    QCOMPARE(gui().nb()->widget(3)->objectName(), QString("zitattab"));
     QCOMPARE(gui().concordanceTab().konkContextL->text(), QString("30"));
     QCOMPARE(gui().concordanceTab().konkContextR->text(), QString("abc"));
     QVERIFY(!gui().concordanceTab().konkGanzewoerter->isChecked());
@@ -196,7 +196,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void searchingWithoutACorpusWarnsOnly() {
     search("Haus");
     QCOMPARE(warnings(), QStringList({app_->catalogue.text("ErrNoKorp")}));
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
     QVERIFY(rows().isEmpty());
   }
 
@@ -207,14 +207,14 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     gui().concordanceTab().konkContextL->setText("4");
     gui().concordanceTab().konkContextR->setText("4");
     search("haus|Straße");
-    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(gui().nb()->currentIndex(), 2);
     QCOMPARE(message(), QString(" 2 hits "));
     // Sorted by the hit; the hit in capitals (ß as SS), line feeds as spaces.
     QCOMPARE(rows(), QStringList({"Ein HAUS.", "Die STRASSE."}));
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("haus|Straße"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(!gui().busy());
-    QCOMPARE(gui().status->progress->value(), 0);
+    QVERIFY(!gui().session().busy());
+    QCOMPARE(gui().status()->progress->value(), 0);
 
     gui().concordanceTab().konkGrossklein->setChecked(true);
     gui().concordanceTab().markKonk->setChecked(false);
@@ -222,8 +222,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QCOMPARE(rows(), QStringList({"Das Haus am ", "Ein haus."}));
 
     // The pointer entering the list counts the tab's lines.
-    gui().nb->setCurrentIndex(2);
-    gui().status->set("anderes");
+    gui().nb()->setCurrentIndex(2);
+    gui().status()->set("anderes");
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(gui().concordanceTab().konkliste, &enter);
     QCOMPARE(message(), QString(" 2 hits "));
@@ -312,7 +312,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
     // Another choice draws the lines anew at once, without a search.
     const QString other = mirrored ? "ltr" : "rtl";
-    gui().status->set("unchanged");
+    gui().status()->set("unchanged");
     tab.lineDirection->setCurrentIndex(tab.lineDirection->findData(other));
     QCOMPARE(message(), QString("unchanged"));
     QCOMPARE(tab.lineDrawing->direction(), mirrored ? Qt::LeftToRight : Qt::RightToLeft);
@@ -458,10 +458,10 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("Hund");
     sortChoice("sort context right")->click();
     QCOMPARE(gui().concordanceTab().sortModusKonk, QString("rechts"));
-    button(gui().nb->widget(2), "Refresh")->click();
+    button(gui().nb()->widget(2), "Refresh")->click();
     QCOMPARE(rows(), QStringList({"c HUND a", "b HUND c", "a HUND d"}));
     sortChoice("sort context left")->click();
-    button(gui().nb->widget(2), "Refresh")->click();
+    button(gui().nb()->widget(2), "Refresh")->click();
     QCOMPARE(rows(), QStringList({"a HUND d", "b HUND c", "c HUND a"}));
   }
 
@@ -477,10 +477,10 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
-    gui().nb->setCurrentIndex(0);
+    gui().nb()->setCurrentIndex(0);
     search("");
     QVERIFY(rows().isEmpty());
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
     QVERIFY(dialogs_.shown.empty());
   }
 
@@ -489,14 +489,13 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     store("/t/a.txt", "aaaa aa aa's");
     gui().concordanceTab().suchwort->setText("anderes");
     gui().concordanceTab().konkGanzewoerter->setChecked(true);
-    gui().nb->setCurrentIndex(1);
-    gui().concordanceTab().focusedWordForm = [] { return QString("aa"); };
-    gui().zeigKonkordanz();
+    gui().nb()->setCurrentIndex(1);
+    gui().concordanceTab().searchForm("aa");
     QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY2(!gui().concordanceTab().konkGanzewoerter->isChecked(), "the two exclude each other");
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
     QCOMPARE(rows(), QStringList({QString(45, ' ') + "aaaa AA aa's"}));  // padded to the width 50
-    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(gui().nb()->currentIndex(), 2);
     // Refreshing keeps the whole tokens; the typed search with whole words finds "aa's" too.
     gui().concordanceTab().zeigKonkordanz();
     QCOMPARE(rows().size(), 1);
@@ -507,12 +506,11 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
     // No focused form: the list is emptied, whole tokens are switched on, nothing else happens.
     gui().concordanceTab().wholeTokens->setChecked(false);
-    gui().nb->setCurrentIndex(1);
-    gui().concordanceTab().focusedWordForm = [] { return QString(); };
-    gui().zeigKonkordanz();
+    gui().nb()->setCurrentIndex(1);
+    gui().concordanceTab().searchForm(QString());
     QVERIFY(rows().isEmpty());
     QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
-    QCOMPARE(gui().nb->currentIndex(), 1);
+    QCOMPARE(gui().nb()->currentIndex(), 1);
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("aa"));
   }
 
@@ -520,9 +518,8 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "\u0130stanbul istanbul ISTANBUL");
     gui().concordanceTab().konkGrossklein->setChecked(true);  // as a folded list sets it
-    gui().nb->setCurrentIndex(1);
-    gui().concordanceTab().focusedWordForm = [] { return QString("i\u0307stanbul"); };
-    gui().zeigKonkordanz();
+    gui().nb()->setCurrentIndex(1);
+    gui().concordanceTab().searchForm("i\u0307stanbul");
     QCOMPARE(rows().size(), 1);
     QVERIFY2(rows()[0].contains("\u0130STANBUL"), qPrintable(rows()[0]));
   }
@@ -531,16 +528,16 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     freshCorpus("k.crp3");
     store("/t/a.txt", "ein Haus");
     search("Haus");
-    gui().nb->setCurrentIndex(0);
+    gui().nb()->setCurrentIndex(0);
     search("(Haus");
     QCOMPARE(warnings().size(), 1);
     QVERIFY(!warnings().front().isEmpty());
     QCOMPARE(rows().size(), 1);  // the lines of "Haus" stay
     QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{1});
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(!gui().busy());
-    QCOMPARE(gui().status->progress->value(), 0);
+    QVERIFY(!gui().session().busy());
+    QCOMPARE(gui().status()->progress->value(), 0);
     QCOMPARE(message(), QString());
   }
 
@@ -553,7 +550,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("a");
     QCOMPARE(warnings(), QStringList({gui().text("ErrMemory")}));
     QCOMPARE(gui().concordanceTab().concordanceRows->rowCount(), 0);
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
 
     start(R"({"memoryLimitMiB": "64"})");
     gui().korpus_open(path);
@@ -656,7 +653,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   void theQueryBuilderSearchesWholeWordsIgnoringCase() {
     freshCorpus("k.crp3");
     store("/t/a.txt", "Das HAUS mit dem schönen Garten. Ein Haus und Garten. Hausgarten");
-    gui().nb->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(1);
     gui().QueryDialog();
     QueryEditor* const editor = gui().concordanceTab().qd;
     QVERIFY(editor != nullptr);
@@ -673,7 +670,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QVERIFY(gui().concordanceTab().konkGanzewoerter->isChecked());
     QVERIFY(gui().concordanceTab().konkGrossklein->isChecked());
     QCOMPARE(rows().size(), 2);
-    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(gui().nb()->currentIndex(), 2);
     QVERIFY(editor->isVisible());  // it stays open after a search
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -710,7 +707,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     search("vier");
     doubleClickRow(0);
 
-    QCOMPARE(gui().nb->currentIndex(), 3);
+    QCOMPARE(gui().nb()->currentIndex(), 3);
     const QString expected =
         "\n/t/a.txt\n(Double click to open file)\n\n- - - - -\n\n zwei drei vier fünf sechs";
     QCOMPARE(gui().citationTab().zitat->toPlainText(), expected);
@@ -740,11 +737,11 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
 
   void aDoubleClickInAnEmptyListEmptiesTheCitation() {
     freshCorpus("k.crp3");
-    gui().nb->setCurrentIndex(2);
+    gui().nb()->setCurrentIndex(2);
     QTest::mouseDClick(gui().concordanceTab().konkliste->viewport(), Qt::LeftButton, {},
                        QPoint(20, 20));
     QCOMPARE(gui().citationTab().zitat->toPlainText(), QString());
-    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(gui().nb()->currentIndex(), 2);
   }
 
   void openingASourceThatCannotStartWarnsWithThePath() {
@@ -781,7 +778,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
     QMenu* menu = gui().KonkTabPopup(QPoint(10, 10));
     QCOMPARE(entries(menu), QStringList({"Copy", "Show more context"}));
     menu->actions().at(1)->trigger();
-    QCOMPARE(gui().nb->currentIndex(), 3);
+    QCOMPARE(gui().nb()->currentIndex(), 3);
     QVERIFY(gui().citationTab().zitat->toPlainText().endsWith("ein Haus"));
     menu->close();
 
@@ -811,7 +808,7 @@ class ConcordanceTabTest : public QObject, AppFixture<ExportDialogs> {
   }
 
   void aContextClickOnTheCitationOpensItsMenuAndKeepsTheSelection() {
-    gui().nb->setCurrentIndex(3);
+    gui().nb()->setCurrentIndex(3);
     QVERIFY(QTest::qWaitForWindowExposed(app_->window.get()));
     QTextCursor cursor(gui().citationTab().zitat->document());
     cursor.setPosition(1);

@@ -23,10 +23,10 @@
 #include <limits>
 
 #include "AppTestSupport.h"
-#include "app/NumberText.h"
 #include "app/Startup.h"
-#include "app/TextEditWindow.h"
+#include "app/corpus/TextEditWindow.h"
 #include "corpus/Korpus.h"
+#include "widgets/NumberText.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 
@@ -37,12 +37,12 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
  private:
   QTreeWidget& list() { return *gui().corpusTab().datliste; }
-  QString indicator() { return gui().status->status2->text(); }
+  QString indicator() { return gui().status()->status2->text(); }
 
   // Stores a text under a path (a file path or a web address) without reading any file.
   void store(const QString& pfad, const QString& text) {
-    gui().korpus->file_add(pfad.toStdString(), text.toStdString());
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add(pfad.toStdString(), text.toStdString());
+    gui().session().korpus()->db_save();
     gui().zeigDateiliste();
   }
 
@@ -53,7 +53,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
   QStringList recentEntries() {
     QStringList labels;
-    for (QAction* entry : gui().recentfilesmenu->actions()) labels << entry->text();
+    for (QAction* entry : gui().recentfilesmenu()->actions()) labels << entry->text();
     return labels;
   }
 
@@ -70,7 +70,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
   }
 
   std::int64_t tokensOf(const QString& pfad) {
-    const auto counts = gui().korpus->getFileInfo(pfad.toStdString());
+    const auto counts = gui().session().korpus()->getFileInfo(pfad.toStdString());
     return counts ? counts->first : -1;
   }
 
@@ -86,7 +86,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     chooseEncoding("cp1250");
     const QString path = newCorpus("erster.crp3");
     QVERIFY(QFile::exists(path));
-    QVERIFY(gui().korpus && gui().korpus->db);
+    QVERIFY(gui().session().korpus() && gui().session().korpus()->db);
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - erster.crp3"));
     QCOMPARE(message(), QString("erster.crp3"));
     QCOMPARE(indicator(), QString(" 0 files (0 words/tokens) "));
@@ -110,7 +110,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
 
   void newCorpusClosesAndCommitsTheOpenOne() {
     const QString first = newCorpus("erster.crp3");
-    gui().korpus->file_add("/texte/offen.txt", "noch nicht gesichert");
+    gui().session().korpus()->file_add("/texte/offen.txt", "noch nicht gesichert");
     newCorpus("zweiter.crp3");
     QCOMPARE(storedPaths(first), std::vector<std::string>({"/texte/offen.txt"}));
     QVERIFY(listedTexts().isEmpty());
@@ -119,11 +119,11 @@ class CorpusTabTest : public QObject, AppFixture<> {
   void cancellingNewKeepsTheOpenCorpus() {
     newCorpus("bleibt.crp3");
     store("/texte/a.txt", "ein Text");
-    Korpus* const open = gui().korpus.get();
+    Korpus* const open = gui().session().korpus();
     dialogs_.clear();
     gui().korpus_new();
-    QCOMPARE(gui().korpus.get(), open);
-    QVERIFY(gui().korpus->db);
+    QCOMPARE(gui().session().korpus(), open);
+    QVERIFY(gui().session().korpus()->db);
     QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - bleibt.crp3"));
     QCOMPARE(indicator(), QString(" 1 files (2 words/tokens) "));
@@ -142,14 +142,14 @@ class CorpusTabTest : public QObject, AppFixture<> {
     if (wasCorpus) {
       newCorpus("alt.crp3");
       store("/texte/a.txt", "ein Text mit Wörtern");
-      gui().korpus->db_close();
-      gui().korpus.reset();
+      gui().session().korpus()->db_close();
+      gui().session().setKorpus(nullptr);
     } else {
       QVERIFY(!writeFile("alt.crp3", "kein Korpus\n").isEmpty());
     }
     dialogs_.clear();
     newCorpus("alt.crp3");
-    QVERIFY(gui().korpus && gui().korpus->db);
+    QVERIFY(gui().session().korpus() && gui().session().korpus()->db);
     QVERIFY(listedTexts().isEmpty());
     QCOMPARE(indicator(), QString(" 0 files (0 words/tokens) "));
     QVERIFY(storedPaths(path).empty());
@@ -161,7 +161,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     store("/texte/a.txt", "ein Text");
     dialogs_.clear();
     newCorpus("kein/ordner/neu.crp3");
-    QVERIFY(!gui().korpus);
+    QVERIFY(!gui().session().korpus());
     QCOMPARE(app_->window->windowTitle(), QString("Quillory"));
     QCOMPARE(warnings(), QStringList({"Corpus file could not be created!"}));
     QVERIFY(listedTexts().isEmpty());
@@ -220,7 +220,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(warnings(), QStringList({"Corpus file could not be opened!\nAre you sure this is a "
                                       "Quillory corpus file?"}));
     QCOMPARE(dialogs_.shown[0].title, QString("Error"));
-    QVERIFY(!gui().korpus);
+    QVERIFY(!gui().session().korpus());
     QCOMPARE(app_->window->windowTitle(), QString("Quillory"));
     QCOMPARE(recentEntries(), QStringList({before}));
     QCOMPARE(indicator(), QString(" no corpus "));
@@ -235,16 +235,16 @@ class CorpusTabTest : public QObject, AppFixture<> {
     const QString second = newCorpus("b.crp3");
     QCOMPARE(recentEntries(), QStringList({second, first}));
 
-    gui().recentfilesmenu->actions().at(1)->trigger();
+    gui().recentfilesmenu()->actions().at(1)->trigger();
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
     QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
     QCOMPARE(recentEntries(), QStringList({first, second}));
 
     QVERIFY(QFile::remove(second));
     dialogs_.clear();
-    Korpus* const open = gui().korpus.get();
-    gui().recentfilesmenu->actions().at(1)->trigger();
-    QCOMPARE(gui().korpus.get(), open);
+    Korpus* const open = gui().session().korpus();
+    gui().recentfilesmenu()->actions().at(1)->trigger();
+    QCOMPARE(gui().session().korpus(), open);
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - a.crp3"));
     QCOMPARE(recentEntries(), QStringList({first, second}));
     QVERIFY(dialogs_.shown.empty());
@@ -260,7 +260,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
                                    "ft heute.");
     dialogs_.clear();
     dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
-    QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
+    QSignalSpy progress(gui().status()->progress, &QProgressBar::valueChanged);
     gui().datei_hinzu();
 
     QCOMPARE(warnings(), QStringList({"Error on opening file!\n\n" + zwei +
@@ -268,14 +268,14 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QList<int> values;
     for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
     QCOMPARE(values, QList<int>({1, 2, 3, 0}));
-    QCOMPARE(gui().status->progress->maximum(), 3);
+    QCOMPARE(gui().status()->progress->maximum(), 3);
     QCOMPARE(listedTexts(), QStringList({drei, eins}));
     QCOMPARE(indicator(), QString(" 2 files (7 words/tokens) "));
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), files_->path());
     QCOMPARE(dialogs_.asked[0].folder, home_->path());
     QVERIFY(dialogs_.asked[0].filter.startsWith("Supported ("));
     QVERIFY(dialogs_.asked[0].filter.endsWith(";;All (*)"));
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
@@ -296,13 +296,13 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QVERIFY(QFile::link(filePath("ordner"), filePath("ordner/unter/schleife")));
     dialogs_.clear();
     dialogs_.openFolderNameAnswers.push_back(filePath("ordner"));
-    QSignalSpy progress(gui().status->progress, &QProgressBar::valueChanged);
+    QSignalSpy progress(gui().status()->progress, &QProgressBar::valueChanged);
     QAction* entry = nullptr;
-    for (QAction* action : gui().filemenu->actions())
+    for (QAction* action : gui().filemenu()->actions())
       if (action->text() == "Add folder") entry = action;
     QVERIFY(entry != nullptr);
     entry->trigger();
-    QTRY_VERIFY(!gui().busy());
+    QTRY_VERIFY(!gui().session().busy());
 
     QCOMPARE(dialogs_.asked.size(), std::size_t{1});
     QCOMPARE(dialogs_.asked[0].kind, QString("openFolderName"));
@@ -314,9 +314,9 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QList<int> values;
     for (const QList<QVariant>& change : progress) values << change.at(0).toInt();
     QCOMPARE(values, QList<int>({1, 2, 3, 4, 0}));
-    QCOMPARE(gui().status->progress->maximum(), 4);
+    QCOMPARE(gui().status()->progress->maximum(), 4);
     QCOMPARE(listedTexts(), QStringList({drei, eins, zwei}));
-    QCOMPARE(gui().status->status1->text(),
+    QCOMPARE(gui().status()->status1->text(),
              QString(" Texts stored: 3; files of other types skipped: 2 "));
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), filePath("ordner"));
 
@@ -342,7 +342,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     dialogs_.openFileNamesAnswers.push_back({latin1});
     gui().datei_hinzu();
     QCOMPARE(warnings().size(), 1);
-    QCOMPARE(QString::fromStdString(gui().korpus->file_get(latin1.toStdString())),
+    QCOMPARE(QString::fromStdString(gui().session().korpus()->file_get(latin1.toStdString())),
              QString("Käse und Brötchen"));
   }
 
@@ -365,7 +365,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     dialogs_.clear();
     gui().datei_hinzu();
     QCOMPARE(listedTexts(), QStringList({"/texte/a.txt"}));
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->progress->value(), 0);
     QVERIFY(dialogs_.shown.empty());
     QCOMPARE(QString::fromStdString(app_->settings.get("FileDir")), home_->path());
   }
@@ -375,7 +375,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     store("/t/a", "eins");
     store("/t/b", "zwei");
     store("/t/c", "drei");
-    QCOMPARE(sqlite3_exec(gui().korpus->db,
+    QCOMPARE(sqlite3_exec(gui().session().korpus()->db,
                           "UPDATE texte SET anz_tokens = CASE pfad WHEN '/t/a' THEN 1000000 "
                           "WHEN '/t/b' THEN 234000 ELSE 567 END",
                           nullptr, nullptr, nullptr),
@@ -423,7 +423,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     gui().corpusTab().editTxt->setPlainText("Der bellt.");
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
     QCOMPARE(tokensOf(source), 2);
-    QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
+    QCOMPARE(gui().session().korpus()->file_get(source.toStdString()), std::string("Der bellt.\n"));
     QCOMPARE(listedTexts(), QStringList({source}));
     QCOMPARE(indicator(), QString(" 1 files (2 words/tokens) "));
     QCOMPARE(readFile(source), QByteArray("Der \xe2\x80\x9eHund\xe2\x80\x9c bellt."));
@@ -433,7 +433,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     // "Close" discards the changes; a second text replaces the open window.
     gui().corpusTab().editTxt->setPlainText("verworfen");
     QTest::mouseClick(window->closeButton(), Qt::LeftButton);
-    QCOMPARE(gui().korpus->file_get(source.toStdString()), std::string("Der bellt.\n"));
+    QCOMPARE(gui().session().korpus()->file_get(source.toStdString()), std::string("Der bellt.\n"));
     store("/t/zwei", "zweiter Text");
     list().setCurrentItem(row(source));
     gui().datei_anzeigen();
@@ -453,7 +453,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     gui().datei_anzeigen();
     const QString notACorpus = writeFile("notiz.txt", "kein Korpus");
     gui().korpus_open(notACorpus);
-    QVERIFY(!gui().korpus);
+    QVERIFY(!gui().session().korpus());
     dialogs_.clear();
     QTest::mouseClick(gui().corpusTab().ted->saveButton(), Qt::LeftButton);
     QCOMPARE(warnings(),
@@ -640,38 +640,38 @@ class CorpusTabTest : public QObject, AppFixture<> {
 #endif
 
     QEvent enter(QEvent::Enter);
-    gui().status->set("vorher");
+    gui().status()->set("vorher");
     QApplication::sendEvent(&list(), &enter);
     QCOMPARE(message(), QString(" Welcome to Quillory"));
 
     newCorpus("k.crp3");
     QCOMPARE(gui().corpusTab().infotxt->text(), app_->catalogue.text("InfoText"));
     chooseEncoding("iso8859_1");
-    gui().nb->setCurrentIndex(1);
-    gui().nb->setCurrentIndex(0);
-    gui().status->set("vorher");
+    gui().nb()->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(0);
+    gui().status()->set("vorher");
     QApplication::sendEvent(&list(), &enter);
     QCOMPARE(message(), QString(" Corpus: k.crp3  (current CodePage setting: iso8859_1)"));
   }
 
   void theRefreshSelectsTheCorpusTab() {
     newCorpus("k.crp3");
-    gui().nb->setCurrentIndex(2);
+    gui().nb()->setCurrentIndex(2);
     store("/t/a", "eins");
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
   }
 
   void savingCommitsTheCorpusAndWritesTheSettings() {
     const QString path = newCorpus("k.crp3");
-    gui().korpus->file_add("/t/offen", "noch nicht gesichert");
+    gui().session().korpus()->file_add("/t/offen", "noch nicht gesichert");
     chooseEncoding("cp1252");
     gui().korpus_save();
     QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/offen"}));
     QVERIFY(readFile(home_->filePath(".Quillory.ini")).contains("\"FileKodierung\": \"cp1252\""));
     QVERIFY(readFile(home_->filePath(".Quillory.ini")).contains("k.crp3"));
 
-    gui().korpus->db_close();
-    gui().korpus.reset();
+    gui().session().korpus()->db_close();
+    gui().session().setKorpus(nullptr);
     chooseEncoding("koi8_r");
     dialogs_.clear();
     gui().korpus_save();
@@ -682,21 +682,21 @@ class CorpusTabTest : public QObject, AppFixture<> {
   void theMenuAndTheToolsRunTheCorpusCommands() {
     const QString path = filePath("werkzeug.crp3");
     dialogs_.saveFileNameAnswers.push_back(path);
-    QTest::mouseClick(gui().toolbar->button("NeuButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("NeuButton"), Qt::LeftButton);
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - werkzeug.crp3"));
 
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     dialogs_.openFileNamesAnswers.push_back({eins});
-    for (QAction* entry : gui().filemenu->actions())
+    for (QAction* entry : gui().filemenu()->actions())
       if (entry->text() == "Add local file") entry->trigger();
     QCOMPARE(listedTexts(), QStringList({eins}));
 
     row(eins)->setSelected(true);
-    QTest::mouseClick(gui().toolbar->button("EntfernButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("EntfernButton"), Qt::LeftButton);
     QVERIFY(listedTexts().isEmpty());
 
     dialogs_.openFileNameAnswers.push_back(path);
-    QTest::mouseClick(gui().toolbar->button("KorpusOeffnenButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("KorpusOeffnenButton"), Qt::LeftButton);
     QCOMPARE(dialogs_.asked.back().kind, QString("openFileName"));
     QCOMPARE(app_->window->windowTitle(), QString("Quillory - werkzeug.crp3"));
   }
@@ -714,10 +714,10 @@ class CorpusTabTest : public QObject, AppFixture<> {
     dialogs_.openFileNamesAnswers.push_back({eins, kaputt, drei});
     dialogs_.saveFileNameAnswers.push_back(filePath("neu.crp3"));
 
-    Korpus* const open = gui().korpus.get();
+    Korpus* const open = gui().session().korpus();
     bool busyInside = false;
     dialogs_.whileWarning = [&] {
-      busyInside = gui().busy();
+      busyInside = gui().session().busy();
       gui().korpus_new();
       gui().korpus_open(other);
       gui().datei_hinzu();
@@ -729,7 +729,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     gui().datei_hinzu();
 
     QVERIFY(busyInside);
-    QCOMPARE(gui().korpus.get(), open);
+    QCOMPARE(gui().session().korpus(), open);
     QCOMPARE(dialogs_.asked.size(), size_t(1));
     QCOMPARE(dialogs_.saveFileNameAnswers.size(), size_t(1));
     QVERIFY(!QFile::exists(filePath("neu.crp3")));
@@ -737,7 +737,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
                                       "\n\nFile not added to database. Text could not be read."}));
     QCOMPARE(listedTexts(), QStringList({"/t/alt", drei, eins}));
     QVERIFY(app_->window->isVisible());
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
   }
 
   void checkingASoundCorpusCommitsItFirst() {
@@ -745,16 +745,16 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(warnings(), QStringList({gui().text("ErrNoKorp")}));
 
     const QString path = freshCorpus("k.crp3");
-    gui().korpus->file_add("/t/offen", "noch nicht gesichert");
-    for (QAction* entry : gui().filemenu->actions())
+    gui().session().korpus()->file_add("/t/offen", "noch nicht gesichert");
+    for (QAction* entry : gui().filemenu()->actions())
       if (entry->text() == "Check corpus") entry->trigger();
     QCOMPARE(storedPaths(path), std::vector<std::string>({"/t/offen"}));
     QCOMPARE(dialogs_.shown.size(), size_t(1));
     QCOMPARE(dialogs_.shown.front().kind, QString("information"));
     QCOMPARE(dialogs_.shown.front().title, QString("Check corpus"));
     QCOMPARE(dialogs_.shown.front().text, QString("The corpus k.crp3 is sound."));
-    QVERIFY(!gui().busy());
-    QCOMPARE(gui().status->progress->value(), 0);
+    QVERIFY(!gui().session().busy());
+    QCOMPARE(gui().status()->progress->value(), 0);
   }
 
   void checkingADamagedCorpusWarnsWithTheFindings() {
@@ -790,7 +790,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     file.close();
 
     gui().korpus_open(path);
-    QVERIFY(gui().korpus);
+    QVERIFY(gui().session().korpus());
     dialogs_.clear();
     gui().checkCorpus();
     QCOMPARE(dialogs_.shown.size(), size_t(1));
@@ -810,7 +810,7 @@ class CorpusTabTest : public QObject, AppFixture<> {
     QCOMPARE(dialogs_.shown.front().kind, QString("warning"));
     QCOMPARE(dialogs_.shown.front().title, QString("Error"));
     QVERIFY(!dialogs_.shown.front().text.isEmpty());
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
   }
 };
 

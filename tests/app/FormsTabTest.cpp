@@ -25,9 +25,9 @@
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
-#include "app/FreqListModel.h"
-#include "app/FrequencyBoundBox.h"
 #include "app/Startup.h"
+#include "app/forms/FreqListModel.h"
+#include "app/forms/FrequencyBoundBox.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
@@ -45,9 +45,9 @@ class FormsTabTest : public QObject, AppFixture<> {
   // A new corpus holding one text, the list refreshed.
   void corpusWith(const QString& text) {
     newCorpus("k.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/t/eins", text.toStdString());
-    gui().korpus->db_save();
+    QVERIFY(gui().session().korpus() != nullptr);
+    gui().session().korpus()->file_add("/t/eins", text.toStdString());
+    gui().session().korpus()->db_save();
     gui().zeigDateiliste();
     dialogs_.clear();
   }
@@ -74,13 +74,13 @@ class FormsTabTest : public QObject, AppFixture<> {
   }
 
   void chooseSort(const QString& label) {
-    for (QRadioButton* choice : gui().nb->widget(1)->findChildren<QRadioButton*>())
+    for (QRadioButton* choice : gui().nb()->widget(1)->findChildren<QRadioButton*>())
       if (choice->text() == label) QTest::mouseClick(choice, Qt::LeftButton);
   }
 
-  QCheckBox& caseBox() { return *gui().nb->widget(1)->findChild<QCheckBox*>(); }
+  QCheckBox& caseBox() { return *gui().nb()->widget(1)->findChild<QCheckBox*>(); }
 
-  QPushButton& listButton() { return *gui().nb->widget(1)->findChild<QPushButton*>(); }
+  QPushButton& listButton() { return *gui().nb()->widget(1)->findChild<QPushButton*>(); }
 
   QAction* exportMenuEntry(const QString& label) {
     for (QAction* menu : app_->window->menuBar()->actions())
@@ -112,19 +112,20 @@ class FormsTabTest : public QObject, AppFixture<> {
 
   void theTabShowsItsOptionsWithTheBoundsFromTheSettings() {
     start(R"({"freqMin": "5", "freqMax": "abc"})");
-    QCOMPARE(gui().nb->tabText(1), QString("Word forms"));
-    QCOMPARE(gui().nb->widget(1)->objectName(), QString("formentab"));
+    QCOMPARE(gui().nb()->tabText(1), QString("Word forms"));
+    QCOMPARE(gui().nb()->widget(1)->objectName(), QString("formentab"));
     QCOMPARE(gui().formsTab().freqliste->model()->headerData(0, Qt::Horizontal).toString(),
              QString("Word form"));
     QCOMPARE(gui().formsTab().freqliste->model()->headerData(1, Qt::Horizontal).toString(),
              QString("Frequency"));
-    QCOMPARE(gui().nb->widget(1)->findChild<QGroupBox*>()->title(), QString("Frequency / options"));
+    QCOMPARE(gui().nb()->widget(1)->findChild<QGroupBox*>()->title(),
+             QString("Frequency / options"));
     QStringList sorts;
-    for (QRadioButton* choice : gui().nb->widget(1)->findChildren<QRadioButton*>())
+    for (QRadioButton* choice : gui().nb()->widget(1)->findChildren<QRadioButton*>())
       sorts << choice->text() + (choice->isChecked() ? "*" : "");
     QCOMPARE(sorts, QStringList({"sort on frequency*", "sort alphabetically", "retrograde"}));
     QStringList labels;
-    for (QLabel* label : gui().nb->widget(1)->findChildren<QLabel*>()) labels << label->text();
+    for (QLabel* label : gui().nb()->widget(1)->findChildren<QLabel*>()) labels << label->text();
     QCOMPARE(labels,
              QStringList({"min. frequency", "max. frequency", "Filter (wildcards * and ?):"}));
     QCOMPARE(caseBox().text(), QString("case insensitive"));
@@ -192,15 +193,15 @@ class FormsTabTest : public QObject, AppFixture<> {
 
   void withoutACorpusTheListAndTheExportWarn() {
     start("{}");
-    gui().nb->setCurrentIndex(0);
+    gui().nb()->setCurrentIndex(0);
     gui().zeigWortfrequenz();
-    QTest::mouseClick(gui().toolbar->button("FrequenzButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("FrequenzButton"), Qt::LeftButton);
     exportMenuEntry("Frequency list > CSV file")->trigger();
     const QString noCorpus = "You have to create a corpus first (or to open an existing corpus).";
     QCOMPARE(warnings(), QStringList({noCorpus, noCorpus, noCorpus}));
     QCOMPARE(dialogs_.shown.front().title, QString("Error"));
     QVERIFY(dialogs_.asked.empty());
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
     QCOMPARE(message(), QString(" Welcome to Quillory"));
   }
 
@@ -268,16 +269,16 @@ class FormsTabTest : public QObject, AppFixture<> {
     gui().formsTab().minFreq->setText(min);
     gui().formsTab().maxFreq->setText(max);
     gui().formsTab().suchFreqEntry->setText(filter);
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
 
     QTest::mouseClick(&listButton(), Qt::LeftButton);
 
     QCOMPARE(rows(), expected);
     QCOMPARE(int(gui().formsTab().list().size()), expected.size());
-    QCOMPARE(gui().nb->currentIndex(), 1);
+    QCOMPARE(gui().nb()->currentIndex(), 1);
     QCOMPARE(message(), QString(" %1 hits ").arg(expected.size()));
     QVERIFY(dialogs_.shown.empty());
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
@@ -305,10 +306,10 @@ class FormsTabTest : public QObject, AppFixture<> {
     QTest::keyClick(gui().formsTab().suchFreqEntry, Qt::Key_Return);
     QCOMPARE(rows(), QStringList({"Zahn:1"}));
     gui().formsTab().suchFreqEntry->setText("B*");
-    gui().nb->setCurrentIndex(0);
-    QTest::mouseClick(gui().toolbar->button("FrequenzButton"), Qt::LeftButton);
+    gui().nb()->setCurrentIndex(0);
+    QTest::mouseClick(gui().toolbar()->button("FrequenzButton"), Qt::LeftButton);
     QCOMPARE(rows(), QStringList({"Bahn:1", "Birne:1"}));
-    QCOMPARE(gui().nb->currentIndex(), 1);
+    QCOMPARE(gui().nb()->currentIndex(), 1);
   }
 
   void eachListPassesItsCaseOptionToTheConcordanceTab() {
@@ -332,7 +333,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     gui().formsTab().suchFreqEntry->setText("nichts*");
     gui().zeigWortfrequenz();
     QCOMPARE(rows(), QStringList());
-    QCOMPARE(gui().nb->currentIndex(), 1);
+    QCOMPARE(gui().nb()->currentIndex(), 1);
     QCOMPARE(message(), QString(" 0 hits "));
   }
 
@@ -341,19 +342,19 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
     QVERIFY(!rows().isEmpty());
-    gui().korpus->db_close();
+    gui().session().korpus()->db_close();
     gui().zeigWortfrequenz();
     QCOMPARE(rows(), QStringList());
     QCOMPARE(warnings().size(), 1);
     QVERIFY(!warnings().front().isEmpty());
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
   void theListAsksForTheConcordanceOfItsFocusedForm() {
     start("{}");
     corpusWith(kSmallText);
-    gui().korpus->file_add("/t/zwei", "Bahn-Hof Hof's");  // no tokens "Hof"
+    gui().session().korpus()->file_add("/t/zwei", "Bahn-Hof Hof's");  // no tokens "Hof"
     gui().zeigWortfrequenz();
     QSignalSpy requested(&gui().formsTab(), &FormsTab::concordanceOfFocusedFormRequested);
     QTreeView& list = *gui().formsTab().freqliste;
@@ -366,7 +367,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(QString::fromStdString(gui().formsTab().focusedFreqRow()->form), QString("Hof"));
     // The concordance tab answers with the concordance of the whole token: a line for every
     // token that the list counted.
-    QCOMPARE(gui().nb->currentIndex(), 2);
+    QCOMPARE(gui().nb()->currentIndex(), 2);
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("Hof"));
     QVERIFY(gui().concordanceTab().wholeTokens->isChecked());
     QVERIFY(!gui().concordanceTab().konkGanzewoerter->isChecked());
@@ -374,7 +375,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(gui().concordanceTab().lines().size(), std::size_t{2});
     QCOMPARE(QString::fromUtf8(gui().concordanceTab().lines()[0].treffer()), QString("Hof"));
 
-    gui().nb->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(1);
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Return);
@@ -382,13 +383,13 @@ class FormsTabTest : public QObject, AppFixture<> {
     QCOMPARE(QString::fromStdString(gui().formsTab().focusedFreqRow()->form), QString("an"));
     QCOMPARE(gui().concordanceTab().suchwort->text(), QString("an"));
 
-    gui().nb->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(1);
 
     QMenu* menu = gui().FormenTabPopup(QPoint(10, 10));
     menu->actions().at(1)->trigger();  // "Look up concordances"
     menu->close();
     QCOMPARE(requested.size(), 3);
-    gui().nb->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(1);
     // Only the first mouse button asks.
     QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, rectOf("Haus").center());
     QTest::mouseDClick(list.viewport(), Qt::MiddleButton, {}, rectOf("Haus").center());
@@ -453,7 +454,7 @@ class FormsTabTest : public QObject, AppFixture<> {
 
     // Nothing selected: the empty text, and the message all the same.
     clipboard.setText("vorher");
-    QTest::mouseClick(gui().toolbar->button("CopyButton"), Qt::LeftButton);
+    QTest::mouseClick(gui().toolbar()->button("CopyButton"), Qt::LeftButton);
     QCOMPARE(clipboard.text(), QString());
     QCOMPARE(message(), QString("Selection has been copied to clipboard"));
 
@@ -462,27 +463,27 @@ class FormsTabTest : public QObject, AppFixture<> {
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.selectionModel()->select(list.model()->index(rowOf("Haus"), 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    gui().status->set();
+    gui().status()->set();
     gui().copy2clipboard();
     QCOMPARE(clipboard.text(), QString("Haus - 3\nHof - 2"));
     QCOMPARE(message(), QString("Selection has been copied to clipboard"));
 
     // The corpus tab copies its own selection.
-    gui().nb->setCurrentIndex(0);
+    gui().nb()->setCurrentIndex(0);
     gui().corpusTab().datliste->topLevelItem(0)->setSelected(true);
     gui().copy2clipboard();
     QCOMPARE(clipboard.text(), QString("/t/eins"));
 
     // The concordance tab, with no row selected, copies the empty text.
-    gui().nb->setCurrentIndex(2);
-    gui().status->set();
+    gui().nb()->setCurrentIndex(2);
+    gui().status()->set();
     gui().copy2clipboard();
     QCOMPARE(clipboard.text(), QString());
     QCOMPARE(message(), QString("Selection has been copied to clipboard"));
 
     // The citation tab with nothing selected warns and leaves the clipboard empty.
-    gui().nb->setCurrentIndex(3);
-    gui().status->set();
+    gui().nb()->setCurrentIndex(3);
+    gui().status()->set();
     gui().copy2clipboard();
     QCOMPARE(warnings(), QStringList({"Nothing selected!"}));
     QCOMPARE(clipboard.text(), QString());
@@ -527,7 +528,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     gui().zeigWortfrequenz();
     const QStringList shown = rows();
     QVERIFY(!shown.isEmpty());
-    gui().korpus->file_add("/t/zwei", "neu");
+    gui().session().korpus()->file_add("/t/zwei", "neu");
     dialogs_.saveFileNameAnswers.push_back(filePath("liste.csv"));
     gui().exportFreq2csv();
     QCOMPARE(
@@ -559,13 +560,13 @@ class FormsTabTest : public QObject, AppFixture<> {
     corpusWith(kSmallText);
     gui().zeigWortfrequenz();
     QVERIFY(!rows().isEmpty());
-    gui().korpus->file_add("/t/zwei", "neu");
+    gui().session().korpus()->file_add("/t/zwei", "neu");
     gui().zeigDateiliste();
     QCOMPARE(rows(), QStringList());
-    QCOMPARE(gui().nb->currentIndex(), 0);
+    QCOMPARE(gui().nb()->currentIndex(), 0);
 
     // Pointing at the emptied list tells the hits of the tab's list: none.
-    gui().nb->setCurrentIndex(1);
+    gui().nb()->setCurrentIndex(1);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(gui().formsTab().freqliste, &enter);
     QCOMPARE(message(), QString(" 0 hits "));
@@ -582,7 +583,7 @@ class FormsTabTest : public QObject, AppFixture<> {
     QSignalSpy chosen(&gui().formsTab(), &FormsTab::concordanceCaseOptionChosen);
     bool busyInside = false;
     dialogs_.whileWarning = [&] {
-      busyInside = gui().busy();
+      busyInside = gui().session().busy();
       gui().zeigWortfrequenz();
     };
     gui().datei_hinzu();

@@ -29,19 +29,19 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/ConcordanceTab.h"
 #include "app/Dialogs.h"
 #include "app/ErrorTexts.h"
-#include "app/FormsTab.h"
-#include "app/FrequencyBoundBox.h"
-#include "app/NumberStepBox.h"
-#include "app/OptionsPanel.h"
-#include "app/QueryEditor.h"
 #include "app/Startup.h"
 #include "app/TextDialog.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/concordance/QueryEditor.h"
+#include "app/forms/FormsTab.h"
+#include "app/forms/FrequencyBoundBox.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/store/Database.h"
+#include "widgets/NumberStepBox.h"
+#include "widgets/OptionsPanel.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
 
@@ -73,7 +73,7 @@ class GuiTest : public QObject, AppFixture<> {
     typed[gui.formsTab().minFreq] = typed[gui.formsTab().maxFreq] = "1000000";
     typed[editor.qAbstandMin] = typed[editor.qAbstandMax] = "10";
     QList<std::pair<QAbstractSpinBox*, QString>> boxes;
-    for (QAbstractSpinBox* box : gui.root->findChildren<QAbstractSpinBox*>()) {
+    for (QAbstractSpinBox* box : gui.root()->findChildren<QAbstractSpinBox*>()) {
       if (const auto* spin = qobject_cast<QSpinBox*>(box)) {
         boxes.push_back({box, QString::number(spin->maximum())});
       } else {
@@ -86,8 +86,8 @@ class GuiTest : public QObject, AppFixture<> {
 
   // Shows the tab or window of box at the front, with the focus in nothing.
   static void bringForward(GUI& gui, QAbstractSpinBox* box) {
-    for (int tab = 0; tab < gui.nb->count(); ++tab)
-      if (gui.nb->widget(tab)->isAncestorOf(box)) gui.nb->setCurrentIndex(tab);
+    for (int tab = 0; tab < gui.nb()->count(); ++tab)
+      if (gui.nb()->widget(tab)->isAncestorOf(box)) gui.nb()->setCurrentIndex(tab);
     QWidget* window = box->window();
     window->show();
     window->activateWindow();
@@ -137,7 +137,7 @@ class GuiTest : public QObject, AppFixture<> {
     for (QAction* entry : app->gui->encodingChoices()->actions())
       if (entry->data() == "cp1252") entry->trigger();
     {
-      GUI::LongOperation operation(*app->gui);
+      CorpusSession::LongOperation operation(app->gui->session());
       QVERIFY(!app->window->close());
       QVERIFY(app->window->isVisible());
       QVERIFY(!readSettings().contains("cp1252"));
@@ -159,11 +159,11 @@ class GuiTest : public QObject, AppFixture<> {
     QCOMPARE(app->gui->languageChoices()->actions().size(), 13);
     QCOMPARE(app->window->size(), QSize(900, 650));
     QStringList tabs;
-    for (int i = 0; i < app->gui->nb->count(); ++i) tabs << app->gui->nb->tabText(i);
+    for (int i = 0; i < app->gui->nb()->count(); ++i) tabs << app->gui->nb()->tabText(i);
     QCOMPARE(tabs, QStringList({"Corpus", "Word forms", "Concordance", "Citation", "Collocates",
                                 "N-grams", "Keywords", "Dispersion plot"}));
-    QCOMPARE(app->gui->status->status1->text(), QString(" Welcome to Quillory"));
-    QCOMPARE(app->gui->status->status2->text(), QString(" no corpus "));
+    QCOMPARE(app->gui->status()->status1->text(), QString(" Welcome to Quillory"));
+    QCOMPARE(app->gui->status()->status2->text(), QString(" no corpus "));
   }
 
   void unknownChoicesMarkNothingAndUnknownLanguagesSpeakGerman() {
@@ -171,7 +171,7 @@ class GuiTest : public QObject, AppFixture<> {
     auto app = launch();
     QCOMPARE(checkedLabel(app->gui->encodingChoices()), QString());
     QCOMPARE(checkedLabel(app->gui->languageChoices()), QString());
-    QCOMPARE(app->gui->dateikodierung, QString("ebcdic"));
+    QCOMPARE(app->gui->dateikodierung(), QString("ebcdic"));
     QCOMPARE(app->catalogue.text("Titel"), QString("Quillory"));
     QCOMPARE(app->catalogue.text("Exit"), Catalogue("de").text("Exit"));
     QVERIFY(Catalogue("de").text("Exit") != Catalogue("en").text("Exit"));
@@ -198,7 +198,7 @@ class GuiTest : public QObject, AppFixture<> {
     writeSettings("{}");
     auto app = launch();
     app->window->activateWindow();
-    QTabWidget* tabs = app->gui->nb;
+    QTabWidget* tabs = app->gui->nb();
     tabs->setFocus();
     QCOMPARE(tabs->currentIndex(), 0);
     QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
@@ -212,11 +212,11 @@ class GuiTest : public QObject, AppFixture<> {
     auto app = launch();
     int runs = 0;
     {
-      GUI::LongOperation operation(*app->gui);
-      QVERIFY(app->gui->busy());
-      QVERIFY(!app->gui->runsExclusively([&runs] { ++runs; }));
+      CorpusSession::LongOperation operation(app->gui->session());
+      QVERIFY(app->gui->session().busy());
+      QVERIFY(!app->gui->session().runsExclusively([&runs] { ++runs; }));
     }
-    QVERIFY(app->gui->runsExclusively([&runs] { ++runs; }));
+    QVERIFY(app->gui->session().runsExclusively([&runs] { ++runs; }));
     QCOMPARE(runs, 1);
   }
 
@@ -271,12 +271,12 @@ class GuiTest : public QObject, AppFixture<> {
       const QString path = filePath("k.crp3");
       dialogs_.saveFileNameAnswers.push_back(path);
       app->gui->korpus_new();
-      QVERIFY(app->gui->korpus);
+      QVERIFY(app->gui->session().korpus());
     }
     dialogs_.clear();
     auto app = launch(filePath("k.crp3"));
-    QVERIFY(app->gui->korpus);
-    QCOMPARE(QString::fromStdString(app->gui->korpus->getDbName()), QString("k.crp3"));
+    QVERIFY(app->gui->session().korpus());
+    QCOMPARE(QString::fromStdString(app->gui->session().korpus()->getDbName()), QString("k.crp3"));
     QVERIFY(app->window->windowTitle().endsWith(" - k.crp3"));
     QVERIFY(warnings().isEmpty());
   }
@@ -298,7 +298,7 @@ class GuiTest : public QObject, AppFixture<> {
       dialogs_.clear();
       auto app = launch(file);
       QCOMPARE(warnings(), openCorpusWarning);
-      QVERIFY(!app->gui->korpus);
+      QVERIFY(!app->gui->session().korpus());
       QVERIFY(app->window->isVisible());
     }
     QVERIFY(!QFileInfo::exists(filePath("missing.crp3")));
@@ -323,7 +323,7 @@ class GuiTest : public QObject, AppFixture<> {
     writeSettings("{}");
     auto app = launch();
     QStringList shortcuts;
-    for (QAction* entry : app->gui->filemenu->actions())
+    for (QAction* entry : app->gui->filemenu()->actions())
       if (!entry->shortcut().isEmpty())
         shortcuts << entry->text() + "=" + entry->shortcut().toString();
     QCOMPARE(shortcuts, QStringList({"New corpus=Ctrl+N", "Open corpus=Ctrl+O",
@@ -341,7 +341,7 @@ class GuiTest : public QObject, AppFixture<> {
     writeSettings("{}");
     auto app = launch();
     const auto message = [&app](const QString& what, const auto& failure) {
-      return app->gui->failureMessage(what, std::make_exception_ptr(failure));
+      return app->gui->session().failureMessage(what, std::make_exception_ptr(failure));
     };
     QCOMPARE(message("Oops!", Error(ErrorKind::Undecodable, "Byte 0xE4 is not valid.")),
              QString("Oops!\n\nThe file is not valid text in the chosen encoding and could not "
@@ -480,12 +480,12 @@ class GuiTest : public QObject, AppFixture<> {
   void theToolBarHasTenToolsThatShowTheirHelp() {
     writeSettings("{}");
     auto app = launch();
-    QCOMPARE(app->gui->toolbar->findChildren<QPushButton*>().size(), 10);
-    QPushButton* save = app->gui->toolbar->button("SaveButton");
+    QCOMPARE(app->gui->toolbar()->findChildren<QPushButton*>().size(), 10);
+    QPushButton* save = app->gui->toolbar()->button("SaveButton");
     QVERIFY(save != nullptr);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(50, 50));
     QApplication::sendEvent(save, &enter);
-    QCOMPARE(app->gui->status->status1->text(), QString("Save current corpus"));
+    QCOMPARE(app->gui->status()->status1->text(), QString("Save current corpus"));
   }
 
   void missingIconsStopTheStart() {

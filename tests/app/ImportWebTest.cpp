@@ -21,7 +21,7 @@
 #include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
 #include "app/Startup.h"
-#include "app/WebWindow.h"
+#include "app/corpus/WebWindow.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 #include "widgets/ToolBar.h"
@@ -33,7 +33,7 @@ class ImportWebTest : public QObject, AppFixture<> {
 
  private:
   QAction* corpusMenuEntry(const QString& label) {
-    for (QAction* entry : gui().filemenu->actions())
+    for (QAction* entry : gui().filemenu()->actions())
       if (entry->text() == label) return entry;
     return nullptr;
   }
@@ -50,7 +50,7 @@ class ImportWebTest : public QObject, AppFixture<> {
 
   WebWindow& openWebWindow() {
     gui().WebDialog();
-    return *gui().webWindow;
+    return *gui().webWindow();
   }
 
   // Types into the page count as a user does.
@@ -84,13 +84,13 @@ class ImportWebTest : public QObject, AppFixture<> {
   void bothMenuEntriesAndTheToolImportAndReplaceTexts() {
     const QString source = corpusWith("quelle.crp3", {{"a.txt", "eins zwei"}, {"b.txt", "drei"}});
     freshCorpus("ziel.crp3");
-    gui().korpus->file_add("a.txt", "alt alt alt alt");
+    gui().session().korpus()->file_add("a.txt", "alt alt alt alt");
     QAction* add = corpusMenuEntry("Add corpus");
     QAction* legacy = corpusMenuEntry("Import corpus (Quillory 2.x)");
     QVERIFY(add && legacy);
     const std::vector<std::function<void()>> roads = {
         [add] { add->trigger(); }, [legacy] { legacy->trigger(); },
-        [this] { gui().toolbar->button("KorpusHinzuButton")->click(); }};
+        [this] { gui().toolbar()->button("KorpusHinzuButton")->click(); }};
     for (const auto& road : roads) {
       dialogs_.openFileNameAnswers.push_back(source);
       road();
@@ -98,16 +98,17 @@ class ImportWebTest : public QObject, AppFixture<> {
       QCOMPARE(dialogs_.asked.back().folder, files_->path());
       QCOMPARE(listedTexts(), (QStringList{"a.txt", "b.txt"}));
       QCOMPARE(message(), QString("Corpus was imported successfully."));
-      QCOMPARE(gui().status->progress->value(), 0);
+      QCOMPARE(gui().status()->progress->value(), 0);
       QVERIFY(warnings().isEmpty());
-      QCOMPARE(gui().korpus->getFileInfo("a.txt")->first, 2);  // replaced by the merged text
+      QCOMPARE(gui().session().korpus()->getFileInfo("a.txt")->first,
+               2);  // replaced by the merged text
     }
     QCOMPARE(dialogs_.asked.size(), std::size_t{3});
   }
 
   void aFileThatIsNoCorpusWarnsAndACancelDoesNothing() {
     freshCorpus("ziel.crp3");
-    gui().korpus->file_add("keep.txt", "bleibt");
+    gui().session().korpus()->file_add("keep.txt", "bleibt");
     QFile junk(filePath("notes.crp3"));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("just some words, neither a database nor a pickle");
@@ -118,28 +119,28 @@ class ImportWebTest : public QObject, AppFixture<> {
     // The catalogue's sentence, then the store's reason on a line of its own.
     QVERIFY(warnings()[0].startsWith("Corpus file could not be imported!!\n\nThe file \"" +
                                      junk.fileName() + "\" could not be merged."));
-    QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
+    QCOMPARE(gui().session().korpus()->getDbFileNames(), std::vector<std::string>{"keep.txt"});
     QCOMPARE(listedTexts(), QStringList{"keep.txt"});
 
     dialogs_.clear();
     gui().korpus_import();  // cancelled
     QVERIFY(warnings().isEmpty());
-    QCOMPARE(gui().korpus->getDbFileNames(), std::vector<std::string>{"keep.txt"});
+    QCOMPARE(gui().session().korpus()->getDbFileNames(), std::vector<std::string>{"keep.txt"});
   }
 
   void theWebWindowOpensOnceWithItsFieldsAndSteps() {
     QAction* entry = corpusMenuEntry("Add file from web");
     QVERIFY(entry);
     entry->trigger();
-    QPointer<WebWindow> window = gui().webWindow;
+    QPointer<WebWindow> window = gui().webWindow();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QString("Web pages - Quillory"));
     QVERIFY(window->isVisible());
     QCOMPARE(window->webAnzahl->text(), QString("1"));
     QVERIFY(window->server->isChecked());
     QCOMPARE(window->webBasis(), QString("server"));
-    gui().toolbar->button("HTMLhinzuButton")->click();
-    QCOMPARE(gui().webWindow.data(), window.data());  // the open one, not a second
+    gui().toolbar()->button("HTMLhinzuButton")->click();
+    QCOMPARE(gui().webWindow(), window.data());  // the open one, not a second
 
     // The arrows step through the list; typed text stays as typed.
     const struct {
@@ -160,7 +161,7 @@ class ImportWebTest : public QObject, AppFixture<> {
     window->close->click();
     QTRY_VERIFY(!window);
     gui().WebDialog();
-    QCOMPARE(gui().webWindow->webAnzahl->text(), QString("1"));  // built anew
+    QCOMPARE(gui().webWindow()->webAnzahl->text(), QString("1"));  // built anew
   }
 
   // Nothing listens on port 1 of the loopback address: the box names the reason in the user's
@@ -195,7 +196,7 @@ class ImportWebTest : public QObject, AppFixture<> {
     // Any other count crawls; "abc" counts as 10, and the site has three pages.
     search(QString::fromStdString(server.url("/a.html")), "abc");
     QCOMPARE(listedTexts().size(), 3);
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->progress->value(), 0);
 
     // A failure warns, and what was stored before it stays committed.
     search(QString::fromStdString(server.url("/notes.txt")), "1");
@@ -246,7 +247,7 @@ class ImportWebTest : public QObject, AppFixture<> {
       return std::count(targets.begin(), targets.end(), "/slow.html");
     };
     freshCorpus("web.crp3");
-    gui().worker().setWaitsForEachJob(false);
+    gui().session().worker().setWaitsForEachJob(false);
     const struct {
       const char* start;
       const char* count;
@@ -265,15 +266,15 @@ class ImportWebTest : public QObject, AppFixture<> {
       const auto asked = slowRequests();
       search(url(c.start), c.count);
       QTRY_VERIFY_WITH_TIMEOUT(slowRequests() == asked + 1, 30'000);
-      QVERIFY(gui().busy());
+      QVERIFY(gui().session().busy());
       if (c.escape) {
-        gui().webWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(gui().webWindow));
-        QTest::keyClick(gui().webWindow->webUrl, Qt::Key_Escape);
+        gui().webWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gui().webWindow()));
+        QTest::keyClick(gui().webWindow()->webUrl, Qt::Key_Escape);
       } else {
-        QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+        QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       }
-      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 30'000);
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 30'000);
       QCOMPARE(message(), c.status);
       QCOMPARE(listedTexts(), c.texts);
       QVERIFY(warnings().isEmpty());
@@ -283,13 +284,13 @@ class ImportWebTest : public QObject, AppFixture<> {
   void closingTheMainWindowDuringAFetchStopsItAndExits() {
     testing::LocalHttpServer server({{"/slow.html", {200, "", "", true}}});
     freshCorpus("web.crp3");
-    gui().korpus->file_add("/t/kept", "bleibt");
-    gui().worker().setWaitsForEachJob(false);
+    gui().session().korpus()->file_add("/t/kept", "bleibt");
+    gui().session().worker().setWaitsForEachJob(false);
     search(QString::fromStdString(server.url("/slow.html")), "1");
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 1, 30'000);
     QVERIFY(!app_->window->close());  // the window waits for the stop
     QTRY_VERIFY_WITH_TIMEOUT(!app_->window->isVisible(), 30'000);
-    QVERIFY(!gui().korpus);
+    QVERIFY(!gui().session().korpus());
     QVERIFY(warnings().isEmpty());
     QVERIFY(readFile(settingsPath()).contains("\"fenster\""));
     Korpus reader;

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/KeywordListModel.h"
-#include "app/KeywordsTab.h"
+#include "app/keywords/KeywordListModel.h"
+#include "app/keywords/KeywordsTab.h"
 #include "corpus/Korpus.h"
 #include "widgets/StatusBar.h"
 
@@ -61,10 +61,10 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   // The open corpus is the target; the reference is chosen through the tab's chooser.
   void targetAndReference() {
     newCorpus("target.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/t/a", "alpha alpha alpha alpha alpha alpha beta gamma");
-    gui().korpus->file_add("/t/b", "alpha alpha gamma gamma gamma gamma gamma beta");
-    gui().korpus->db_save();
+    QVERIFY(gui().session().korpus() != nullptr);
+    gui().session().korpus()->file_add("/t/a", "alpha alpha alpha alpha alpha alpha beta gamma");
+    gui().session().korpus()->file_add("/t/b", "alpha alpha gamma gamma gamma gamma gamma beta");
+    gui().session().korpus()->db_save();
     dialogs_.openFileNameAnswers.push_back(reference());
     tab().chooseReference();
     dialogs_.clear();
@@ -139,8 +139,8 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     newCorpus("target.crp3");
     std::string text;  // 1,234 different forms, none in the reference: 1,234 keywords
     for (int i = 0; i < 1'234; ++i) text += "w" + std::to_string(i) + ' ';
-    gui().korpus->file_add("/t/long", text);
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add("/t/long", text);
+    gui().session().korpus()->db_save();
     dialogs_.openFileNameAnswers.push_back(corpusFile("ref.crp3", {{"/r/a", "x y"}}));
     tab().chooseReference();
     tab().significance->setCurrentIndex(tab().significance->findData("1"));
@@ -178,8 +178,8 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void foldingComparesLowerCasedForms() {
     start("{}");
     newCorpus("target.crp3");
-    gui().korpus->file_add("/t/a", "Alpha ALPHA alpha alpha beta");
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add("/t/a", "Alpha ALPHA alpha alpha beta");
+    gui().session().korpus()->db_save();
     dialogs_.openFileNameAnswers.push_back(
         corpusFile("ref.crp3", {{"/r/a", "beta beta beta beta beta beta alpha beta"}}));
     tab().chooseReference();
@@ -214,8 +214,8 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     start("{}");
     newCorpus("target.crp3");
     const QString form = "counterrevolutionaries";
-    gui().korpus->file_add("/t/a", (form + " ").repeated(5).toStdString());
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add("/t/a", (form + " ").repeated(5).toStdString());
+    gui().session().korpus()->db_save();
     dialogs_.openFileNameAnswers.push_back(
         corpusFile("ref.crp3", {{"/r/a", "alpha beta gamma delta"}}));
     tab().chooseReference();
@@ -274,10 +274,10 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void formsGoInTheOrderOfTheWordList() {
     start("{}");
     newCorpus("target.crp3");
-    QVERIFY(gui().korpus != nullptr);
-    gui().korpus->file_add("/t/a",
-                           "Zug apfel Birne 10 2 Zug apfel Birne 10 2 Zug apfel Birne 10 2");
-    gui().korpus->db_save();
+    QVERIFY(gui().session().korpus() != nullptr);
+    gui().session().korpus()->file_add(
+        "/t/a", "Zug apfel Birne 10 2 Zug apfel Birne 10 2 Zug apfel Birne 10 2");
+    gui().session().korpus()->db_save();
     dialogs_.openFileNameAnswers.push_back(
         corpusFile("ref.crp3", {{"/r/eins", "eins zwei drei vier fünf sechs sieben acht"}}));
     tab().chooseReference();
@@ -294,8 +294,8 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void aDoubleClickShowsTheConcordanceOfTheKeyword() {
     start("{}");
     targetAndReference();
-    gui().korpus->file_add("/t/c", "alphabet alpha. alpha-beta");
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add("/t/c", "alphabet alpha. alpha-beta");
+    gui().session().korpus()->db_save();
     dialogs_.clear();
     tab().fold->setChecked(true);
     gui().makeKeywords();
@@ -312,8 +312,8 @@ class KeywordsTabTest : public QObject, AppFixture<> {
   void returnShowsTheConcordanceOfAFormWithAJoiner() {
     start("{}");
     newCorpus("target.crp3");
-    gui().korpus->file_add("/t/a", "e-mail e-mail e-mail mail e mail");
-    gui().korpus->db_save();
+    gui().session().korpus()->file_add("/t/a", "e-mail e-mail e-mail mail e mail");
+    gui().session().korpus()->db_save();
     dialogs_.openFileNameAnswers.push_back(corpusFile("ref.crp3", {{"/r/a", "x y z mail"}}));
     tab().chooseReference();
     tab().significance->setCurrentIndex(tab().significance->findData("1"));
@@ -370,7 +370,7 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QVERIFY2(warning.contains(reason), qPrintable(warning));
     QCOMPARE(forms(), QStringList{"alpha"});  // the list stays as it was
     QCOMPARE(readFile(path), before);
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
   }
 
   void withoutACorpusOrAReferenceItWarns() {

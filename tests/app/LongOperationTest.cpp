@@ -25,15 +25,15 @@
 #include <utility>
 
 #include "AppTestSupport.h"
-#include "app/CollocatesTab.h"
-#include "app/ConcordanceRows.h"
-#include "app/ConcordanceTab.h"
 #include "app/Gui.h"
-#include "app/KeywordsTab.h"
-#include "app/NgramsTab.h"
-#include "app/PlotTab.h"
-#include "app/PlotView.h"
 #include "app/Worker.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/concordance/ConcordanceTab.h"
+#include "app/cooccurrence/CollocatesTab.h"
+#include "app/cooccurrence/NgramsTab.h"
+#include "app/keywords/KeywordsTab.h"
+#include "app/plot/PlotTab.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 
 #if defined(Q_OS_UNIX)
@@ -135,9 +135,9 @@ class LongOperationTest : public QObject, AppFixture<> {
  private:
   // Runs a command and returns when its long operation has ended.
   void runToEnd(const std::function<void()>& command) {
-    gui().worker().setWaitsForEachJob(true);
+    gui().session().worker().setWaitsForEachJob(true);
     command();
-    gui().worker().setWaitsForEachJob(false);
+    gui().session().worker().setWaitsForEachJob(false);
   }
 
   // Texts and options for each analysis tab. The collocates and n-grams take a step of progress
@@ -146,8 +146,8 @@ class LongOperationTest : public QObject, AppFixture<> {
   // target; the plot steps at every text.
   AnalysisRun analysisRun(Tab tab) {
     const auto longTextAndOneMore = [this] {
-      gui().korpus->file_add("/t/long", cyclingText(1'050'000));
-      gui().korpus->file_add("/t/end", "end");
+      gui().session().korpus()->file_add("/t/long", cyclingText(1'050'000));
+      gui().session().korpus()->file_add("/t/end", "end");
     };
     switch (tab) {
       case Tab::Collocates: {
@@ -177,8 +177,8 @@ class LongOperationTest : public QObject, AppFixture<> {
         return {[this, &keywords] {
                   std::string text;
                   for (int i = 0; i < 3'000; ++i) text += "alpha beta gamma ";
-                  gui().korpus->file_add("/t/long", text);
-                  gui().korpus->file_add("/t/end", "alpha");
+                  gui().session().korpus()->file_add("/t/long", text);
+                  gui().session().korpus()->file_add("/t/end", "alpha");
                   Korpus reference;
                   reference.db_new(filePath("ref.crp3").toStdString());
                   std::string referenceText;
@@ -201,9 +201,9 @@ class LongOperationTest : public QObject, AppFixture<> {
       default: {
         PlotTab& plot = gui().plotTab();
         return {[this] {
-                  gui().korpus->file_add("/p/1", "alpha beta");
-                  gui().korpus->file_add("/p/2", "beta gamma");
-                  gui().korpus->file_add("/p/3", "alpha end");
+                  gui().session().korpus()->file_add("/p/1", "alpha beta");
+                  gui().session().korpus()->file_add("/p/2", "beta gamma");
+                  gui().session().korpus()->file_add("/p/3", "alpha end");
                 },
                 [&plot] { plot.expression->setText("alpha"); },
                 [&plot] { plot.expression->setText("beta"); },
@@ -224,7 +224,7 @@ class LongOperationTest : public QObject, AppFixture<> {
   void init() {
     makeFolders();
     start(R"({"Benutzersprache": "en"})");
-    gui().worker().setWaitsForEachJob(false);
+    gui().session().worker().setWaitsForEachJob(false);
   }
 
   void cleanup() { app_.reset(); }
@@ -236,32 +236,32 @@ class LongOperationTest : public QObject, AppFixture<> {
     const std::thread::id guiThread = std::this_thread::get_id();
     int doneRuns = 0;
     bool busyInDone = false;
-    QVERIFY(gui().runLongOperation(
+    QVERIFY(gui().session().runLongOperation(
         [&] {
           ranElsewhere = std::this_thread::get_id() != guiThread;
           gate.wait();
         },
         [&](std::exception_ptr failure) {
           QVERIFY(!failure);
-          busyInDone = gui().busy();
+          busyInDone = gui().session().busy();
           ++doneRuns;
         }));
 
-    QVERIFY(gui().busy());
-    QVERIFY(gui().status->stopButton->isVisible());
-    QCOMPARE(gui().status->stopButton->text(), QString("Stop"));
+    QVERIFY(gui().session().busy());
+    QVERIFY(gui().status()->stopButton->isVisible());
+    QCOMPARE(gui().status()->stopButton->text(), QString("Stop"));
 
     // The event loop runs: the window repaints and a menu opens.
     PaintCounter counter;
     app_->window->installEventFilter(&counter);
     app_->window->update();
     QTRY_VERIFY(counter.paints > 0);
-    gui().filemenu->popup(app_->window->geometry().center());
-    QTRY_VERIFY(gui().filemenu->isVisible());
-    gui().filemenu->close();
+    gui().filemenu()->popup(app_->window->geometry().center());
+    QTRY_VERIFY(gui().filemenu()->isVisible());
+    gui().filemenu()->close();
 
     // Nothing else may start meanwhile (closing waits for the job: closingTheWindowWhile...).
-    QVERIFY(!gui().runLongOperation([] {}, [&](std::exception_ptr) { ++doneRuns; }));
+    QVERIFY(!gui().session().runLongOperation([] {}, [&](std::exception_ptr) { ++doneRuns; }));
     gui().korpus_new();
     gui().datei_hinzu();
     gui().zeigWortfrequenz();
@@ -271,37 +271,37 @@ class LongOperationTest : public QObject, AppFixture<> {
     app_->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
     QTest::keyClick(app_->window.get(), Qt::Key_Escape);
-    QVERIFY(gui().worker().stopRequested());
+    QVERIFY(gui().session().worker().stopRequested());
 
     gate.open();
-    QTRY_VERIFY(!gui().busy());
+    QTRY_VERIFY(!gui().session().busy());
     QCOMPARE(doneRuns, 1);
     QVERIFY(busyInDone);
     QVERIFY(ranElsewhere);
-    QVERIFY(!gui().status->stopButton->isVisible());
+    QVERIFY(!gui().status()->stopButton->isVisible());
     QVERIFY(app_->window->close());
   }
 
   void closingTheWindowWhileAJobRunsStopsItAndThenExits() {
     freshCorpus("k.crp3");
-    gui().korpus->file_add("/t/kept", "bleibt");
+    gui().session().korpus()->file_add("/t/kept", "bleibt");
     Gate gate;
     bool stoppedInJob = false;
     bool doneRan = false;
-    QVERIFY(gui().runLongOperation(
+    QVERIFY(gui().session().runLongOperation(
         [&] {
           gate.wait();
-          stoppedInJob = gui().worker().stopRequested();
+          stoppedInJob = gui().session().worker().stopRequested();
         },
         [&](std::exception_ptr) { doneRan = true; }));
     QVERIFY(!app_->window->close());  // not before the job has ended
     QVERIFY(app_->window->isVisible());
-    QVERIFY(gui().worker().stopRequested());
+    QVERIFY(gui().session().worker().stopRequested());
     gate.open();
     QTRY_VERIFY(!app_->window->isVisible());
     QVERIFY(stoppedInJob);
     QVERIFY(doneRan);
-    QVERIFY(!gui().korpus);  // committed and closed, as Exit does
+    QVERIFY(!gui().session().korpus());  // committed and closed, as Exit does
     Korpus reader;
     reader.db_open(filePath("k.crp3").toStdString());
     QCOMPARE(reader.getDbFileNames(), std::vector<std::string>{"/t/kept"});
@@ -324,7 +324,7 @@ class LongOperationTest : public QObject, AppFixture<> {
     const QString first = folder ? drei : eins;
     {
       // The worker waits after the first text until the test has pressed Stop.
-      FirstStepHold hold(gui().worker());
+      FirstStepHold hold(gui().session().worker());
       if (folder) {
         dialogs_.openFolderNameAnswers.push_back(filePath("ordner"));
         gui().addFolder();
@@ -332,18 +332,18 @@ class LongOperationTest : public QObject, AppFixture<> {
         dialogs_.openFileNamesAnswers.push_back({eins, zwei, drei});
         gui().datei_hinzu();
       }
-      QVERIFY(gui().busy());
+      QVERIFY(gui().session().busy());
       QVERIFY(hold.reached());
-      QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       hold.release();
-      QTRY_VERIFY(!gui().busy());
-      gui().worker().setStepHook({});
+      QTRY_VERIFY(!gui().session().busy());
+      gui().session().worker().setStepHook({});
     }
 
     QVERIFY(warnings().isEmpty());
     QCOMPARE(listedTexts(), QStringList({first}));
-    QCOMPARE(gui().status->status1->text(), QString(" Stopped: 1 of 3 texts stored "));
-    QCOMPARE(gui().status->progress->value(), 0);
+    QCOMPARE(gui().status()->status1->text(), QString(" Stopped: 1 of 3 texts stored "));
+    QCOMPARE(gui().status()->progress->value(), 0);
     // Committed: another connection sees the text.
     Korpus other;
     other.db_open(path.toStdString());
@@ -372,7 +372,7 @@ class LongOperationTest : public QObject, AppFixture<> {
     freshCorpus("k.crp3");
     const AnalysisRun analysis = analysisRun(static_cast<Tab>(tab));
     analysis.fillCorpus();
-    gui().korpus->db_save();
+    gui().session().korpus()->db_save();
     analysis.firstOptions();
     runToEnd(analysis.run);
     QStringList previous = analysis.shown();
@@ -387,27 +387,27 @@ class LongOperationTest : public QObject, AppFixture<> {
 
     analysis.secondOptions();
     {
-      FirstStepHold hold(gui().worker());
+      FirstStepHold hold(gui().session().worker());
       analysis.run();
-      QVERIFY(gui().busy());
+      QVERIFY(gui().session().busy());
       QVERIFY2(hold.reached(), "the analysis took no step of progress");
       if (escape) {
         app_->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
         QTest::keyClick(app_->window.get(), Qt::Key_Escape);
       } else {
-        QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+        QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       }
-      QVERIFY(gui().worker().stopRequested());
+      QVERIFY(gui().session().worker().stopRequested());
       hold.release();
-      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
-      gui().worker().setStepHook({});
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 60'000);
+      gui().session().worker().setStepHook({});
     }
     QVERIFY(warnings().isEmpty());
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
     QCOMPARE(analysis.shown(), previous);
-    QCOMPARE(gui().status->progress->value(), 0);
-    QVERIFY(!gui().status->stopButton->isVisible());
+    QCOMPARE(gui().status()->progress->value(), 0);
+    QVERIFY(!gui().status()->stopButton->isVisible());
 
     // The same options run to their end.
     runToEnd(analysis.run);
@@ -430,8 +430,8 @@ class LongOperationTest : public QObject, AppFixture<> {
     QFETCH(bool, typed);
     QFETCH(bool, listEmptiedBefore);
     freshCorpus("k.crp3");
-    gui().korpus->file_add("/t/a", "Haus Hof");
-    gui().korpus->file_add("/t/b", "Hof Haus");
+    gui().session().korpus()->file_add("/t/a", "Haus Hof");
+    gui().session().korpus()->file_add("/t/b", "Hof Haus");
     ConcordanceTab& tab = gui().concordanceTab();
     tab.suchwort->setText("Haus");
     runToEnd([this] { gui().zeigKonkordanz(); });
@@ -439,19 +439,19 @@ class LongOperationTest : public QObject, AppFixture<> {
     if (listEmptiedBefore) gui().zeigDateiliste();
     const int rowsBefore = tab.concordanceRows->rowCount();
     {
-      FirstStepHold hold(gui().worker());
+      FirstStepHold hold(gui().session().worker());
       if (typed) {
         tab.suchwort->setText("Hof");
         gui().zeigKonkordanz();
       } else {
         tab.searchQuery("Hof", HitBounds::kWholeWords, false);
       }
-      QVERIFY(gui().busy());
+      QVERIFY(gui().session().busy());
       QVERIFY(hold.reached());
-      QTest::mouseClick(gui().status->stopButton, Qt::LeftButton);
+      QTest::mouseClick(gui().status()->stopButton, Qt::LeftButton);
       hold.release();
-      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
-      gui().worker().setStepHook({});
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 60'000);
+      gui().session().worker().setStepHook({});
     }
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
     QCOMPARE(tab.concordanceRows->rowCount(), rowsBefore);
@@ -462,23 +462,23 @@ class LongOperationTest : public QObject, AppFixture<> {
   // and still ends the search.
   void escapeAfterTheLastTextStillStopsAConcordance() {
     freshCorpus("k.crp3");
-    gui().korpus->file_add("/t/a", "Haus Hof Haus");
+    gui().session().korpus()->file_add("/t/a", "Haus Hof Haus");
     ConcordanceTab& tab = gui().concordanceTab();
     tab.suchwort->setText("Hof");
     runToEnd([this] { gui().zeigKonkordanz(); });
     QCOMPARE(tab.concordanceRows->rowCount(), 1);
     {
-      FirstStepHold hold(gui().worker());
+      FirstStepHold hold(gui().session().worker());
       tab.suchwort->setText("Haus");
       gui().zeigKonkordanz();
       QVERIFY(hold.reached());
       app_->window->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
       QTest::keyClick(app_->window.get(), Qt::Key_Escape);
-      QVERIFY(gui().worker().stopRequested());
+      QVERIFY(gui().session().worker().stopRequested());
       hold.release();
-      QTRY_VERIFY_WITH_TIMEOUT(!gui().busy(), 60'000);
-      gui().worker().setStepHook({});
+      QTRY_VERIFY_WITH_TIMEOUT(!gui().session().busy(), 60'000);
+      gui().session().worker().setStepHook({});
     }
     QCOMPARE(message(), QString(" Stopped; the list shows the previous result "));
     QCOMPARE(tab.concordanceRows->rowCount(), 1);
@@ -489,14 +489,14 @@ class LongOperationTest : public QObject, AppFixture<> {
 #if defined(Q_OS_UNIX)
     if (::geteuid() == 0) QSKIP("root writes into read-only files");
     const QString path = freshCorpus("k.crp3");
-    gui().korpus->file_add("/t/alt", "Die Katze schläft.");
+    gui().session().korpus()->file_add("/t/alt", "Die Katze schläft.");
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     gui().korpus_save();
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     gui().korpus_open(path);
     dialogs_.clear();
     dialogs_.openFileNamesAnswers.push_back({eins});
-    gui().worker().setWaitsForEachJob(true);
+    gui().session().worker().setWaitsForEachJob(true);
     gui().datei_hinzu();
     // Removing says it as adding does.
     gui().corpusTab().datliste->topLevelItem(0)->setSelected(true);

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/ConcordanceRows.h"
-#include "app/NgramsTab.h"
+#include "app/concordance/ConcordanceRows.h"
+#include "app/cooccurrence/NgramsTab.h"
 #include "corpus/Korpus.h"
 
 namespace quillory {

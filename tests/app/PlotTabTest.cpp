@@ -13,8 +13,8 @@
 #include <QToolTip>
 
 #include "AppTestSupport.h"
-#include "app/PlotTab.h"
-#include "app/PlotView.h"
+#include "app/plot/PlotTab.h"
+#include "app/plot/PlotView.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/PlotLayout.h"
 #include "widgets/StatusBar.h"
@@ -134,7 +134,7 @@ class PlotTabTest : public QObject, AppFixture<> {
     QCOMPARE(warnings().size(), 2);
     QCOMPARE(warnings()[1], warnings()[0]);
     QCOMPARE(strips(), QStringList({"/p/a:0,12,24", "/p/c:5"}));  // the plot stays as it was
-    QVERIFY(!gui().busy());
+    QVERIFY(!gui().session().busy());
   }
 
   void withoutACorpusOrAnExpressionItWarns() {
