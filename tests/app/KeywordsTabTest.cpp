@@ -99,6 +99,31 @@ class KeywordsTabTest : public QObject, AppFixture<> {
     QCOMPARE(model.index(1, KeywordListModel::kForm).data().toString(), QString("a\\x1B]0;b\\x7F"));
   }
 
+  // Headings of several words wrap so that narrow columns fit a narrow window: on two lines,
+  // or on three where two would leave a long line; the export keeps them on one.
+  void headingsWrapIntoShortLines_data() {
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one word") << "Frequency"
+                              << "Frequency";
+    QTest::newRow("two words") << "Per million"
+                               << "Per\nmillion";
+    QTest::newRow("after a hyphen") << "Log-likelihood"
+                                    << "Log-\nlikelihood";
+    QTest::newRow("three short words, two lines") << "Reference per million"
+                                                  << "Reference\nper million";
+    QTest::newRow("three long words, three lines") << "Vertailu miljoonaa kohden"
+                                                   << "Vertailu\nmiljoonaa\nkohden";
+  }
+
+  void headingsWrapIntoShortLines() {
+    QFETCH(QString, heading);
+    QFETCH(QString, shown);
+    KeywordListModel model({heading}, nullptr);
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), shown);
+    QCOMPARE(model.heading(0), heading);
+  }
+
   void theListFollowsTheOptions_data() {
     QTest::addColumn<bool>("negative");
     QTest::addColumn<QString>("p");

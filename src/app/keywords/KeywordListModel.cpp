@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <string_view>
+#include <vector>
 
 #include "base/EscapedPath.h"
 #include "corpus/store/Collation.h"
@@ -15,18 +16,45 @@ namespace {
 
 QString real(double value) { return QString::asprintf("%.4f", value); }
 
-// A heading of several words on two lines, broken at the blank (or after the hyphen) nearest its
-// middle.
-QString onTwoLines(const QString& heading) {
-  qsizetype best = -1;
-  for (qsizetype i = 0; i + 1 < heading.size(); ++i) {
-    if (heading[i] != ' ' && heading[i] != '-') continue;
-    if (best < 0 || std::abs(2 * i - heading.size()) < std::abs(2 * best - heading.size()))
-      best = i;
+// The heading as a column shows it: several words on two lines, or on three when two would still
+// leave a line of more than kLongestLine characters, broken at blanks (or after hyphens) so that
+// the longest line is as short as it can be.
+constexpr qsizetype kLongestLine = 12;
+
+QString wrapped(const QString& heading) {
+  std::vector<qsizetype> breaks;  // where a line may end: a blank, or just after a hyphen
+  for (qsizetype i = 1; i + 1 < heading.size(); ++i)
+    if (heading[i] == ' ' || heading[i] == '-') breaks.push_back(i);
+  if (breaks.empty()) return heading;
+  // The lines of breaking at `at` (in order): a blank is dropped, a hyphen kept.
+  const auto linesOf = [&](const std::vector<qsizetype>& at) {
+    QStringList lines;
+    qsizetype begin = 0;
+    for (const qsizetype i : at) {
+      lines << heading.mid(begin, heading[i] == ' ' ? i - begin : i + 1 - begin);
+      begin = i + 1;
+    }
+    return lines << heading.mid(begin);
+  };
+  const auto longest = [](const QStringList& lines) {
+    qsizetype most = 0;
+    for (const QString& line : lines) most = std::max(most, line.size());
+    return most;
+  };
+  QStringList best;
+  for (const qsizetype i : breaks) {
+    const QStringList lines = linesOf({i});
+    if (best.isEmpty() || longest(lines) < longest(best)) best = lines;
   }
-  if (best <= 0) return heading;
-  return heading[best] == ' ' ? heading.left(best) + '\n' + heading.mid(best + 1)
-                              : heading.left(best + 1) + '\n' + heading.mid(best + 1);
+  if (longest(best) > kLongestLine) {
+    for (std::size_t a = 0; a < breaks.size(); ++a) {
+      for (std::size_t b = a + 1; b < breaks.size(); ++b) {
+        const QStringList lines = linesOf({breaks[a], breaks[b]});
+        if (longest(lines) < longest(best)) best = lines;
+      }
+    }
+  }
+  return best.join('\n');
 }
 
 // The cell as text.
@@ -114,7 +142,7 @@ QVariant KeywordListModel::data(const QModelIndex& index, int role) const {
 
 QVariant KeywordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < headers_.size())
-    return onTwoLines(headers_[section]);
+    return wrapped(headers_[section]);
   return {};
 }
 

@@ -35,7 +35,8 @@ class KeywordListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   // The heading of a column on one line, as the export writes it; the list shows a heading of
-  // several words on two lines (headerData), so that every column fits a narrow window.
+  // several words on two or three short lines (headerData), so that the columns fit a narrow
+  // window.
   QString heading(int column) const { return headers_.value(column); }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // Stable: equal values keep their order; forms sort as the word list's alphabetical order
