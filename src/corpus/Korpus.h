@@ -40,6 +40,7 @@ class TextCollator;
 class TokenIndex;
 class WordCounts;
 struct Citation;
+struct IndexCheckReport;
 struct CollocateOptions;
 struct ConcordanceLayout;
 struct ConcordanceOptions;
@@ -122,6 +123,23 @@ class Korpus {
   // compare or weigh forms. Valid until the next change of the corpus or forgetWordCounts.
   WordCounts& wordCounts();
 
+  // Whether analyses may take what they need from a valid corpus index (src/corpus/index,
+  // doc/index-format.md) instead of reading every token row: true unless the program turns it
+  // off (quillory-cli --no-index) or the environment does (QUILLORY_NO_INDEX=1). Results are the
+  // same either way; only their cost differs.
+  bool useIndex = true;
+  // Builds the corpus index of the committed corpus from its token rows (buildCorpusIndex in
+  // index/IndexBuild.h), replacing the one there; returns its folder. Reports to progress (may be
+  // null) and stops when it asks; keeps to memoryLimit. Throws quillory::Error when unconnected,
+  // when changes are not yet committed, when no folder for the index can be written, or as
+  // building throws; the old index then stays as it was.
+  std::string buildIndex(Progress* progress);
+  // Whether the corpus file has an index (up to date or not) in one of its folders, and the
+  // index is not turned off. Throws when unconnected.
+  bool hasIndex() const;
+  // Checks the corpus index against the token rows (checkCorpusIndex in index/IndexCheck.h).
+  IndexCheckReport checkIndex(Progress* progress);
+
   // A stamp of the token rows as they are now: two calls give equal stamps only if no change can
   // have come between them (a change of this store, through its methods or through `db`, a
   // rollback, another connection's commit). Stamps of different stores, or of one store before and
@@ -181,6 +199,9 @@ class Korpus {
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
   void storeText(const std::string& filename, const std::string& text);
+  bool indexUsable() const;  // useIndex, and not turned off by the environment
+  // The word counts from a valid index's lexicon; null when there is none or it is not used.
+  std::unique_ptr<WordCounts> countsFromIndex();
 
   // Declared before database_, so that they outlive the connection, whose rollback hook drops
   // wordCounts_.
