@@ -4,6 +4,7 @@
 // leaves the old index; the cache folder takes the index when the corpus's folder cannot.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <roaring/roaring.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "CorpusTestSupport.h"
@@ -21,6 +24,7 @@
 #include "corpus/index/IndexCheck.h"
 #include "corpus/index/IndexLocation.h"
 #include "corpus/store/Locale.h"
+#include "corpus/store/LowerCase.h"
 #include "corpus/store/WordCounts.h"
 
 namespace quillory {
@@ -98,6 +102,19 @@ std::vector<FreqListOptions> everyKindOfList() {
   return lists;
 }
 
+// Texts of 100,000 tokens in all, so that they are read in two halves at once (TokenRowScan.h),
+// the middle falling inside a text; forms of many lengths and cases.
+void fillLarge(Korpus& k) {
+  for (int text = 0; text < 4; ++text) {
+    std::string words;
+    for (int i = 0; i < 25000; ++i) {
+      const int n = (i * 7919 + text * 104729) % 5003;
+      words += (n % 5 == 0 ? "W" : "w") + std::to_string(n % 1009) + (n % 3 == 0 ? "ä " : " ");
+    }
+    k.file_add("large " + std::to_string(text), words);
+  }
+}
+
 class CorpusIndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,11 +146,10 @@ class CorpusIndexTest : public ::testing::Test {
     EXPECT_NE(reader.db, nullptr);
     reader.useIndex = useIndex;
     if (refuseRowReads) sqlite3_set_authorizer(reader.db, refuseForms, nullptr);
+    // The counts are filled once, from the index or the rows; every list is made from them.
     std::vector<List> all;
-    for (const FreqListOptions& options : everyKindOfList()) {
+    for (const FreqListOptions& options : everyKindOfList())
       all.push_back(asPairs(reader.getWordFreq(options)));
-      reader.forgetWordCounts();
-    }
     return all;
   }
 
@@ -181,6 +197,7 @@ TEST_F(CorpusIndexTest, ListsFromTheIndexAreThoseOfTheTokenRows) {
                     "e\u0301te\u0301 \u00e9t\u00e9 ÉTÉ Straße STRASSE ǅemal ǆemal");
          k.file_add("latin", "Über über ÜBER Äpfel äpfel");
        }},
+      {"rows enough to be read in two halves", [](Korpus& k) { fillLarge(k); }},
       {"NULL and empty forms put in by SQL",
        [](Korpus& k) {
          k.file_add("one", "x y x");
@@ -199,6 +216,106 @@ TEST_F(CorpusIndexTest, ListsFromTheIndexAreThoseOfTheTokenRows) {
     EXPECT_EQ(lists(true, true), scanned);
     EXPECT_EQ(check().verdict, Verdict::kSound);
   }
+}
+
+using Form = std::optional<std::string>;  // none for a NULL form
+
+std::uint64_t numberAt(std::string_view bytes, std::size_t at) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
+// The positions in the bitmap of form id of a layer's postings.
+std::vector<std::uint32_t> positionsOf(const CorpusIndex& index, Layer layer, std::size_t id) {
+  const std::string_view bitmaps = *index.section(SectionKind::kPostings, layer);
+  const std::string_view ends = *index.section(SectionKind::kPostingEnds, layer);
+  const std::uint64_t start = id == 0 ? 0 : numberAt(ends, 8 + 8 * (id - 1));
+  const std::uint64_t end = numberAt(ends, 8 + 8 * id);
+  roaring_bitmap_t* bitmap =
+      roaring_bitmap_portable_deserialize_safe(bitmaps.data() + start, end - start);
+  if (!bitmap) return {};
+  std::vector<std::uint32_t> positions(roaring_bitmap_get_cardinality(bitmap));
+  roaring_bitmap_to_uint32_array(bitmap, positions.data());
+  roaring_bitmap_free(bitmap);
+  return positions;
+}
+
+TEST_F(CorpusIndexTest, TheStreamTextsAndPositionsAreThoseOfTheTokenRows) {
+  makeIndexedCorpus([](Korpus& k) {
+    fillLarge(k);
+    k.file_add("small", "Über über ÜBER Σοφία ΣΟΦΊΑ");
+    execute(k.db, "INSERT INTO wortliste (wort, txt_id) VALUES (NULL, 1)");
+  });
+  Korpus reader;
+  reader.db_open(path_, FileAccess::kReadOnly);
+  // What the rows say, read by SQL: each token's form and text, the runs of the texts, and the
+  // positions of every form as stored and lower-cased.
+  std::vector<Form> forms;
+  std::vector<std::vector<std::uint64_t>> runs;  // text, first, tokens
+  std::map<Form, std::vector<std::uint32_t>> positions, lowerPositions;
+  {
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader.db, "SELECT wort, txt_id FROM wortliste ORDER BY id", -1,
+                                 &rows, nullptr),
+              SQLITE_OK);
+    std::string lowered;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+      const Form form = text ? Form(text) : std::nullopt;
+      const auto textId = static_cast<std::uint64_t>(sqlite3_column_int64(rows, 1));
+      const auto position = static_cast<std::uint32_t>(forms.size());
+      if (runs.empty() || runs.back()[0] != textId) runs.push_back({textId, position, 0});
+      ++runs.back()[2];
+      forms.push_back(form);
+      positions[form].push_back(position);
+      if (form) lowerCase(*form, lowered);
+      lowerPositions[form ? Form(lowered) : std::nullopt].push_back(position);
+    }
+    sqlite3_finalize(rows);
+  }
+  ASSERT_GT(forms.size(), 65536u) << "the rows are read in two halves";
+
+  const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+  ASSERT_EQ(opened.status, IndexStatus::kValid);
+  const CorpusIndex& index = *opened.index;
+  const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
+  const std::optional<LexiconView> lower = index.lexicon(Layer::kLowerCase);
+  const auto ids = index.ids(SectionKind::kIdStream, Layer::kWordForm);
+  const auto lowerOf = index.ids(SectionKind::kLayerMap, Layer::kLowerCase);
+  ASSERT_TRUE(wordForms && lower && ids && lowerOf);
+  const auto formOf = [](const LexiconView& lexicon, std::size_t id) {
+    return lexicon.isNull(id) ? std::nullopt : Form(lexicon.form(id));
+  };
+  ASSERT_EQ(ids->size(), forms.size());
+  std::size_t wrongTokens = 0;
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    wrongTokens += formOf(*wordForms, (*ids)[i]) != forms[i] ? 1 : 0;
+  EXPECT_EQ(wrongTokens, 0u);
+
+  const std::string_view texts = *index.section(SectionKind::kTexts, Layer::kWordForm);
+  std::vector<std::vector<std::uint64_t>> indexRuns;
+  for (std::uint64_t i = 0; i < numberAt(texts, 0); ++i)
+    indexRuns.push_back(
+        {numberAt(texts, 8 + 24 * i), numberAt(texts, 16 + 24 * i), numberAt(texts, 24 + 24 * i)});
+  EXPECT_EQ(indexRuns, runs);
+
+  std::size_t wrongLowerCase = 0;
+  std::map<Form, std::vector<std::uint32_t>> fromIndex;
+  for (std::size_t id = 0; id < wordForms->size(); ++id)
+    fromIndex[formOf(*wordForms, id)] = positionsOf(index, Layer::kWordForm, id);
+  EXPECT_TRUE(fromIndex == positions);
+  fromIndex.clear();
+  for (std::size_t id = 0; id < lower->size(); ++id)
+    fromIndex[formOf(*lower, id)] = positionsOf(index, Layer::kLowerCase, id);
+  EXPECT_TRUE(fromIndex == lowerPositions);
+  for (std::size_t id = 0; id < wordForms->size(); ++id) {
+    const Form form = formOf(*wordForms, id);
+    std::string lowered;
+    if (form) lowerCase(*form, lowered);
+    wrongLowerCase += formOf(*lower, (*lowerOf)[id]) != (form ? Form(lowered) : std::nullopt);
+  }
+  EXPECT_EQ(wrongLowerCase, 0u) << "forms whose lower case the map gets wrong";
 }
 
 TEST_F(CorpusIndexTest, TheSwitchesLeaveTheIndexUnused) {
@@ -356,24 +473,37 @@ TEST_F(CorpusIndexTest, TheCheckFindsAnIndexThatDiffersFromTheRows) {
   EXPECT_THAT(report.problems, ::testing::Contains(::testing::HasSubstr("stream")));
 }
 
-TEST_F(CorpusIndexTest, AStoppedBuildLeavesTheOldIndex) {
+TEST_F(CorpusIndexTest, ABuildThatFailsLeavesTheOldIndex) {
   makeIndexedCorpus();
   const std::string manifest = contentOf(folder_ / "manifest");
   const std::string segment = contentOf(segmentOf(folder_));
-  Korpus korpus;
-  korpus.db_open(path_, FileAccess::kReadOnly);
-  test::RecordingProgress progress;
-  progress.stopAfterSteps = 0;
-  try {
-    korpus.buildIndex(&progress);
-    ADD_FAILURE() << "the build was not stopped";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::Stopped);
+  const struct {
+    const char* name;
+    int stopAfterSteps;
+    std::uint64_t memoryLimit;
+    ErrorKind kind;
+  } failures[] = {
+      {"stopped", 0, std::uint64_t{1} << 30, ErrorKind::Stopped},
+      {"past the memory limit", -1, 64, ErrorKind::MemoryLimit},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    Korpus korpus;
+    korpus.db_open(path_, FileAccess::kReadOnly);
+    korpus.memoryLimit = failure.memoryLimit;
+    test::RecordingProgress progress;
+    progress.stopAfterSteps = failure.stopAfterSteps;
+    try {
+      korpus.buildIndex(&progress);
+      ADD_FAILURE() << "the build did not fail";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), failure.kind) << error.what();
+    }
+    EXPECT_EQ(contentOf(folder_ / "manifest"), manifest);
+    EXPECT_EQ(contentOf(segmentOf(folder_)), segment);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+    EXPECT_EQ(CorpusIndex::open(korpus.db).status, IndexStatus::kValid);
   }
-  EXPECT_EQ(contentOf(folder_ / "manifest"), manifest);
-  EXPECT_EQ(contentOf(segmentOf(folder_)), segment);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
-  EXPECT_EQ(CorpusIndex::open(korpus.db).status, IndexStatus::kValid);
 }
 
 // Signals on the pipe once the build writes its segment, then waits to be killed.
