@@ -86,6 +86,17 @@ std::filesystem::path segmentOf(const std::filesystem::path& folder) {
   return {};
 }
 
+// Changes the text of the manifest of folder and gives it the checksum of the new text.
+void rewriteManifest(const std::filesystem::path& folder,
+                     const std::function<void(std::string&)>& edit) {
+  std::string text = contentOf(folder / "manifest");
+  text = text.substr(0, text.rfind("checksum "));
+  edit(text);
+  char sum[17];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(checksum64(text)));
+  overwrite(folder / "manifest", text + "checksum " + sum + "\n");
+}
+
 // The freq lists of every order, folding, filter and bound worth telling apart.
 std::vector<FreqListOptions> everyKindOfList() {
   std::vector<FreqListOptions> lists;
@@ -415,13 +426,12 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
        }},
       {"the manifest of a later version, its checksum right",
        [](const std::filesystem::path& folder) {
-         std::string text = contentOf(folder / "manifest");
-         text = text.substr(0, text.rfind("checksum "));
-         text.replace(text.find(" 1\n"), 3, " 2\n");
-         char sum[17];
-         std::snprintf(sum, sizeof sum, "%016llx",
-                       static_cast<unsigned long long>(checksum64(text)));
-         overwrite(folder / "manifest", text + "checksum " + sum + "\n");
+         rewriteManifest(folder,
+                         [](std::string& text) { text.replace(text.find(" 1\n"), 3, " 2\n"); });
+       }},
+      {"the manifest naming a checksum that is no number, its own checksum right",
+       [](const std::filesystem::path& folder) {
+         rewriteManifest(folder, [](std::string& text) { text[text.size() - 17] = 'x'; });
        }},
   };
   for (const auto& damage : damages) {

@@ -76,7 +76,8 @@ ManifestRead readManifest(const std::filesystem::path& folder, Manifest& manifes
     SegmentEntry segment;
     std::string checksum;
     if (key != "segment" || !(lines >> segment.name >> segment.size >> checksum) ||
-        !validSegmentName(segment.name) || checksum.size() != 16)
+        !validSegmentName(segment.name) || checksum.size() != 16 ||
+        checksum.find_first_not_of("0123456789abcdef") != std::string::npos)
       return ManifestRead::kDamaged;
     segment.checksum = std::stoull(checksum, nullptr, 16);
     read.segments.push_back(std::move(segment));
