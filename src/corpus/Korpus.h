@@ -40,10 +40,10 @@ class TextCollator;
 class TokenIndex;
 class WordCounts;
 struct Citation;
-struct IndexCheckReport;
 struct CollocateOptions;
 struct ConcordanceLayout;
 struct ConcordanceOptions;
+struct IndexCheckReport;
 
 // What a crawl did (Korpus::crawlWeb).
 struct CrawlOutcome {
@@ -112,11 +112,12 @@ class Korpus {
   // The frequency list of the corpus (WordCounts.h), returned as a value that the store keeps no
   // part of: forms folded with lower() when options.fold; only forms that match the GLOB pattern
   // options.filter (lower-cased here when folding) when it is not empty; counts within the bounds
-  // (FreqList.h); in options.order. Computed from word counts held in memory: filled by one read
-  // of the token table, kept up to date by file_add and file_del, dropped when another connection
-  // has changed the file. A caller that rolls back to its own savepoint after file_add or file_del
-  // succeeded, or changes wortliste itself through `db`, calls forgetWordCounts. When master asks
-  // to stop while the token table is read, throws Error with ErrorKind::Stopped.
+  // (FreqList.h); in options.order. Computed from word counts held in memory: filled from the
+  // lexicon of a valid corpus index (see useIndex) or else by one read of the token table, kept up
+  // to date by file_add and file_del, dropped when another connection has changed the file. A
+  // caller that rolls back to its own savepoint after file_add or file_del succeeded, or changes
+  // wortliste itself through `db`, calls forgetWordCounts. When master asks to stop while the
+  // token table is read, throws Error with ErrorKind::Stopped.
   std::vector<FreqEntry> getWordFreq(const FreqListOptions& options);
   void forgetWordCounts();
   // The word counts behind getWordFreq (filled on first use, as there), for the analyses that

@@ -2,19 +2,23 @@
 // read of every token row; an index of another state of the corpus, a damaged or foreign one, or
 // one of a corpus whose state cannot be relied on, is never used; a build that fails or is killed
 // leaves the old index; the cache folder takes the index when the corpus's folder cannot.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <roaring/roaring.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "CorpusTestSupport.h"
 #include "base/Checksum.h"
@@ -95,6 +99,14 @@ void rewriteManifest(const std::filesystem::path& folder,
   char sum[17];
   std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(checksum64(text)));
   overwrite(folder / "manifest", text + "checksum " + sum + "\n");
+}
+
+// The number of segment files in folder, finished or being written.
+long segmentFiles(const std::filesystem::path& folder) {
+  long count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    count += entry.path().filename().string().rfind("segment-", 0) == 0 ? 1 : 0;
+  return count;
 }
 
 // The freq lists of every order, folding, filter and bound worth telling apart.
@@ -511,7 +523,7 @@ TEST_F(CorpusIndexTest, ABuildThatFailsLeavesTheOldIndex) {
     }
     EXPECT_EQ(contentOf(folder_ / "manifest"), manifest);
     EXPECT_EQ(contentOf(segmentOf(folder_)), segment);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+    EXPECT_EQ(segmentFiles(folder_), 1);
     EXPECT_EQ(CorpusIndex::open(korpus.db).status, IndexStatus::kValid);
   }
 }
@@ -565,15 +577,45 @@ TEST_F(CorpusIndexTest, ABuildKilledWhileWritingLeavesTheOldIndexAndItsLeftovers
   ASSERT_EQ(waitpid(child, &exitStatus, 0), child);
   ASSERT_EQ(got, 1) << "the child ended early with status " << exitStatus;
   EXPECT_EQ(contentOf(folder_ / "manifest"), manifest);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 3)
-      << "the segment being written is left beside the old one";
+  EXPECT_EQ(segmentFiles(folder_), 2) << "the segment being written is left beside the old one";
   EXPECT_EQ(status(), IndexStatus::kStale);
   Korpus korpus;
   korpus.db_open(path_, FileAccess::kReadOnly);
   korpus.buildIndex(nullptr);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2)
-      << "the leftover is removed by the next build";
+  EXPECT_EQ(segmentFiles(folder_), 1) << "the leftover is removed by the next build";
   EXPECT_EQ(CorpusIndex::open(korpus.db).status, IndexStatus::kValid);
+}
+
+// Counts the phases of a build (setMaximum: reading the rows, then writing the segment).
+class PhaseCount : public Progress {
+ public:
+  void setMaximum(std::int64_t) override { ++phases; }
+  void step() override {}
+  void reset() override {}
+  std::atomic<int> phases = 0;
+};
+
+TEST_F(CorpusIndexTest, TwoBuildsOfOneFolderTakeTurns) {
+  makeIndexedCorpus();
+  // The lock held as another build would hold it: this build reads the rows and then waits.
+  const int held = open((folder_ / "lock").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  changeFromOutside(path_, "DELETE FROM wortliste WHERE id = 1");
+  PhaseCount progress;
+  std::thread build([&] {
+    Korpus korpus;
+    korpus.db_open(path_, FileAccess::kReadOnly);
+    korpus.buildIndex(&progress);
+  });
+  while (progress.phases < 1) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(progress.phases, 1) << "the build wrote while the folder was locked";
+  EXPECT_EQ(status(), IndexStatus::kStale);
+  close(held);
+  build.join();
+  EXPECT_EQ(progress.phases, 2);
+  EXPECT_EQ(status(), IndexStatus::kValid);
 }
 
 TEST_F(CorpusIndexTest, TheCacheTakesTheIndexWhenTheCorpusFolderCannot) {

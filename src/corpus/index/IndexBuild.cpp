@@ -1,6 +1,9 @@
 #include "corpus/index/IndexBuild.h"
 
+#include <fcntl.h>
 #include <roaring/roaring.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -91,6 +94,25 @@ void writePostings(SegmentWriter& writer, Layer layer, const IndexContent& conte
   writer.endSection();
 }
 
+// Holds the lock of an index folder while it lives: one build at a time writes a folder, so that
+// none removes the new segment of another as unreferenced before its manifest names it. A folder
+// whose lock file cannot be made is written without.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder)
+      : descriptor_(::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
+  }
+  ~FolderLock() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int descriptor_;
+};
+
 }  // namespace
 
 std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t memoryLimit) {
@@ -107,6 +129,7 @@ std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uin
         "file: it has no index.");
   }
   const std::filesystem::path folder = writableIndexFolder(path);
+  const FolderLock lock(folder);
   const std::string name = newSegmentName(folder);
   struct ResetOnExit {
     Progress* progress;
