@@ -58,7 +58,8 @@ int runFreq(const std::vector<std::string>& raw) {
                                               {"max", true},
                                               {"filter", true},
                                               {"dispersion", false},
-                                              {"memory-limit", true}});
+                                              {"memory-limit", true},
+                                              {"no-index", false}});
   expectPositional(args, 1, 1);
   const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   FreqListOptions options;
@@ -69,6 +70,7 @@ int runFreq(const std::vector<std::string>& raw) {
   Korpus korpus;
   openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
   if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  korpus.useIndex = args.flags.count("no-index") == 0;
   options.fold = args.flags.count("fold") > 0;
   options.minFreq = readWholeNumber(args.value("min", "0")).value_or(0);
   options.maxFreq = readWholeNumber(args.value("max", "0")).value_or(0);
@@ -171,7 +173,7 @@ std::vector<Command> analysisCommands() {
   return {
       {"freq",
        "freq CORPUS [--sort freq|alpha|retro] [--fold] [--min N] [--max N] [--filter GLOB] "
-       "[--dispersion] [--memory-limit MIB]",
+       "[--dispersion] [--memory-limit MIB] [--no-index]",
        "Prints the frequency list, one \"form<TAB>count\" line per word form: by frequency\n"
        "(default), alphabetical or retrograde; --fold lower-cases the forms first; --filter keeps\n"
        "the forms that match the wildcard pattern (* ? [...]); --min and --max bound the counts\n"
@@ -180,7 +182,9 @@ std::vector<Command> analysisCommands() {
        "the number of texts holding the form, the deviation of proportions DP, DP normalised,\n"
        "and the count per million tokens. The counts keep to the memory the program allows\n"
        "itself (half of the machine's memory, or --memory-limit MiB) and stop with exit status 1\n"
-       "where they would need more.\n",
+       "where they would need more. Without --dispersion the counts come from the corpus index\n"
+       "(see index) when it is up to date, with the same output; --no-index reads every token\n"
+       "row instead.\n",
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "

@@ -5,10 +5,39 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/TerminalProgress.h"
+#include "corpus/Korpus.h"
+#include "corpus/index/IndexCheck.h"
 #include "corpus/store/IntegrityCheck.h"
 
 namespace quillory::cli {
 namespace {
+
+// Checks the index of the sound corpus at path, when one records its present state; the exit
+// status: 1 for a damaged index.
+int checkIndex(const std::string& path, TerminalProgress& progress) {
+  Korpus korpus;
+  openCorpus(korpus, path, FileAccess::kReadOnly);
+  const IndexCheckReport report = korpus.checkIndex(&progress);
+  using Verdict = IndexCheckReport::Verdict;
+  switch (report.verdict) {
+    case Verdict::kNone:
+      return 0;
+    case Verdict::kUnreliable:
+      std::cout << "The corpus index " << quoted(report.folder)
+                << " is not used: the corpus file is in SQLite's WAL mode.\n";
+      return 0;
+    case Verdict::kSound:
+      std::cout << "The corpus index " << quoted(report.folder) << " is sound.\n";
+      return 0;
+    case Verdict::kDamaged:
+      break;
+  }
+  std::cout << "The corpus index " << quoted(report.folder)
+            << " is damaged and not used; the corpus itself is not. \"quillory-cli index\" "
+               "builds the index anew.\n";
+  for (const std::string& problem : report.problems) std::cout << problem << "\n";
+  return 1;
+}
 
 int runCheck(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {});
@@ -23,7 +52,7 @@ int runCheck(const std::vector<std::string>& raw) {
   }
   if (report.sound) {
     std::cout << "The corpus is sound.\n";
-    return 0;
+    return checkIndex(path, progress);
   }
   std::cout << "The corpus file is damaged.\n";
   for (const std::string& problem : report.problems) std::cout << problem << "\n";
@@ -42,7 +71,10 @@ std::vector<Command> checkCommands() {
        "\"The corpus is sound.\" and exits with 0, or \"The corpus file is damaged.\" followed by\n"
        "the first hundred findings, one per line, and exits with 1. What is no corpus file (a\n"
        "folder, a device, a named pipe, an empty file, another database) and a corpus locked by\n"
-       "another program are reported on stderr with exit status 1.\n",
+       "another program are reported on stderr with exit status 1. When the corpus is sound and\n"
+       "has an index (see index) of its present state, the index is checked against the token\n"
+       "rows too: \"The corpus index \"FOLDER\" is sound.\", or a line saying that it is damaged\n"
+       "(not the corpus) and that index builds it anew, its findings, and exit status 1.\n",
        runCheck},
   };
 }

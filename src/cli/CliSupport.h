@@ -65,6 +65,12 @@ void refuseOutputThatIsAnInput(const std::filesystem::path& output,
 // FileAccess::kReadOnly, so that the file is never written (Korpus::db_connect).
 void openCorpus(Korpus& korpus, const std::string& path, FileAccess access);
 
+// After a command committed a change: builds the corpus index again when the corpus has one
+// (Korpus::hasIndex), reporting to progress (may be null). A failure is a warning on stderr
+// naming command, never the command's failure: the index is derived data, and one that is out of
+// date is not used. Defined in IndexCommands.cpp.
+void refreshIndex(Korpus& korpus, const std::string& command, Progress* progress);
+
 // The value of --memory-limit, a whole number of MiB, in bytes; none when absent (the store's
 // default then holds: half of the machine's memory). Throws UsageError for any other value.
 std::optional<std::uint64_t> memoryLimitOption(const Arguments& args);

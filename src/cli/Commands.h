@@ -28,5 +28,6 @@ std::vector<Command> keywordCommands();      // KeywordCommands.cpp: keywords pl
 std::vector<Command> mergeCommands();        // MergeCommands.cpp: merge
 std::vector<Command> exportCommands();       // ExportCommands.cpp: export-vrt
 std::vector<Command> checkCommands();        // CheckCommands.cpp: check
+std::vector<Command> indexCommands();        // IndexCommands.cpp: index
 
 }  // namespace quillory::cli

@@ -31,9 +31,11 @@ int runMerge(const std::vector<std::string>& raw) {
     korpus.db_import(other);  // commits, also after a failure, and resets the progress bar
   } catch (const std::exception& error) {
     std::cerr << "quillory-cli merge: " << error.what() << "\n";
+    refreshIndex(korpus, "merge", &progress);
     korpus.db_close();
     return 1;
   }
+  refreshIndex(korpus, "merge", &progress);
   korpus.db_close();
   return 0;
 }
@@ -47,7 +49,8 @@ std::vector<Command> mergeCommands() {
        "file of version 2.x. Each text is normalised and tokenised again; a text whose source\n"
        "name CORPUS already holds replaces it. OTHER itself is only read. When a text cannot be\n"
        "added, the merge stops there with exit status 1; the texts added before it are kept.\n"
-       "A corpus cannot be merged into itself.\n",
+       "A corpus cannot be merged into itself. A corpus index (see index) is built again after\n"
+       "the commit.\n",
        runMerge},
   };
 }

@@ -165,6 +165,7 @@ int runAdd(const std::vector<std::string>& raw) {
       if (taken.byFailureOf.empty()) notStored(taken, "the corpus could not be saved");
     return 1;
   }
+  refreshIndex(korpus, "add", &progress);
   korpus.db_close();
   if (plan.hasFolders)
     std::cerr << "quillory-cli add: texts stored: " << added.stored.size() << " of "
@@ -182,6 +183,8 @@ int runRemove(const std::vector<std::string>& raw) {
   // All or nothing: a name that is not stored throws, and the store rolls back on destruction.
   for (std::size_t i = 1; i < args.positional.size(); ++i)
     korpus.file_del(storedName(korpus, args.positional[i]));
+  korpus.db_save();
+  refreshIndex(korpus, "remove", nullptr);
   korpus.db_close();
   return 0;
 }
@@ -267,13 +270,14 @@ std::vector<Command> storeCommands() {
        "(.txt, .md) are decoded in ENC (default utf_8). A source that fails is reported on\n"
        "stderr and the others go on; the exit status is then 1. When a failure (a full disk)\n"
        "takes back the sources added before it, or the final commit fails, each source that is\n"
-       "not stored is named on stderr with \"not stored\".\n" +
+       "not stored is named on stderr with \"not stored\". A corpus index (see index) is built\n"
+       "again after the commit.\n" +
            encodingHelp(),
        runAdd},
       {"remove", "remove CORPUS PATH...",
        "Removes the texts stored under each PATH and commits. PATH is the stored name, or a\n"
        "local path in any spelling that add resolves to it. If one PATH is not stored,\n"
-       "nothing is removed.\n",
+       "nothing is removed. A corpus index (see index) is built again after the commit.\n",
        runRemove},
       {"list", "list CORPUS",
        "Prints the stored path of every text, one per line. Control characters and backslashes\n"

@@ -1,6 +1,9 @@
 # Checks the layers of the corpus library by the #include lines of the sources, and fails when
 #  - a file of the store (SOURCE_DIR/corpus/store) includes a header of the folders above it
-#    (search/, analysis/, intake/, export/) or the facade Korpus.h, which includes search results;
+#    (index/, search/, analysis/, intake/, export/) or the facade Korpus.h, which includes search
+#    results;
+#  - a file of the index (SOURCE_DIR/corpus/index) includes a header of search/, analysis/,
+#    intake/ or export/, or Korpus.h: the index is derived from the store alone;
 #  - a file of the programs (SOURCE_DIR/app, cli, widgets) includes a header of the corpus folders
 #    that is not in the interface below: every other header there is internal to the core.
 # Run as cmake -DSOURCE_DIR=<src> [-DSTAMP=<file>] -P CheckLayers.cmake; STAMP is touched when all
@@ -11,6 +14,7 @@ cmake_minimum_required(VERSION 3.25)
 set(interface
     store/Collation.h store/Database.h store/FreqList.h store/IntegrityCheck.h store/Locale.h
     store/LowerCase.h store/Normaliser.h store/Progress.h store/Tokeniser.h store/WordCounts.h
+    index/IndexCheck.h
     search/Citation.h search/ConcLine.h search/Concordance.h search/ConcordanceOptions.h
     search/ConcordanceQueries.h search/HitBounds.h
     analysis/Collocates.h analysis/Dispersion.h analysis/DispersionPlot.h analysis/Keywords.h
@@ -24,10 +28,20 @@ set(faults "")
 file(GLOB store_files ${SOURCE_DIR}/corpus/store/*.h ${SOURCE_DIR}/corpus/store/*.cpp)
 foreach(file IN LISTS store_files)
   file(STRINGS ${file} upward
-       REGEX "${include_line}corpus/((search|analysis|intake|export)/|Korpus\\.h)")
+       REGEX "${include_line}corpus/((index|search|analysis|intake|export)/|Korpus\\.h)")
   foreach(line IN LISTS upward)
     string(REGEX REPLACE "${include_line}([^\">]*).*" "\\1" header "${line}")
     string(APPEND faults "\n  ${file}: the store must not include ${header}")
+  endforeach()
+endforeach()
+
+file(GLOB index_files ${SOURCE_DIR}/corpus/index/*.h ${SOURCE_DIR}/corpus/index/*.cpp)
+foreach(file IN LISTS index_files)
+  file(STRINGS ${file} upward
+       REGEX "${include_line}corpus/((search|analysis|intake|export)/|Korpus\\.h)")
+  foreach(line IN LISTS upward)
+    string(REGEX REPLACE "${include_line}([^\">]*).*" "\\1" header "${line}")
+    string(APPEND faults "\n  ${file}: the index must not include ${header}")
   endforeach()
 endforeach()
 

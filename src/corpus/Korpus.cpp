@@ -14,6 +14,11 @@
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
 #include "base/Utf8.h"
+#include "corpus/index/CorpusIndex.h"
+#include "corpus/index/IndexBuild.h"
+#include "corpus/index/IndexCheck.h"
+#include "corpus/index/IndexLocation.h"
+#include "corpus/index/Manifest.h"
 #include "corpus/search/Citation.h"
 #include "corpus/search/Concordance.h"
 #include "corpus/search/ConcordanceOptions.h"
@@ -429,7 +434,8 @@ WordCounts& Korpus::wordCounts() {
   const MemoryAccount::Scope scope(own ? &*own : MemoryAccount::current());
   std::unique_ptr<WordCounts> counts;
   try {
-    counts = countTokenRows(database, collationLocale_, master);
+    counts = countsFromIndex();
+    if (!counts) counts = countTokenRows(database, collationLocale_, master);
   } catch (const std::bad_alloc&) {
     throw memoryExhaustedError(analysis);
   }
@@ -497,6 +503,33 @@ Citation Korpus::getContext(const ConcLine& line, std::int64_t contextL, std::in
   Citation citation = widenPassage(query->columnText(1), line.text(), contextL, contextR);
   citation.path = std::string(query->columnText(0));
   return citation;
+}
+
+bool Korpus::indexUsable() const { return useIndex && !indexSwitchedOffByEnvironment(); }
+
+std::unique_ptr<WordCounts> Korpus::countsFromIndex() {
+  if (!indexUsable()) return nullptr;
+  auto counts = std::make_unique<WordCounts>(collationLocale_);
+  if (!fillWordCountsFromIndex(connection().handle(), *counts)) return nullptr;
+  return counts;
+}
+
+std::string Korpus::buildIndex(Progress* progress) {
+  return buildCorpusIndex(connection().handle(), progress, memoryLimit).string();
+}
+
+bool Korpus::hasIndex() const {
+  connection();
+  if (!indexUsable() || !dbFile) return false;
+  for (const std::filesystem::path& folder : indexFolders(*dbFile)) {
+    Manifest manifest;
+    if (readManifest(folder, manifest) != ManifestRead::kMissing) return true;
+  }
+  return false;
+}
+
+IndexCheckReport Korpus::checkIndex(Progress* progress) {
+  return checkCorpusIndex(connection().handle(), progress, memoryLimit);
 }
 
 }  // namespace quillory

@@ -43,6 +43,7 @@ struct Citation;
 struct CollocateOptions;
 struct ConcordanceLayout;
 struct ConcordanceOptions;
+struct IndexCheckReport;
 
 // What a crawl did (Korpus::crawlWeb).
 struct CrawlOutcome {
@@ -111,17 +112,35 @@ class Korpus {
   // The frequency list of the corpus (WordCounts.h), returned as a value that the store keeps no
   // part of: forms folded with lower() when options.fold; only forms that match the GLOB pattern
   // options.filter (lower-cased here when folding) when it is not empty; counts within the bounds
-  // (FreqList.h); in options.order. Computed from word counts held in memory: filled by one read
-  // of the token table, kept up to date by file_add and file_del, dropped when another connection
-  // has changed the file. A caller that rolls back to its own savepoint after file_add or file_del
-  // succeeded, or changes wortliste itself through `db`, calls forgetWordCounts. When master asks
-  // to stop while the token table is read, throws Error with ErrorKind::Stopped. The counts and
-  // the list keep to memoryLimit: past it, Error with ErrorKind::MemoryLimit.
+  // (FreqList.h); in options.order. Computed from word counts held in memory: filled from the
+  // lexicon of a valid corpus index (see useIndex) or else by one read of the token table, kept up
+  // to date by file_add and file_del, dropped when another connection has changed the file. A
+  // caller that rolls back to its own savepoint after file_add or file_del succeeded, or changes
+  // wortliste itself through `db`, calls forgetWordCounts. When master asks to stop while the
+  // token table is read, throws Error with ErrorKind::Stopped. The counts and the list keep to
+  // memoryLimit: past it, Error with ErrorKind::MemoryLimit.
   std::vector<FreqEntry> getWordFreq(const FreqListOptions& options);
   void forgetWordCounts();
   // The word counts behind getWordFreq (filled on first use, as there), for the analyses that
   // compare or weigh forms. Valid until the next change of the corpus or forgetWordCounts.
   WordCounts& wordCounts();
+
+  // Whether analyses may take what they need from a valid corpus index (src/corpus/index,
+  // doc/index-format.md) instead of reading every token row: true unless the program turns it
+  // off (quillory-cli --no-index) or the environment does (QUILLORY_NO_INDEX=1). Results are the
+  // same either way; only their cost differs.
+  bool useIndex = true;
+  // Builds the corpus index of the committed corpus from its token rows (buildCorpusIndex in
+  // index/IndexBuild.h), replacing the one there; returns its folder. Reports to progress (may be
+  // null) and stops when it asks; keeps to memoryLimit. Throws quillory::Error when unconnected,
+  // when changes are not yet committed, when no folder for the index can be written, or as
+  // building throws; the old index then stays as it was.
+  std::string buildIndex(Progress* progress);
+  // Whether the corpus file has an index (up to date or not) in one of its folders, and the
+  // index is not turned off. Throws when unconnected.
+  bool hasIndex() const;
+  // Checks the corpus index against the token rows (checkCorpusIndex in index/IndexCheck.h).
+  IndexCheckReport checkIndex(Progress* progress);
 
   // A stamp of the token rows as they are now: two calls give equal stamps only if no change can
   // have come between them (a change of this store, through its methods or through `db`, a
@@ -182,6 +201,9 @@ class Korpus {
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
   void storeText(const std::string& filename, const std::string& text);
+  bool indexUsable() const;  // useIndex, and not turned off by the environment
+  // The word counts from a valid index's lexicon; null when there is none or it is not used.
+  std::unique_ptr<WordCounts> countsFromIndex();
 
   // Declared before database_, so that they outlive the connection, whose rollback hook drops
   // wordCounts_.

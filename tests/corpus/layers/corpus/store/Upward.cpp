@@ -3,6 +3,7 @@
 #include "corpus/Korpus.h"
 #include "corpus/analysis/Keywords.h"
 #include "corpus/export/ExportText.h"
+#include "corpus/index/CorpusIndex.h"
 #include "corpus/intake/AddSources.h"
 #include "corpus/search/Concordance.h"
 #include "corpus/store/Database.h"

@@ -1,0 +1,60 @@
+#include <iostream>
+
+#include "base/Error.h"
+#include "cli/Arguments.h"
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
+#include "corpus/Korpus.h"
+
+namespace quillory::cli {
+namespace {
+
+int runIndex(const std::vector<std::string>& raw) {
+  const Arguments args = parseArguments(raw, {{"memory-limit", true}});
+  expectPositional(args, 1, 1);
+  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
+  TerminalProgress progress = TerminalProgress::forStderr();
+  Korpus korpus;
+  // Building writes the index's folder, never the corpus file.
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  Output out;
+  out.line(korpus.buildIndex(&progress));
+  out.flush();
+  return 0;
+}
+
+}  // namespace
+
+void refreshIndex(Korpus& korpus, const std::string& command, Progress* progress) {
+  try {
+    if (korpus.hasIndex()) korpus.buildIndex(progress);
+  } catch (const std::exception& error) {
+    std::cerr << "quillory-cli " << command
+              << ": warning: the corpus index could not be brought up to date, and is not used "
+                 "until it is: "
+              << error.what() << "\n";
+  }
+}
+
+std::vector<Command> indexCommands() {
+  return {
+      {"index", "index CORPUS [--memory-limit MIB]",
+       "Builds the index of the corpus from its token rows, or builds it anew, and prints the\n"
+       "folder it is in: \"CORPUS.idx\" beside the corpus file, or, when that folder cannot be\n"
+       "made or written, a folder of the user's cache ($XDG_CACHE_HOME, by default ~/.cache,\n"
+       "then quillory/index). The frequency list takes its counts from the index while the\n"
+       "index records the corpus's present state, with the same output as without it; any\n"
+       "other change to the corpus file (also by another program) leaves the index unused\n"
+       "until it is built again. Once a corpus has an index, add, remove and merge build it\n"
+       "again after their commit. The corpus file itself is only read. Deleting the index's\n"
+       "folder loses nothing. QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq,\n"
+       "leaves every index unused. Building stops with exit status 1 when it would take more\n"
+       "memory than the program allows itself (half of the machine's memory, or --memory-limit\n"
+       "MiB); the old index then stays as it was.\n",
+       runIndex},
+  };
+}
+
+}  // namespace quillory::cli

@@ -1,0 +1,88 @@
+// CorpusIndex: the valid corpus index of an open corpus, mapped read-only into memory.
+//
+// Valid means: its manifest and segment pass their checks (format, version, sizes, checksums)
+// and the manifest records the state the corpus file is in now (CorpusState.h). Anything else
+// (no index, a damaged or foreign one, a stale one, a corpus whose state cannot be relied on) is
+// not used: the analyses then read the token rows as they would without an index.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "corpus/index/CorpusState.h"
+#include "corpus/index/SegmentFile.h"
+
+namespace quillory {
+
+class WordCounts;
+
+enum class IndexStatus {
+  kNone,        // no index in any of its folders
+  kUnreliable,  // the corpus's state cannot be relied on (no file, WAL mode, a transaction open)
+  kStale,       // an index of another state of the corpus
+  kDamaged,     // an index of this state whose files fail their checks
+  kValid,
+};
+
+// The lexicon section of a layer: the forms (the NULL form first when there is one, then in the
+// order of their bytes) and their counts.
+class LexiconView {
+ public:
+  // None when the bytes do not hold a lexicon.
+  static std::optional<LexiconView> of(std::string_view bytes);
+  std::size_t size() const { return size_; }
+  bool isNull(std::size_t id) const { return hasNull_ && id == 0; }
+  std::string_view form(std::size_t id) const;
+  std::int64_t count(std::size_t id) const;
+
+ private:
+  std::size_t size_ = 0;
+  bool hasNull_ = false;
+  const char* counts_ = nullptr;
+  const char* ends_ = nullptr;
+  std::string_view bytes_;
+};
+
+class CorpusIndex {
+ public:
+  struct Opened {
+    IndexStatus status = IndexStatus::kNone;
+    std::filesystem::path folder;        // of the index found (valid, stale or damaged)
+    std::unique_ptr<CorpusIndex> index;  // when kValid
+    std::optional<CorpusState> state;    // of the corpus, as the index was checked against
+  };
+
+  // Looks for the index of the corpus open on db in its folders (IndexLocation.h) and checks it,
+  // in a read transaction that it takes and ends (kUnreliable when db holds one of its own, whose
+  // changes the index would not know). Throws DatabaseError when the tables cannot be read.
+  static Opened open(sqlite3* db);
+
+  // The sections of the index, each checked against its checksum on first use; none when it is
+  // missing or damaged.
+  std::optional<LexiconView> lexicon(Layer layer) const;
+  // The word-form ids of every token (kIdStream), or for another layer the map from word-form id
+  // to the layer's id (kLayerMap).
+  std::optional<std::span<const std::uint32_t>> ids(SectionKind kind, Layer layer) const;
+  std::optional<std::string_view> section(SectionKind kind, Layer layer) const {
+    return segment_->section(kind, layer);
+  }
+
+ private:
+  explicit CorpusIndex(std::unique_ptr<SegmentView> segment) : segment_(std::move(segment)) {}
+  std::unique_ptr<SegmentView> segment_;
+};
+
+// Fills counts (empty, made for the connection's collation locale) with the counts of every form
+// as stored, its NULL forms too, from the valid index of the corpus open on db: the counts one
+// read of the token rows gives. False, with counts unchanged, when there is no valid index or its
+// lexicon is damaged. Throws DatabaseError when the tables cannot be read.
+bool fillWordCountsFromIndex(sqlite3* db, WordCounts& counts);
+
+}  // namespace quillory

@@ -1,0 +1,24 @@
+// Building the corpus index of a corpus file from its token rows.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "corpus/store/Progress.h"
+
+namespace quillory {
+
+// Builds the index of the corpus open on db from every token row (IndexContent.h) and puts it in
+// its folder (IndexLocation.h: beside the corpus when that can be written, else in the cache): a
+// new segment first, then the manifest that names it, both written atomically and durably; then
+// removes the segments no manifest names, all while it holds the folder's lock (a second build of
+// the same folder waits). Returns the folder. db must hold no transaction of its
+// own: the index reflects committed states only. A build that fails or is stopped leaves the old
+// index as it was. Throws quillory::Error when db holds a transaction, when the corpus's state
+// cannot be relied on (no file, WAL mode: CorpusState.h), when no folder can be written, and
+// what readIndexContent throws (Stopped, MemoryLimit against memoryLimit, CorpusDamaged).
+std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t memoryLimit);
+
+}  // namespace quillory

@@ -1,0 +1,132 @@
+// End-to-end tests of the corpus index in quillory-cli: index builds it, freq answers from it
+// unless --no-index or QUILLORY_NO_INDEX=1 says otherwise, check verifies it, and add, remove and
+// merge bring an existing index up to date.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+using Result = quillory::test::CliResult;
+using quillory::test::readFile;
+using quillory::test::writeFile;
+
+class IndexCliTest : public quillory::test::ScratchFolderTest {
+ protected:
+  Result run(const std::vector<std::string>& args,
+             std::vector<std::pair<std::string, std::string>> environment = {}) const {
+    environment.emplace_back("LC_ALL", "C");
+    environment.emplace_back("XDG_CACHE_HOME", (dir_ / "cache").string());
+    return quillory::test::runCli(args, dir_, {"", environment, "", ""});
+  }
+
+  std::string corpusWith(const std::vector<std::pair<std::string, std::string>>& texts) {
+    return quillory::test::corpusWith(dir_, texts, [this](const auto& args) { return run(args); });
+  }
+
+  // Changes the first token "Über" into "zebra" from outside, text and row alike (the corpus
+  // stays sound), and then puts the file's change counter back as it was: the corpus's state as
+  // the index records it is unchanged, its rows are not.
+  static void changeBehindTheCounter(const std::string& corpus) {
+    const std::string counter = readFile(corpus).substr(24, 4);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(corpus.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE texte SET txt = replace(txt, 'Über', 'zebra');"
+                           "UPDATE wortliste SET wort = 'zebra' WHERE id = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes = readFile(corpus);
+    bytes.replace(24, 4, counter);
+    writeFile(corpus, bytes);
+  }
+};
+
+TEST_F(IndexCliTest, FreqAnswersFromTheIndexUnlessItIsTurnedOff) {
+  const std::string corpus = corpusWith({{"a.txt", "Über über the cat the Cat"}});
+  const Result built = run({"index", corpus});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, corpus + ".idx\n");
+  const std::vector<std::vector<std::string>> lists = {{},
+                                                       {"--fold"},
+                                                       {"--sort", "alpha", "--fold"},
+                                                       {"--sort", "retro", "--min", "2"},
+                                                       {"--filter", "*e*", "--max", "1"}};
+  for (const std::vector<std::string>& options : lists) {
+    std::vector<std::string> args{"freq", corpus};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<std::string> scanning = args;
+    scanning.push_back("--no-index");
+    EXPECT_EQ(run(args).out, run(scanning).out);
+  }
+  // An index that no longer holds what the rows do (which check reports) tells whose answer is
+  // whose.
+  const std::string before = run({"freq", corpus}).out;
+  changeBehindTheCounter(corpus);
+  EXPECT_EQ(run({"freq", corpus}).out, before);
+  const std::string scanned = run({"freq", corpus, "--no-index"}).out;
+  EXPECT_THAT(scanned, HasSubstr("zebra\t1\n"));
+  EXPECT_EQ(run({"freq", corpus}, {{"QUILLORY_NO_INDEX", "1"}}).out, scanned);
+  const Result checked = run({"check", corpus});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_THAT(checked.out, HasSubstr("The corpus is sound.\n"));
+  EXPECT_THAT(checked.out, HasSubstr("is damaged and not used; the corpus itself is not."));
+  ASSERT_EQ(run({"index", corpus}).status, 0);
+  EXPECT_EQ(run({"freq", corpus}).out, scanned);
+  const Result rechecked = run({"check", corpus});
+  EXPECT_EQ(rechecked.status, 0);
+  EXPECT_EQ(rechecked.out,
+            "The corpus is sound.\nThe corpus index \"" + corpus + ".idx\" is sound.\n");
+}
+
+TEST_F(IndexCliTest, CommandsThatChangeTheCorpusBringItsIndexUpToDate) {
+  writeFile(dir_ / "b.txt", "dog dog");
+  const std::string other = (dir_ / "other.crp3").string();
+  ASSERT_EQ(run({"new", other}).status, 0);
+  ASSERT_EQ(run({"add", other, (dir_ / "b.txt").string()}).status, 0);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // after the command name and the corpus
+  } commands[] = {
+      {"add", {(dir_ / "b.txt").string()}},
+      {"remove", {(dir_ / "a.txt").string()}},
+      {"merge", {other}},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.name);
+    fs::remove_all(dir_ / "c.crp3.idx");
+    fs::remove(dir_ / "c.crp3");
+    const std::string corpus = corpusWith({{"a.txt", "the cat"}});
+    EXPECT_FALSE(fs::exists(corpus + ".idx")) << "add builds no index of its own accord";
+    ASSERT_EQ(run({"index", corpus}).status, 0);
+    std::vector<std::string> args{command.name, corpus};
+    args.insert(args.end(), command.args.begin(), command.args.end());
+    const Result changed = run(args);
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(changed.err, "");
+    EXPECT_EQ(run({"check", corpus}).out,
+              "The corpus is sound.\nThe corpus index \"" + corpus + ".idx\" is sound.\n");
+  }
+}
+
+TEST_F(IndexCliTest, TheIndexGoesToTheCacheWhenTheCorpusFolderCannotTakeIt) {
+  const std::string corpus = corpusWith({{"a.txt", "the cat"}});
+  writeFile(corpus + ".idx", "a file where the folder would be");
+  const Result built = run({"index", corpus});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_THAT(built.out, HasSubstr((dir_ / "cache" / "quillory" / "index").string()));
+  EXPECT_TRUE(fs::exists(built.out.substr(0, built.out.size() - 1) + "/manifest"));
+  EXPECT_EQ(run({"freq", corpus}).out, "cat\t1\nthe\t1\n");
+}
+
+}  // namespace
