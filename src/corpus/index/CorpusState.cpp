@@ -54,7 +54,7 @@ std::optional<CorpusState> readCorpusState(sqlite3* db) {
                         (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
   state.texts = texts;
   state.largestText = largestText;
-  std::tie(state.rows, state.largestRow) = countAndLargest(db, "wortliste");
+  state.largestRow = numberOf(db, "SELECT max(id) FROM wortliste");
   return state;
 }
 

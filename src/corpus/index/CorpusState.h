@@ -2,7 +2,9 @@
 //
 // SQLite's file change counter (bytes 24 to 27 of the file's header, read from the file itself),
 // which every commit in the rollback-journal modes raises, with the count and the largest id of
-// the rows of texte and of wortliste as the connection sees them. The collation locale is not part
+// the rows of texte and the largest id of wortliste as the connection sees them. The count of
+// wortliste is left out: SQLite counts a table by reading every page of it, which on a large
+// corpus costs more than the frequency list the index gives. The collation locale is not part
 // of it: nothing stored in the index depends on it (forms are ordered by their bytes, and lower
 // case is the same in every locale).
 #pragma once
@@ -18,7 +20,6 @@ struct CorpusState {
   std::uint32_t changeCounter = 0;
   std::int64_t texts = 0;
   std::int64_t largestText = 0;
-  std::int64_t rows = 0;
   std::int64_t largestRow = 0;
   bool operator==(const CorpusState&) const = default;
 };

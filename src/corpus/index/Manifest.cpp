@@ -32,7 +32,7 @@ std::string body(const Manifest& manifest) {
   out << kFirstLine << "\n"
       << "change-counter " << state.changeCounter << "\n"
       << "texts " << state.texts << " " << state.largestText << "\n"
-      << "token-rows " << state.rows << " " << state.largestRow << "\n";
+      << "token-rows " << state.largestRow << "\n";
   for (const SegmentEntry& segment : manifest.segments)
     out << "segment " << segment.name << " " << segment.size << " " << hex64(segment.checksum)
         << "\n";
@@ -70,8 +70,7 @@ ManifestRead readManifest(const std::filesystem::path& folder, Manifest& manifes
     return ManifestRead::kDamaged;
   if (!(lines >> key >> state.texts >> state.largestText) || key != "texts")
     return ManifestRead::kDamaged;
-  if (!(lines >> key >> state.rows >> state.largestRow) || key != "token-rows")
-    return ManifestRead::kDamaged;
+  if (!(lines >> key >> state.largestRow) || key != "token-rows") return ManifestRead::kDamaged;
   while (lines >> key) {
     SegmentEntry segment;
     std::string checksum;
