@@ -61,15 +61,13 @@ int runFreq(const std::vector<std::string>& raw) {
                                               {"memory-limit", true},
                                               {"no-index", false}});
   expectPositional(args, 1, 1);
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   FreqListOptions options;
   options.order = sortOption<FreqOrder>(args, "freq",
                                         {{"freq", FreqOrder::kFrequency},
                                          {"alpha", FreqOrder::kAlphabetical},
                                          {"retro", FreqOrder::kRetrograde}});
   Korpus korpus;
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   korpus.useIndex = args.flags.count("no-index") == 0;
   options.fold = args.flags.count("fold") > 0;
   options.minFreq = readWholeNumber(args.value("min", "0")).value_or(0);
@@ -110,10 +108,8 @@ std::vector<ConcLine> search(Korpus& korpus, const Arguments& args, TerminalProg
                                                       {{"hit", ConcordanceOrder::kHit},
                                                        {"right", ConcordanceOrder::kRightContext},
                                                        {"left", ConcordanceOrder::kLeftWord}});
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   options.bounds = boundsOption(args);
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   options.expression = args.positional[1];
   options.ignoreCase = args.flags.count("ignore-case") > 0;
   std::tie(options.layout.widthL, options.layout.widthR) =

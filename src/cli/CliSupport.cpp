@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "base/Error.h"
 #include "base/Leftovers.h"
@@ -98,6 +99,20 @@ void refuseOutputThatIsAnInput(const std::filesystem::path& output,
       throw UsageError("the output " + quoted(output.string()) + " is the same file as the input " +
                        quoted(input.string()));
   }
+}
+
+void openForAnalysis(Korpus& korpus, const Arguments& args) {
+  std::optional<std::uint64_t> limit;
+  if (const auto found = args.values.find("memory-limit"); found != args.values.end()) {
+    const std::string& text = found->second;
+    const std::optional<std::int64_t> mib = readWholeNumber(text);
+    if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+      throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
+    limit = static_cast<std::uint64_t>(*mib) << 20;
+  }
+  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
+  if (limit) korpus.memoryLimit = *limit;
 }
 
 void openCorpus(Korpus& korpus, const std::string& path, FileAccess access) {

@@ -71,9 +71,11 @@ void openCorpus(Korpus& korpus, const std::string& path, FileAccess access);
 // date is not used. Defined in IndexCommands.cpp.
 void refreshIndex(Korpus& korpus, const std::string& command, Progress* progress);
 
-// The value of --memory-limit, a whole number of MiB, in bytes; none when absent (the store's
-// default then holds: half of the machine's memory). Throws UsageError for any other value.
-std::optional<std::uint64_t> memoryLimitOption(const Arguments& args);
+// Opens the corpus of the first positional argument for reading (openCorpus, FileAccess::kReadOnly)
+// under the memory limit of --memory-limit, a whole number of MiB; without it the store's default
+// holds (half of the machine's memory). Throws UsageError for any other value of --memory-limit,
+// before opening anything, and what openCorpus throws.
+void openForAnalysis(Korpus& korpus, const Arguments& args);
 
 // Sends the store's "Database error!" line nowhere: quillory-cli reports failures itself, on
 // standard error, and keeps standard output for results.

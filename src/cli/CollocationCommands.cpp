@@ -62,11 +62,9 @@ int printCollocateLines(const Arguments& args, const CollocateOptions& options) 
                                                 {{"hit", ConcordanceOrder::kHit},
                                                  {"right", ConcordanceOrder::kRightContext},
                                                  {"left", ConcordanceOrder::kLeftWord}});
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   TokenIndexCache cache;
   std::string collocate = args.values.at("lines");
   if (options.fold) lowerCase(args.values.at("lines"), collocate);
@@ -127,11 +125,9 @@ int runColloc(const std::vector<std::string>& raw) {
       throw UsageError(std::string("--") + lineOption + " belongs to --lines");
   }
 
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   TokenIndexCache cache;
   const CollocateResult result = findCollocates(cache.of(korpus, &progress), options, &progress);
   if (args.flags.count("verbose")) {
@@ -206,11 +202,9 @@ int runNgrams(const std::vector<std::string>& raw) {
                                             {"alpha", NgramOrder::kAlphabetical}});
   const std::int64_t top = numberOption(args, "top", kNoLimit, 0, kNoLimit);
 
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   TokenIndexCache cache;
   const NgramList ngrams = countNgrams(cache.of(korpus, &progress), options,
                                        collationLocaleFromEnvironment(), &progress);

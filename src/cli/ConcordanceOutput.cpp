@@ -1,23 +1,11 @@
-// The memory limit and the printed lines of the commands that print concordance lines.
+// The printed lines of the commands that print concordance lines.
 #include "cli/ConcordanceOutput.h"
 
 #include <cstdio>
 
-#include "base/WholeNumber.h"
 #include "corpus/export/ExportText.h"
 
 namespace quillory::cli {
-
-std::optional<std::uint64_t> memoryLimitOption(const Arguments& args) {
-  const auto found = args.values.find("memory-limit");
-  if (found == args.values.end()) return std::nullopt;
-  const std::string& text = found->second;
-  const std::optional<std::int64_t> mib = readWholeNumber(text);
-  if (!mib || *mib <= 0 || *mib > (std::int64_t{1} << 40) ||
-      text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("--memory-limit is a whole number of MiB, not " + quoted(text));
-  return static_cast<std::uint64_t>(*mib) << 20;
-}
 
 std::string jsonText(const nlohmann::ordered_json& value) {
   const std::string dumped =

@@ -13,12 +13,10 @@ namespace {
 int runIndex(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, {{"memory-limit", true}});
   expectPositional(args, 1, 1);
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   // Building writes the index's folder, never the corpus file.
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   Output out;
   out.line(korpus.buildIndex(&progress));
   out.flush();

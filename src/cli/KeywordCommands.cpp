@@ -55,7 +55,6 @@ int runKeywords(const std::vector<std::string>& raw) {
                                               {"top", true},
                                               {"memory-limit", true}});
   expectPositional(args, 2, 2);
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   KeywordOptions options;
   options.formCase = args.flags.count("fold") ? FormCase::kFolded : FormCase::kExact;
   options.minFrequency = countOption(args, "min", 3);
@@ -72,8 +71,7 @@ int runKeywords(const std::vector<std::string>& raw) {
 
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   KeywordAnalysis analysis;
   const std::vector<Keyword> keywords =
       analysis.run(korpus, args.positional[1], options, &progress);
@@ -98,7 +96,6 @@ int runPlot(const std::vector<std::string>& raw) {
                                               {"png", true},
                                               {"memory-limit", true}});
   expectPositional(args, 2, 2);
-  const std::optional<std::uint64_t> memoryLimit = memoryLimitOption(args);
   PlotOptions options;
   options.expression = args.positional[1];
   options.bounds = boundsOption(args);
@@ -110,8 +107,7 @@ int runPlot(const std::vector<std::string>& raw) {
   }
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
-  openCorpus(korpus, args.positional[0], FileAccess::kReadOnly);
-  if (memoryLimit) korpus.memoryLimit = *memoryLimit;
+  openForAnalysis(korpus, args);
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus, options, &progress);
   {
     Output out;

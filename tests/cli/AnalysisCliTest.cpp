@@ -206,6 +206,10 @@ TEST_F(AnalysisCliTest, EveryAnalysisKeepsToTheMemoryLimitItIsGiven) {
     const Result enough = run(limited);
     EXPECT_EQ(enough.status, 0) << name << ": " << enough.err;
     EXPECT_EQ(enough.out, unlimited.out) << name;
+    limited.back() = "1MB";
+    const Result refused = run(limited);
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_THAT(refused.err, HasSubstr("--memory-limit is a whole number of MiB")) << name;
   }
 }
 
