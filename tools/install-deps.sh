@@ -11,7 +11,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libsqlite3-dev libpcre2-dev libicu-dev libxml2-dev libzip-dev libpoppler-cpp-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libroaring-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libroaring-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
 )
