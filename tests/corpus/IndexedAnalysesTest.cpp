@@ -1,6 +1,7 @@
 // The keywords and the dispersion measures from a valid corpus index: exactly those of a read of
 // every token row, for the open corpus and for a reference corpus file; a reference whose index
 // another program's commit made stale, and one the switches turn off, is read row by row.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,6 +15,7 @@
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/Dispersion.h"
 #include "corpus/analysis/FormCounts.h"
@@ -260,6 +262,39 @@ TEST_F(IndexedAnalysesTest, ReferenceCountsAndKeywordsFromTheIndexAreThoseOfTheT
       EXPECT_EQ(keywords(formCase, true), keywords(formCase, false));
     }
   }
+}
+
+TEST_F(IndexedAnalysesTest, AnalysesFromTheIndexKeepToTheMemoryLimit) {
+  makeIndexedCorpus(fillLarge);
+  const std::vector<std::string> scanned = dispersion(FormCase::kFolded, false);
+  const RefusedFormReads refused(path_);
+  Korpus target;
+  target.db_open(target_, FileAccess::kReadOnly);
+  Korpus reader;
+  reader.db_open(path_, FileAccess::kReadOnly);
+  const struct {
+    const char* analysis;  // as its message names it
+    std::function<void()> run;
+  } cases[] = {
+      {"The dispersion measures", [&] { computeDispersion(reader, {FormCase::kFolded}); }},
+      {"The keywords",
+       [&] { KeywordAnalysis().run(target, path_, everyKeyword(FormCase::kExact)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.analysis);
+    reader.memoryLimit = target.memoryLimit = 64 << 10;
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::MemoryLimit) << error.what();
+      EXPECT_THAT(error.what(),
+                  ::testing::HasSubstr(std::string(c.analysis) + " would take more than"));
+    }
+    reader.memoryLimit = target.memoryLimit = 256 << 20;
+    EXPECT_NO_THROW(c.run());
+  }
+  EXPECT_EQ(figuresOf(computeDispersion(reader, {FormCase::kFolded})), scanned);
 }
 
 TEST_F(IndexedAnalysesTest, TheSwitchesOfTheTargetAndTheEnvironmentReadTheReferenceRows) {
