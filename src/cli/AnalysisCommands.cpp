@@ -178,9 +178,9 @@ std::vector<Command> analysisCommands() {
        "the number of texts holding the form, the deviation of proportions DP, DP normalised,\n"
        "and the count per million tokens. The counts keep to the memory the program allows\n"
        "itself (half of the machine's memory, or --memory-limit MiB) and stop with exit status 1\n"
-       "where they would need more. Without --dispersion the counts come from the corpus index\n"
-       "(see index) when it is up to date, with the same output; --no-index reads every token\n"
-       "row instead.\n",
+       "where they would need more. The counts, and with --dispersion each text's counts, come\n"
+       "from the corpus index (see index) when it is up to date, with the same output;\n"
+       "--no-index reads every token row instead.\n",
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "

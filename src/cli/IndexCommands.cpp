@@ -42,15 +42,16 @@ std::vector<Command> indexCommands() {
        "Builds the index of the corpus from its token rows, or builds it anew, and prints the\n"
        "folder it is in: \"CORPUS.idx\" beside the corpus file, or, when that folder cannot be\n"
        "made or written, a folder of the user's cache ($XDG_CACHE_HOME, by default ~/.cache,\n"
-       "then quillory/index). The frequency list takes its counts from the index while the\n"
-       "index records the corpus's present state, with the same output as without it; any\n"
-       "other change to the corpus file (also by another program) leaves the index unused\n"
-       "until it is built again. Once a corpus has an index, add, remove and merge build it\n"
-       "again after their commit. The corpus file itself is only read. Deleting the index's\n"
-       "folder loses nothing. QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq,\n"
-       "leaves every index unused. Building stops with exit status 1 when it would take more\n"
-       "memory than the program allows itself (half of the machine's memory, or --memory-limit\n"
-       "MiB); the old index then stays as it was.\n",
+       "then quillory/index). The frequency list, its dispersion and the keywords (of CORPUS\n"
+       "and of a reference) take their counts from the index while the index records the\n"
+       "corpus's present state, with the same output as without it; any other change to the\n"
+       "corpus file (also by another program) leaves the index unused until it is built again.\n"
+       "Once a corpus has an index, add, remove and merge build it again after their commit.\n"
+       "The corpus file itself is only read. Deleting the index's folder loses nothing.\n"
+       "QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq and keywords, leaves\n"
+       "every index unused. Building stops with exit status 1 when it would take more memory\n"
+       "than the program allows itself (half of the machine's memory, or --memory-limit MiB);\n"
+       "the old index then stays as it was.\n",
        runIndex},
   };
 }

@@ -53,7 +53,8 @@ int runKeywords(const std::vector<std::string>& raw) {
                                               {"negative", false},
                                               {"sort", true},
                                               {"top", true},
-                                              {"memory-limit", true}});
+                                              {"memory-limit", true},
+                                              {"no-index", false}});
   expectPositional(args, 2, 2);
   KeywordOptions options;
   options.formCase = args.flags.count("fold") ? FormCase::kFolded : FormCase::kExact;
@@ -72,6 +73,7 @@ int runKeywords(const std::vector<std::string>& raw) {
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   openForAnalysis(korpus, args);
+  korpus.useIndex = args.flags.count("no-index") == 0;
   KeywordAnalysis analysis;
   const std::vector<Keyword> keywords =
       analysis.run(korpus, args.positional[1], options, &progress);
@@ -129,7 +131,7 @@ std::vector<Command> keywordCommands() {
   return {
       {"keywords",
        "keywords CORPUS REFERENCE [--fold] [--min N] [--p P] [--bonferroni] [--negative] "
-       "[--sort ll|logratio] [--top K] [--memory-limit MIB]",
+       "[--sort ll|logratio] [--top K] [--memory-limit MIB] [--no-index]",
        "Prints the keywords of CORPUS against the corpus file REFERENCE (read only, never\n"
        "changed): a header line \"form a a_pm b b_pm LL LogRatio\" (tab-separated), then one line\n"
        "per keyword, a and b its counts in CORPUS and REFERENCE, a_pm and b_pm per million\n"
@@ -139,7 +141,10 @@ std::vector<Command> keywordCommands() {
        "by the number of candidates): forms more frequent in CORPUS, with --negative also forms\n"
        "rarer there (negative LL). Ordered by LL or Log Ratio, descending; --top keeps the first\n"
        "K. --fold compares lower-cased forms. The counts of both corpora keep to the memory the\n"
-       "program allows itself (half of the machine's memory, or --memory-limit MiB).\n",
+       "program allows itself (half of the machine's memory, or --memory-limit MiB). The counts\n"
+       "of each corpus come from its corpus index (see index) when it is up to date, with the\n"
+       "same output (REFERENCE's index is used, never built); --no-index reads every token row\n"
+       "of both instead.\n",
        runKeywords},
       {"plot",
        "plot CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--all] [--svg FILE] "

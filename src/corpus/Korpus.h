@@ -130,6 +130,7 @@ class Korpus {
   // off (quillory-cli --no-index) or the environment does (QUILLORY_NO_INDEX=1). Results are the
   // same either way; only their cost differs.
   bool useIndex = true;
+  bool indexUsable() const;  // useIndex, and not turned off by the environment
   // Builds the corpus index of the committed corpus from its token rows (buildCorpusIndex in
   // index/IndexBuild.h), replacing the one there; returns its folder. Reports to progress (may be
   // null) and stops when it asks; keeps to memoryLimit. Throws quillory::Error when unconnected,
@@ -201,7 +202,6 @@ class Korpus {
   Database& connection() const;  // throws "No corpus is open." when unconnected
   void disconnect();             // drops the connection (uncommitted changes are rolled back)
   void storeText(const std::string& filename, const std::string& text);
-  bool indexUsable() const;  // useIndex, and not turned off by the environment
   // The word counts from a valid index's lexicon; null when there is none or it is not used.
   std::unique_ptr<WordCounts> countsFromIndex();
 

@@ -1,6 +1,7 @@
-// End-to-end tests of the corpus index in quillory-cli: index builds it, freq answers from it
-// unless --no-index or QUILLORY_NO_INDEX=1 says otherwise, check verifies it, and add, remove and
-// merge bring an existing index up to date.
+// End-to-end tests of the corpus index in quillory-cli: index builds it, freq (also with
+// --dispersion) and keywords (also for the reference) answer from it unless --no-index or
+// QUILLORY_NO_INDEX=1 says otherwise, check verifies it, and add, remove and merge bring an
+// existing index up to date.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -87,6 +88,53 @@ TEST_F(IndexCliTest, FreqAnswersFromTheIndexUnlessItIsTurnedOff) {
   EXPECT_EQ(rechecked.status, 0);
   EXPECT_EQ(rechecked.out,
             "The corpus is sound.\nThe corpus index \"" + corpus + ".idx\" is sound.\n");
+}
+
+TEST_F(IndexCliTest, DispersionAndKeywordsAnswerFromTheIndexUnlessItIsTurnedOff) {
+  const std::string corpus =
+      corpusWith({{"a.txt", "Über über the cat the Cat"}, {"b.txt", "the dog dog Über"}});
+  const std::string reference = (dir_ / "r.crp3").string();
+  writeFile(dir_ / "r.txt", "Über the the dog cat mouse mouse ÜBER");
+  ASSERT_EQ(run({"new", reference}).status, 0);
+  ASSERT_EQ(run({"add", reference, (dir_ / "r.txt").string()}).status, 0);
+  ASSERT_EQ(run({"index", corpus}).status, 0);
+  ASSERT_EQ(run({"index", reference}).status, 0);
+  const std::vector<std::string> keywords{"keywords", corpus, reference, "--min",
+                                          "1",        "--p",  "1",       "--negative"};
+  const std::vector<std::string> dispersion{"freq", corpus, "--dispersion"};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string corpus;       // whose index is made to differ from its rows
+    std::string fromTheRows;  // in the output only when the rows are read
+  } cases[] = {
+      {"freq --dispersion", dispersion, corpus, "zebra\t1\t1\t"},
+      {"keywords", keywords, reference, "zebra\t1\t100000.0000\t1\t"},
+  };
+  for (const auto& command : cases) {
+    SCOPED_TRACE(command.name);
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{}, {"--fold"}}) {
+      std::vector<std::string> args = command.args;
+      args.insert(args.end(), options.begin(), options.end());
+      std::vector<std::string> scanning = args;
+      scanning.push_back("--no-index");
+      const Result indexed = run(args);
+      ASSERT_EQ(indexed.status, 0) << indexed.err;
+      EXPECT_EQ(indexed.out, run(scanning).out);
+    }
+    // An index that no longer holds what the rows do tells whose answer is whose.
+    const std::string before = run(command.args).out;
+    changeBehindTheCounter(command.corpus);
+    EXPECT_EQ(run(command.args).out, before);
+    std::vector<std::string> scanning = command.args;
+    scanning.push_back("--no-index");
+    const std::string scanned = run(scanning).out;
+    EXPECT_THAT(scanned, HasSubstr(command.fromTheRows));
+    EXPECT_EQ(run(command.args, {{"QUILLORY_NO_INDEX", "1"}}).out, scanned);
+    ASSERT_EQ(run({"index", command.corpus}).status, 0);
+    EXPECT_EQ(run(command.args).out, scanned);
+  }
 }
 
 TEST_F(IndexCliTest, CommandsThatChangeTheCorpusBringItsIndexUpToDate) {

@@ -311,7 +311,7 @@ TEST_F(KeywordAnalysisTest, AReferenceReadInTwoHalvesCountsEveryRow) {
     for (int i = 0; i < 7; ++i) expected["a" + std::to_string(i)] += 40000 / 7 + (i < 40000 % 7);
     for (int i = 0; i < 40000; ++i)
       expected[std::string(i % 3 ? (folded ? "b" : "B") : "a") + std::to_string(i % 5)] += 1;
-    const FormCounts counts = countCorpusFile(reference, formCase, nullptr);
+    const FormCounts counts = countCorpusFile(reference, formCase, nullptr, false);
     EXPECT_EQ(counts.tokens, 80000);
     const std::map<std::string, std::int64_t> counted(counts.forms.begin(), counts.forms.end());
     EXPECT_EQ(counted, expected);

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -12,6 +11,7 @@
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/DispersionSums.h"
 #include "corpus/analysis/FormTable.h"
 #include "corpus/store/Database.h"
 #include "corpus/store/Locale.h"
@@ -150,7 +150,16 @@ RawStatement prepare(sqlite3* db, const char* sql) {
   return RawStatement(raw);
 }
 
-// The position of every text in the corpus list, by id.
+// Counts the rows (wort, txt_id) of `rows`, a statement of db, in counter, finished then.
+void readRows(sqlite3* db, sqlite3_stmt* rows, SegmentCounter& counter, ReadSteps& steps,
+              bool reporting) {
+  readRowBatches(db, rows, steps, reporting,
+                 [&counter](const TokenRowBatch& batch) { counter.count(batch); });
+  counter.finish();
+}
+
+}  // namespace
+
 std::unordered_map<std::int64_t, std::uint32_t> listPositions(sqlite3* db) {
   std::unordered_map<std::int64_t, std::uint32_t> positions;
   const RawStatement texts = prepare(db, "SELECT id FROM texte ORDER BY pfad");
@@ -163,16 +172,6 @@ std::unordered_map<std::int64_t, std::uint32_t> listPositions(sqlite3* db) {
   if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
   return positions;
 }
-
-// Counts the rows (wort, txt_id) of `rows`, a statement of db, in counter, finished then.
-void readRows(sqlite3* db, sqlite3_stmt* rows, SegmentCounter& counter, ReadSteps& steps,
-              bool reporting) {
-  readRowBatches(db, rows, steps, reporting,
-                 [&counter](const TokenRowBatch& batch) { counter.count(batch); });
-  counter.finish();
-}
-
-}  // namespace
 
 const DispersionMeasures* DispersionTable::find(std::string_view form) const {
   const std::optional<std::uint32_t> id = forms_.find(form);
@@ -218,9 +217,8 @@ DispersionTable DispersionTable::measured(Korpus& korpus, const DispersionOption
     std::iota(measuredAs.begin(), measuredAs.end(), 0u);
   }
   const std::size_t formCount = folding ? folded.size() : stored.size();
-  // The arrays by form below, and the segments' copy in the sort.
-  chargeAnalysisMemory(formCount * (3 * sizeof(std::int64_t) + sizeof(double) +
-                                    2 * sizeof(std::uint32_t) + sizeof(DispersionMeasures)) +
+  // The sums by form, and the segments' copy in the sort.
+  chargeAnalysisMemory(formCount * DispersionSums::kBytesPerForm +
                        counter.segments.size() * sizeof(Segment));
   std::vector<std::int64_t> frequency(formCount, 0);
   for (const Pair& pair : counter.pairs) frequency[measuredAs[pair.form]] += pair.count;
@@ -231,56 +229,21 @@ DispersionTable DispersionTable::measured(Korpus& korpus, const DispersionOption
                    [](const Segment& x, const Segment& y) { return x.text < y.text; });
   DispersionTable table;
   table.formCase_ = options.formCase;
-  std::int64_t smallestText = 0;
-  for (std::size_t s = 0; s < segments.size();) {
-    std::int64_t rows = 0;
-    std::size_t e = s;
-    for (; e < segments.size() && segments[e].text == segments[s].text; ++e)
-      rows += segments[e].rows;
-    table.tokens_ += rows;
-    ++table.texts_;
-    smallestText = table.texts_ == 1 ? rows : std::min(smallestText, rows);
-    s = e;
-  }
-  const double n = static_cast<double>(table.tokens_);
-
-  std::vector<double> deviation(formCount, 0);
-  std::vector<std::int64_t> covered(formCount, 0);  // tokens of the texts holding the form
-  std::vector<std::int64_t> range(formCount, 0);
-  std::vector<std::uint32_t> inText(formCount, 0);
-  std::vector<std::uint32_t> touched;
+  for (const Segment& segment : segments) table.tokens_ += segment.rows;
+  DispersionSums sums(std::move(frequency), table.tokens_);
   for (std::size_t s = 0; s < segments.size();) {
     std::int64_t rows = 0;
     std::size_t e = s;
     for (; e < segments.size() && segments[e].text == segments[s].text; ++e) {
       rows += segments[e].rows;
-      for (std::size_t p = segments[e].pairsBegin; p < segments[e].pairsEnd; ++p) {
-        const std::uint32_t id = measuredAs[counter.pairs[p].form];
-        if (inText[id] == 0) touched.push_back(id);
-        inText[id] += counter.pairs[p].count;
-      }
+      for (std::size_t p = segments[e].pairsBegin; p < segments[e].pairsEnd; ++p)
+        sums.count(measuredAs[counter.pairs[p].form], counter.pairs[p].count);
     }
-    const double share = static_cast<double>(rows) / n;
-    for (const std::uint32_t id : touched) {
-      deviation[id] += std::abs(inText[id] / static_cast<double>(frequency[id]) - share);
-      covered[id] += rows;
-      ++range[id];
-      inText[id] = 0;
-    }
-    touched.clear();
+    sums.endText(rows);
     s = e;
   }
-
-  const double normaliser = 1 - static_cast<double>(smallestText) / n;
-  table.measures_.resize(formCount);
-  for (std::size_t id = 0; id < formCount; ++id) {
-    DispersionMeasures& m = table.measures_[id];
-    m.frequency = frequency[id];
-    m.range = range[id];
-    m.dp = 0.5 * (deviation[id] + static_cast<double>(table.tokens_ - covered[id]) / n);
-    m.dpNorm = table.texts_ == 1 ? 0.0 : m.dp / normaliser;
-    m.perMillion = static_cast<double>(m.frequency) * 1e6 / n;
-  }
+  table.texts_ = sums.texts();
+  table.measures_ = sums.measures();
   table.forms_ = folding ? std::move(folded) : counter.takeForms();
   if (progress) progress->reset();
   return table;
@@ -293,7 +256,9 @@ DispersionTable computeDispersion(Korpus& korpus, const DispersionOptions& optio
   MemoryAccount account(korpus.memoryLimit, analysis);
   const MemoryAccount::Scope scope(&account);
   try {
-    DispersionTable table = DispersionTable::measured(korpus, options, progress);
+    std::optional<DispersionTable> indexed = DispersionTable::fromIndex(korpus, options, progress);
+    DispersionTable table =
+        indexed ? std::move(*indexed) : DispersionTable::measured(korpus, options, progress);
     table.memoryLimit_ = korpus.memoryLimit;
     return table;
   } catch (const std::bad_alloc&) {

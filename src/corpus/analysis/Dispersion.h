@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,11 @@ class DispersionTable {
   // computeDispersion within its memory account.
   static DispersionTable measured(Korpus& korpus, const DispersionOptions& options,
                                   Progress* progress);
+  // The same table from the id stream and the text runs of a valid corpus index
+  // (DispersionFromIndex.cpp), within the same account; none when the index is off, missing,
+  // stale or damaged, and the token rows are to be read instead.
+  static std::optional<DispersionTable> fromIndex(Korpus& korpus, const DispersionOptions& options,
+                                                  Progress* progress);
   FormTable forms_;                           // every form (folded, with folding), by id
   std::vector<DispersionMeasures> measures_;  // by the id of the form
   std::int64_t tokens_ = 0;
@@ -68,7 +74,8 @@ class DispersionTable {
   std::uint64_t memoryLimit_ = 0;
 };
 
-// The measures of every form of the open corpus, by one read of its token rows (TokenRowScan.h:
+// The measures of every form of the open corpus, from its valid corpus index when the store may
+// use one (Korpus::useIndex), or else by one read of its token rows (TokenRowScan.h:
 // a large corpus in two halves at once; the rows are counted on threads of their own, which have
 // all ended when this returns or throws). Reports one step per block of rows to progress (which may
 // be null) and honours its stopRequested (Error with ErrorKind::Stopped). Throws quillory::Error

@@ -13,6 +13,8 @@
 #include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/FormTable.h"
+#include "corpus/index/CorpusIndex.h"
+#include "corpus/index/IndexLocation.h"
 #include "corpus/intake/LegacyCorpus.h"
 #include "corpus/store/CorpusSchema.h"
 #include "corpus/store/Database.h"
@@ -136,6 +138,32 @@ void countRows(sqlite3* db, sqlite3_stmt* rows, FormTally& tally, ReadSteps& ste
   counter.finish();
 }
 
+// The counts of the corpus open on db from the lexicon of its valid corpus index: the word forms'
+// for kExact, the lower-case layer's (each the sum of the forms that lower-case to it) for kFolded;
+// the NULL form counts as the empty form, as a read of the rows counts it. None when there is no
+// valid index or its lexicon is damaged.
+std::optional<FormCounts> countFromIndex(sqlite3* db, FormCase formCase) {
+  std::optional<CorpusIndex::Opened> opened;
+  try {
+    opened = CorpusIndex::open(db);
+  } catch (const DatabaseError&) {
+    return std::nullopt;  // the read of the rows says what is wrong
+  }
+  if (!opened->index) return std::nullopt;
+  const std::optional<LexiconView> lexicon =
+      opened->index->lexicon(formCase == FormCase::kFolded ? Layer::kLowerCase : Layer::kWordForm);
+  if (!lexicon) return std::nullopt;
+  FormCounts result;
+  for (std::size_t id = 0; id < lexicon->size(); ++id) {
+    const std::string_view form = lexicon->form(id);
+    TokenRowRules::checkForm(form);
+    chargeAnalysisMemory(kBytesPerCountedForm + form.size());
+    result.tokens += lexicon->count(id);
+    result.forms[std::string(form)] += lexicon->count(id);
+  }
+  return result;
+}
+
 }  // namespace
 
 FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
@@ -149,7 +177,8 @@ FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase) {
   return result;
 }
 
-FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress) {
+FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress,
+                           bool useIndex) {
   refuseAnythingButAFile(path);
   std::unique_ptr<Database> connection;
   try {
@@ -163,6 +192,9 @@ FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress*
     checkCorpusSchema(handle, path);
   } catch (const DatabaseError&) {
     refuse(path, sqlite3_errmsg(handle));
+  }
+  if (useIndex && !indexSwitchedOffByEnvironment()) {
+    if (std::optional<FormCounts> counted = countFromIndex(handle, formCase)) return *counted;
   }
   // The highest row id stands in for the number of token rows: found at once, and exact unless
   // texts were removed.

@@ -1,8 +1,8 @@
 // FormCounts: how often each word form occurs in a corpus, as the keyword list compares them.
 //
 // The forms of the open corpus come from its word counts (WordCounts.h), which the store keeps
-// warm; the forms of a reference corpus come from one read of its token rows through a read-only
-// connection, which never changes that file.
+// warm; the forms of a reference corpus come from its valid corpus index or from one read of its
+// token rows, through a read-only connection, which never changes that file.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +43,14 @@ struct FormCounts {
 // word counts cannot be filled.
 FormCounts countOpenCorpus(Korpus& korpus, FormCase formCase);
 
-// The counts of the corpus file at path, read through a read-only connection. Reports one step per
-// block of token rows to progress (which may be null) and honours its stopRequested (Error with
-// ErrorKind::Stopped). Throws quillory::Error naming the file when it is missing, is not a corpus
-// file of this program (ErrorKind::NotACorpus), is a corpus file of version 2.x (which has to be
-// merged into a corpus first), or cannot be read.
-FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress);
+// The counts of the corpus file at path, read through a read-only connection: from the lexicon of
+// its valid corpus index (doc/index-format.md; never built here) when useIndex and the environment
+// does not turn the index off, or else by one read of its token rows, with the same result. Reports
+// one step per block of token rows to progress (which may be null) and honours its stopRequested
+// (Error with ErrorKind::Stopped). Throws quillory::Error naming the file when it is missing, is
+// not a corpus file of this program (ErrorKind::NotACorpus), is a corpus file of version 2.x (which
+// has to be merged into a corpus first), or cannot be read.
+FormCounts countCorpusFile(const std::string& path, FormCase formCase, Progress* progress,
+                           bool useIndex);
 
 }  // namespace quillory

@@ -228,13 +228,15 @@ std::vector<Keyword> KeywordAnalysis::keywordsWithin(Korpus& target, const std::
       throw Error("The reference corpus \"" + reference + "\" holds no tokens.");
     return rankKeywords(countOpenCorpus(target, options.formCase), reference_->counts, options);
   }
-  // The reference is read on a thread of its own while the open corpus is counted.
+  // The reference is read on a thread of its own while the open corpus is counted; from its index
+  // where the open corpus may use one.
   reference_.reset();
+  const bool useIndex = target.indexUsable();
   RelayedProgress relayed(progress);
   std::future<FormCounts> reading =
       std::async(std::launch::async, [&, account = MemoryAccount::current()] {
         const MemoryAccount::Scope scope(account);
-        return countCorpusFile(reference, options.formCase, &relayed);
+        return countCorpusFile(reference, options.formCase, &relayed, useIndex);
       });
   FormCounts counted;
   try {

@@ -69,7 +69,8 @@ std::vector<Keyword> rankKeywords(const FormCounts& target, const FormCounts& re
 // Keyword lists of an open corpus against reference corpus files. Keeps the counts of the last
 // reference read and reads it again only when the file has changed (its size or time of last
 // change), or another case folding is asked for; the target's counts are the store's own warm
-// word counts.
+// word counts. The reference's counts come from its valid corpus index when the target may use
+// one (Korpus::useIndex and the environment).
 class KeywordAnalysis {
  public:
   // Throws quillory::Error when no corpus is open, when reference is the open corpus's own file,

@@ -66,7 +66,7 @@ std::int64_t LexiconView::count(std::size_t id) const {
   return static_cast<std::int64_t>(numberAt(counts_ + 8 * id));
 }
 
-CorpusIndex::Opened CorpusIndex::open(sqlite3* db) {
+CorpusIndex::Opened CorpusIndex::open(sqlite3* db, const std::function<void()>& readAlso) {
   Opened opened;
   const char* path = sqlite3_db_filename(db, "main");
   if (!path || !*path || sqlite3_get_autocommit(db) == 0) {
@@ -94,6 +94,7 @@ CorpusIndex::Opened CorpusIndex::open(sqlite3* db) {
         if (std::unique_ptr<SegmentView> segment =
                 SegmentView::open(folder / entry.name, entry.size, entry.checksum)) {
           opened.index.reset(new CorpusIndex(std::move(segment)));
+          if (readAlso) readAlso();
           return {IndexStatus::kValid, folder, std::move(opened.index), state};
         }
       }
@@ -122,6 +123,24 @@ std::optional<std::span<const std::uint32_t>> CorpusIndex::ids(SectionKind kind,
   if (count != (bytes->size() - 8) / 4 || (bytes->size() - 8) % 4 != 0) return std::nullopt;
   return std::span<const std::uint32_t>(reinterpret_cast<const std::uint32_t*>(bytes->data() + 8),
                                         count);
+}
+
+std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
+  const std::optional<std::string_view> bytes =
+      segment_->section(SectionKind::kTexts, Layer::kWordForm);
+  if (!bytes || bytes->size() < 8) return std::nullopt;
+  const std::uint64_t count = numberAt(bytes->data());
+  if ((bytes->size() - 8) % sizeof(IndexTextRun) != 0 ||
+      count != (bytes->size() - 8) / sizeof(IndexTextRun))
+    return std::nullopt;
+  const std::span<const IndexTextRun> runs(reinterpret_cast<const IndexTextRun*>(bytes->data() + 8),
+                                           count);
+  std::uint64_t next = 0;
+  for (const IndexTextRun& run : runs) {
+    if (run.first != next || run.tokens == 0) return std::nullopt;
+    next += run.tokens;
+  }
+  return runs;
 }
 
 bool fillWordCountsFromIndex(sqlite3* db, WordCounts& counts) {

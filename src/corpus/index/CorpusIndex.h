@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,6 +51,14 @@ class LexiconView {
   std::string_view bytes_;
 };
 
+// A run of consecutive tokens of one text, as the texts section holds it.
+struct IndexTextRun {
+  std::int64_t text;  // txt_id
+  std::uint64_t first;
+  std::uint64_t tokens;
+};
+static_assert(sizeof(IndexTextRun) == 24, "a run of the texts section has 24 bytes");
+
 class CorpusIndex {
  public:
   struct Opened {
@@ -62,7 +71,9 @@ class CorpusIndex {
   // Looks for the index of the corpus open on db in its folders (IndexLocation.h) and checks it,
   // in a read transaction that it takes and ends (kUnreliable when db holds one of its own, whose
   // changes the index would not know). Throws DatabaseError when the tables cannot be read.
-  static Opened open(sqlite3* db);
+  // When the index is valid, calls readAlso (when given) inside that read transaction, so that
+  // what it reads of db is of the state the index reflects; passes on what it throws.
+  static Opened open(sqlite3* db, const std::function<void()>& readAlso = nullptr);
 
   // The sections of the index, each checked against its checksum on first use; none when it is
   // missing or damaged.
@@ -70,6 +81,9 @@ class CorpusIndex {
   // The word-form ids of every token (kIdStream), or for another layer the map from word-form id
   // to the layer's id (kLayerMap).
   std::optional<std::span<const std::uint32_t>> ids(SectionKind kind, Layer layer) const;
+  // The runs of the texts section, in token order; none when it is missing or damaged, or when
+  // its runs do not follow one another from token 0 without a gap.
+  std::optional<std::span<const IndexTextRun>> textRuns() const;
   std::optional<std::string_view> section(SectionKind kind, Layer layer) const {
     return segment_->section(kind, layer);
   }
