@@ -110,6 +110,54 @@ long segmentFiles(const std::filesystem::path& folder) {
   return count;
 }
 
+// Where the section of kind and layer lies in the bytes of a segment: offset and length.
+std::pair<std::size_t, std::size_t> sectionPlace(const std::string& segment, SectionKind kind,
+                                                 Layer layer) {
+  const auto at = [&](std::size_t place, auto value) {
+    std::memcpy(&value, segment.data() + place, sizeof value);
+    return value;
+  };
+  const std::size_t table = at(segment.size() - 24, std::uint64_t{});
+  for (std::uint32_t i = 0; i < at(segment.size() - 16, std::uint32_t{}); ++i) {
+    const std::size_t entry = table + 32 * std::size_t{i};
+    if (at(entry, std::uint32_t{}) == static_cast<std::uint32_t>(kind) &&
+        at(entry + 4, std::uint32_t{}) == static_cast<std::uint32_t>(layer))
+      return {at(entry + 8, std::uint64_t{}), at(entry + 16, std::uint64_t{})};
+  }
+  ADD_FAILURE() << "no such section";
+  return {0, 0};
+}
+
+// Writes segment as the segment of folder with every checksum made right again: of each section,
+// of the table, and the manifest's record of it.
+void resealSegment(const std::filesystem::path& folder, std::string segment) {
+  const auto put = [&](std::size_t place, std::uint64_t value) {
+    std::memcpy(segment.data() + place, &value, sizeof value);
+  };
+  std::uint64_t table = 0;
+  std::uint32_t sections = 0;
+  std::memcpy(&table, segment.data() + segment.size() - 24, 8);
+  std::memcpy(&sections, segment.data() + segment.size() - 16, 4);
+  for (std::uint32_t i = 0; i < sections; ++i) {
+    const std::size_t entry = table + 32 * std::size_t{i};
+    std::uint64_t offset = 0, length = 0;
+    std::memcpy(&offset, segment.data() + entry + 8, 8);
+    std::memcpy(&length, segment.data() + entry + 16, 8);
+    put(entry + 24, checksum64(std::string_view(segment).substr(offset, length)));
+  }
+  Checksum64 outer;
+  outer.update(std::string_view(segment).substr(0, 16));
+  outer.update(std::string_view(segment).substr(table, segment.size() - 8 - table));
+  std::uint64_t old = 0;
+  std::memcpy(&old, segment.data() + segment.size() - 8, 8);
+  put(segment.size() - 8, outer.value());
+  overwrite(segmentOf(folder), segment);
+  char oldHex[17], newHex[17];
+  std::snprintf(oldHex, sizeof oldHex, "%016llx", static_cast<unsigned long long>(old));
+  std::snprintf(newHex, sizeof newHex, "%016llx", static_cast<unsigned long long>(outer.value()));
+  rewriteManifest(folder, [&](std::string& text) { text.replace(text.find(oldHex), 16, newHex); });
+}
+
 // The freq lists of every order, folding, filter and bound worth telling apart.
 std::vector<FreqListOptions> everyKindOfList() {
   std::vector<FreqListOptions> lists;
@@ -457,6 +505,12 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
          bytes.replace(0, 8, "SQLite f");
          overwrite(segmentOf(folder), bytes);
        }},
+      {"a segment of the earlier format, its checksums right",
+       [](const std::filesystem::path& folder) {
+         std::string bytes = contentOf(segmentOf(folder));
+         bytes[8] = 1;
+         resealSegment(folder, bytes);
+       }},
       {"the manifest changed",
        [](const std::filesystem::path& folder) {
          std::string text = contentOf(folder / "manifest");
@@ -491,6 +545,87 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
       EXPECT_EQ(writer.buildIndex(nullptr), folder_.string());
     }
     EXPECT_EQ(lists(true, true), scanned);
+    EXPECT_EQ(check().verdict, Verdict::kSound);
+  }
+}
+
+TEST_F(CorpusIndexTest, DamagedPositionsAreFoundByTheirChecksumOrTheCheck) {
+  const struct {
+    const char* name;
+    bool frequent;  // a form of a bitmap, else one of gaps
+    bool reseal;    // every checksum made right again
+  } damages[] = {
+      {"a byte of the most frequent form's bitmap changed", true, false},
+      {"a byte of the most frequent form's bitmap changed, every checksum right", true, true},
+      {"a rare form's last position moved on by one", false, false},
+      {"a rare form's last position moved on by one, every checksum right", false, true},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    std::filesystem::remove_all(dir_.file("c.crp3.idx"));
+    std::filesystem::remove(path_);
+    makeIndexedCorpus(fillAroundTheRoaringCount);
+    std::size_t form = 0;
+    std::vector<std::uint32_t> intact;
+    std::string segment = contentOf(segmentOf(folder_));
+    const auto [offset, length] = sectionPlace(segment, SectionKind::kPostings, Layer::kWordForm);
+    const std::size_t forms = numberAt(segment, offset);
+    const auto lastByte = [&, offset = offset, length = length](std::size_t id) {
+      return offset + 16 + numberAt(segment, offset + length - 8 * forms + 8 * id) - 1;
+    };
+    {
+      Korpus reader;
+      reader.db_open(path_, FileAccess::kReadOnly);
+      const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+      ASSERT_EQ(opened.status, IndexStatus::kValid);
+      const LexiconView lexicon = *opened.index->lexicon(Layer::kWordForm);
+      const auto ids = *opened.index->ids(SectionKind::kIdStream, Layer::kWordForm);
+      ASSERT_EQ(forms, lexicon.size());
+      bool found = false;
+      for (std::size_t id = 0; id < forms && !found; ++id) {
+        const std::vector<std::uint32_t> positions = *opened.index->positions(Layer::kWordForm, id);
+        const std::uint32_t last = positions.back();
+        if (damage.frequent) {
+          found = id == 0 || lexicon.count(id) > lexicon.count(form);
+        } else {
+          // The last gap one byte below 0x7f (the byte before it ends the gap before): one
+          // more moves the last position on by one.
+          found = positions.size() > 1 &&
+                  static_cast<std::uint64_t>(lexicon.count(id)) < kRoaringFromCount &&
+                  static_cast<unsigned char>(segment[lastByte(id)]) < 0x7f &&
+                  static_cast<unsigned char>(segment[lastByte(id) - 1]) < 0x80 &&
+                  last + 1 < ids.size() && ids[last + 1] != id;
+        }
+        if (found) {
+          form = id;
+          intact = positions;
+        }
+        if (damage.frequent) found = false;
+      }
+      ASSERT_FALSE(intact.empty());
+      ASSERT_EQ(static_cast<std::uint64_t>(lexicon.count(form)) >= kRoaringFromCount,
+                damage.frequent);
+    }
+    segment[lastByte(form)] = static_cast<char>(segment[lastByte(form)] + 1);
+    if (damage.reseal)
+      resealSegment(folder_, segment);
+    else
+      overwrite(segmentOf(folder_), segment);
+    {
+      Korpus reader;
+      reader.db_open(path_, FileAccess::kReadOnly);
+      const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+      ASSERT_EQ(opened.status, IndexStatus::kValid) << "only the postings are damaged";
+      EXPECT_NE(opened.index->positions(Layer::kWordForm, form), intact);
+    }
+    const IndexCheckReport report = check();
+    EXPECT_EQ(report.verdict, Verdict::kDamaged);
+    EXPECT_THAT(report.problems, ::testing::Contains(::testing::HasSubstr("positions")));
+    {
+      Korpus writer;
+      writer.db_open(path_, FileAccess::kReadOnly);
+      writer.buildIndex(nullptr);
+    }
     EXPECT_EQ(check().verdict, Verdict::kSound);
   }
 }

@@ -45,16 +45,31 @@ bool appendGaps(std::string_view bytes, std::uint64_t count, std::vector<std::ui
   return read == count;
 }
 
+// The values are read by iterating over the containers, not from the cardinalities stored beside
+// them, and must increase, so that a bitmap whose bits disagree with its stored cardinalities, or
+// whose containers are out of order, is not taken for sound.
 bool appendBitmap(std::string_view bytes, std::uint64_t count, std::vector<std::uint32_t>& out) {
   const Bitmap bitmap(roaring_bitmap_portable_deserialize_safe(bytes.data(), bytes.size()),
                       roaring_bitmap_free);
-  if (!bitmap || roaring_bitmap_portable_size_in_bytes(bitmap.get()) != bytes.size() ||
-      roaring_bitmap_get_cardinality(bitmap.get()) != count)
-    return false;
-  const std::size_t start = out.size();
-  out.resize(start + count);
-  roaring_bitmap_to_uint32_array(bitmap.get(), out.data() + start);
-  return true;
+  if (!bitmap || roaring_bitmap_portable_size_in_bytes(bitmap.get()) != bytes.size()) return false;
+  struct Appending {
+    std::vector<std::uint32_t>& out;
+    std::size_t start;
+    std::size_t end;
+  } appending{out, out.size(), out.size() + count};
+  out.reserve(appending.end);
+  const bool whole = roaring_iterate(
+      bitmap.get(),
+      [](std::uint32_t value, void* to) {
+        auto& into = *static_cast<Appending*>(to);
+        if (into.out.size() == into.end ||
+            (into.out.size() > into.start && value <= into.out.back()))
+          return false;
+        into.out.push_back(value);
+        return true;
+      },
+      &appending);
+  return whole && out.size() == appending.end;
 }
 
 }  // namespace
