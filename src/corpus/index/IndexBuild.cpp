@@ -52,17 +52,15 @@ void writeIds(SegmentWriter& writer, SectionKind kind, Layer layer,
   writer.endSection();
 }
 
-// The positions of every form of the word-form layer (Postings.h). positions is a buffer of one
-// entry per token.
-void writePostings(SegmentWriter& writer, const IndexContent& content,
-                   std::vector<std::uint32_t>& positions, Progress* progress) {
+// The positions of every form of the word-form layer (Postings.h).
+void writePostings(SegmentWriter& writer, const IndexContent& content, Progress* progress) {
   const LayerLexicon& lexicon = content.wordForms;
   const std::size_t forms = lexicon.forms.size();
   std::vector<std::uint64_t> starts(forms + 1, 0);
   for (std::size_t id = 0; id < forms; ++id)
     starts[id + 1] = starts[id] + static_cast<std::uint64_t>(lexicon.counts[id]);
   std::vector<std::uint64_t> next(starts.begin(), starts.end() - 1);
-  positions.resize(content.ids.size());
+  std::vector<std::uint32_t> positions(content.ids.size());
   for (std::uint32_t position = 0; position < content.ids.size(); ++position)
     positions[next[content.ids[position]]++] = position;
   writer.beginSection(SectionKind::kPostings, Layer::kWordForm);
@@ -134,14 +132,13 @@ std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uin
     progress->setMaximum(
         static_cast<std::int64_t>(content.wordForms.forms.size() / kFormsPerStep + 1));
   }
-  std::vector<std::uint32_t> positions;
   SegmentEntry segment{name};
   try {
     SegmentWriter writer(folder / name);
     writeTexts(writer, content.texts);
     writeLexicon(writer, Layer::kWordForm, content.wordForms);
     writeIds(writer, SectionKind::kIdStream, Layer::kWordForm, content.ids);
-    writePostings(writer, content, positions, progress);
+    writePostings(writer, content, progress);
     writeLexicon(writer, Layer::kLowerCase, content.lowerCase);
     writeIds(writer, SectionKind::kLayerMap, Layer::kLowerCase, content.lowerCaseOf);
     std::tie(segment.size, segment.checksum) = writer.finish();

@@ -18,10 +18,12 @@
 
 namespace quillory {
 
-// The number of positions from which a form's positions are written as a Roaring bitmap: below
-// it, the gaps take fewer bytes than Roaring's containers (one of 6 to 10 bytes for each position
-// of a rare form); from it on, bitmaps of frequent forms can be combined without decoding.
-inline constexpr std::uint64_t kRoaringFromCount = 4096;
+// The number of positions from which a form's positions are written as a Roaring bitmap (as many
+// as one of its containers spans). Below it the gaps take fewer bytes: a rare form's positions
+// each sit in a container of their own at 6 to 10 bytes, a gap takes 1 to 3. The few forms above
+// it (the most frequent words) keep bitmaps that can be combined without decoding, at a cost of
+// about 6 % more bytes for all positions than gaps throughout.
+inline constexpr std::uint64_t kRoaringFromCount = 65536;
 
 // Appends the encoding of positions (sorted, distinct) to bytes: gaps below roaringFromCount
 // positions, a bitmap from it on. Throws std::bad_alloc when the bitmap cannot be made.
