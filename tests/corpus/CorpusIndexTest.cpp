@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <roaring/roaring.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "CorpusTestSupport.h"
 #include "base/Checksum.h"
@@ -27,6 +27,7 @@
 #include "corpus/index/CorpusIndex.h"
 #include "corpus/index/IndexCheck.h"
 #include "corpus/index/IndexLocation.h"
+#include "corpus/index/Postings.h"
 #include "corpus/store/Locale.h"
 #include "corpus/store/LowerCase.h"
 #include "corpus/store/WordCounts.h"
@@ -107,6 +108,54 @@ long segmentFiles(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     count += entry.path().filename().string().rfind("segment-", 0) == 0 ? 1 : 0;
   return count;
+}
+
+// Where the section of kind and layer lies in the bytes of a segment: offset and length.
+std::pair<std::size_t, std::size_t> sectionPlace(const std::string& segment, SectionKind kind,
+                                                 Layer layer) {
+  const auto at = [&](std::size_t place, auto value) {
+    std::memcpy(&value, segment.data() + place, sizeof value);
+    return value;
+  };
+  const std::size_t table = at(segment.size() - 24, std::uint64_t{});
+  for (std::uint32_t i = 0; i < at(segment.size() - 16, std::uint32_t{}); ++i) {
+    const std::size_t entry = table + 32 * std::size_t{i};
+    if (at(entry, std::uint32_t{}) == static_cast<std::uint32_t>(kind) &&
+        at(entry + 4, std::uint32_t{}) == static_cast<std::uint32_t>(layer))
+      return {at(entry + 8, std::uint64_t{}), at(entry + 16, std::uint64_t{})};
+  }
+  ADD_FAILURE() << "no such section";
+  return {0, 0};
+}
+
+// Writes segment as the segment of folder with every checksum made right again: of each section,
+// of the table, and the manifest's record of it.
+void resealSegment(const std::filesystem::path& folder, std::string segment) {
+  const auto put = [&](std::size_t place, std::uint64_t value) {
+    std::memcpy(segment.data() + place, &value, sizeof value);
+  };
+  std::uint64_t table = 0;
+  std::uint32_t sections = 0;
+  std::memcpy(&table, segment.data() + segment.size() - 24, 8);
+  std::memcpy(&sections, segment.data() + segment.size() - 16, 4);
+  for (std::uint32_t i = 0; i < sections; ++i) {
+    const std::size_t entry = table + 32 * std::size_t{i};
+    std::uint64_t offset = 0, length = 0;
+    std::memcpy(&offset, segment.data() + entry + 8, 8);
+    std::memcpy(&length, segment.data() + entry + 16, 8);
+    put(entry + 24, checksum64(std::string_view(segment).substr(offset, length)));
+  }
+  Checksum64 outer;
+  outer.update(std::string_view(segment).substr(0, 16));
+  outer.update(std::string_view(segment).substr(table, segment.size() - 8 - table));
+  std::uint64_t old = 0;
+  std::memcpy(&old, segment.data() + segment.size() - 8, 8);
+  put(segment.size() - 8, outer.value());
+  overwrite(segmentOf(folder), segment);
+  char oldHex[17], newHex[17];
+  std::snprintf(oldHex, sizeof oldHex, "%016llx", static_cast<unsigned long long>(old));
+  std::snprintf(newHex, sizeof newHex, "%016llx", static_cast<unsigned long long>(outer.value()));
+  rewriteManifest(folder, [&](std::string& text) { text.replace(text.find(oldHex), 16, newHex); });
 }
 
 // The freq lists of every order, folding, filter and bound worth telling apart.
@@ -249,96 +298,122 @@ std::uint64_t numberAt(std::string_view bytes, std::size_t at) {
   return value;
 }
 
-// The positions in the bitmap of form id of a layer's postings.
-std::vector<std::uint32_t> positionsOf(const CorpusIndex& index, Layer layer, std::size_t id) {
-  const std::string_view bitmaps = *index.section(SectionKind::kPostings, layer);
-  const std::string_view ends = *index.section(SectionKind::kPostingEnds, layer);
-  const std::uint64_t start = id == 0 ? 0 : numberAt(ends, 8 + 8 * (id - 1));
-  const std::uint64_t end = numberAt(ends, 8 + 8 * id);
-  roaring_bitmap_t* bitmap =
-      roaring_bitmap_portable_deserialize_safe(bitmaps.data() + start, end - start);
-  if (!bitmap) return {};
-  std::vector<std::uint32_t> positions(roaring_bitmap_get_cardinality(bitmap));
-  roaring_bitmap_to_uint32_array(bitmap, positions.data());
-  roaring_bitmap_free(bitmap);
-  return positions;
+// Forms on both sides of the count from which positions are a Roaring bitmap: "the" above it (half
+// of it in one long run), "The" exactly at it, "THE" one below, all three folding to one
+// lower-case form; forms once in several scripts.
+void fillAroundTheRoaringCount(Korpus& k) {
+  std::string words;
+  for (std::uint64_t i = 0; i < kRoaringFromCount; ++i) {
+    words += "The ";
+    words += i + 1 < kRoaringFromCount ? "THE " : "";
+    words += "the x" + std::to_string(i % 13) + " ";
+  }
+  for (std::uint64_t i = 0; i < kRoaringFromCount; ++i) words += "the ";
+  k.file_add("frequent", words);
+  k.file_add("once", "Σοφία ΣΟΦΊΑ σοφία Мир мир 東京 İstanbul Straße STRASSE ǅemal");
 }
 
 TEST_F(CorpusIndexTest, TheStreamTextsAndPositionsAreThoseOfTheTokenRows) {
-  makeIndexedCorpus([](Korpus& k) {
-    fillLarge(k);
-    k.file_add("small", "Über über ÜBER Σοφία ΣΟΦΊΑ");
-    execute(k.db, "INSERT INTO wortliste (wort, txt_id) VALUES (NULL, 1)");
-  });
-  Korpus reader;
-  reader.db_open(path_, FileAccess::kReadOnly);
-  // What the rows say, read by SQL: each token's form and text, the runs of the texts, and the
-  // positions of every form as stored and lower-cased.
-  std::vector<Form> forms;
-  std::vector<std::vector<std::uint64_t>> runs;  // text, first, tokens
-  std::map<Form, std::vector<std::uint32_t>> positions, lowerPositions;
-  {
-    sqlite3_stmt* rows = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(reader.db, "SELECT wort, txt_id FROM wortliste ORDER BY id", -1,
-                                 &rows, nullptr),
-              SQLITE_OK);
-    std::string lowered;
-    while (sqlite3_step(rows) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
-      const Form form = text ? Form(text) : std::nullopt;
-      const auto textId = static_cast<std::uint64_t>(sqlite3_column_int64(rows, 1));
-      const auto position = static_cast<std::uint32_t>(forms.size());
-      if (runs.empty() || runs.back()[0] != textId) runs.push_back({textId, position, 0});
-      ++runs.back()[2];
-      forms.push_back(form);
-      positions[form].push_back(position);
-      if (form) lowerCase(*form, lowered);
-      lowerPositions[form ? Form(lowered) : std::nullopt].push_back(position);
-    }
-    sqlite3_finalize(rows);
-  }
-  ASSERT_GT(forms.size(), 65536u) << "the rows are read in two halves";
-
-  const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
-  ASSERT_EQ(opened.status, IndexStatus::kValid);
-  const CorpusIndex& index = *opened.index;
-  const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
-  const std::optional<LexiconView> lower = index.lexicon(Layer::kLowerCase);
-  const auto ids = index.ids(SectionKind::kIdStream, Layer::kWordForm);
-  const auto lowerOf = index.ids(SectionKind::kLayerMap, Layer::kLowerCase);
-  ASSERT_TRUE(wordForms && lower && ids && lowerOf);
-  const auto formOf = [](const LexiconView& lexicon, std::size_t id) {
-    return lexicon.isNull(id) ? std::nullopt : Form(lexicon.form(id));
+  const struct {
+    const char* name;
+    std::function<void(Korpus&)> fill;
+    std::size_t atLeastTokens;        // so that the rows are read in two halves
+    std::vector<std::size_t> counts;  // of forms the corpus must have
+  } cases[] = {
+      {"rows read in two halves, a NULL form",
+       [](Korpus& k) {
+         fillLarge(k);
+         k.file_add("small", "Über über ÜBER Σοφία ΣΟΦΊΑ");
+         execute(k.db, "INSERT INTO wortliste (wort, txt_id) VALUES (NULL, 1)");
+       },
+       65537,
+       {1}},
+      {"forms rare and frequent",
+       fillAroundTheRoaringCount,
+       0,
+       {1, kRoaringFromCount - 1, kRoaringFromCount, kRoaringFromCount * 2}},
   };
-  ASSERT_EQ(ids->size(), forms.size());
-  std::size_t wrongTokens = 0;
-  for (std::size_t i = 0; i < forms.size(); ++i)
-    wrongTokens += formOf(*wordForms, (*ids)[i]) != forms[i] ? 1 : 0;
-  EXPECT_EQ(wrongTokens, 0u);
+  for (const auto& corpus : cases) {
+    SCOPED_TRACE(corpus.name);
+    std::filesystem::remove_all(dir_.file("c.crp3.idx"));
+    std::filesystem::remove(path_);
+    makeIndexedCorpus(corpus.fill);
+    Korpus reader;
+    reader.db_open(path_, FileAccess::kReadOnly);
+    // What the rows say, read by SQL: each token's form and text, the runs of the texts, and the
+    // positions of every form as stored and lower-cased.
+    std::vector<Form> forms;
+    std::vector<std::vector<std::uint64_t>> runs;  // text, first, tokens
+    std::map<Form, std::vector<std::uint32_t>> positions, lowerPositions;
+    {
+      sqlite3_stmt* rows = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(reader.db, "SELECT wort, txt_id FROM wortliste ORDER BY id", -1,
+                                   &rows, nullptr),
+                SQLITE_OK);
+      std::string lowered;
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        const Form form = text ? Form(text) : std::nullopt;
+        const auto textId = static_cast<std::uint64_t>(sqlite3_column_int64(rows, 1));
+        const auto position = static_cast<std::uint32_t>(forms.size());
+        if (runs.empty() || runs.back()[0] != textId) runs.push_back({textId, position, 0});
+        ++runs.back()[2];
+        forms.push_back(form);
+        positions[form].push_back(position);
+        if (form) lowerCase(*form, lowered);
+        lowerPositions[form ? Form(lowered) : std::nullopt].push_back(position);
+      }
+      sqlite3_finalize(rows);
+    }
+    ASSERT_GE(forms.size(), corpus.atLeastTokens);
+    for (const std::size_t count : corpus.counts) {
+      EXPECT_TRUE(std::any_of(positions.begin(), positions.end(),
+                              [&](const auto& form) { return form.second.size() == count; }))
+          << "no form of " << count << " tokens";
+    }
 
-  const std::string_view texts = *index.section(SectionKind::kTexts, Layer::kWordForm);
-  std::vector<std::vector<std::uint64_t>> indexRuns;
-  for (std::uint64_t i = 0; i < numberAt(texts, 0); ++i)
-    indexRuns.push_back(
-        {numberAt(texts, 8 + 24 * i), numberAt(texts, 16 + 24 * i), numberAt(texts, 24 + 24 * i)});
-  EXPECT_EQ(indexRuns, runs);
+    const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+    ASSERT_EQ(opened.status, IndexStatus::kValid);
+    const CorpusIndex& index = *opened.index;
+    const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
+    const std::optional<LexiconView> lower = index.lexicon(Layer::kLowerCase);
+    const auto ids = index.ids(SectionKind::kIdStream, Layer::kWordForm);
+    const auto lowerOf = index.ids(SectionKind::kLayerMap, Layer::kLowerCase);
+    ASSERT_TRUE(wordForms && lower && ids && lowerOf);
+    const auto formOf = [](const LexiconView& lexicon, std::size_t id) {
+      return lexicon.isNull(id) ? std::nullopt : Form(lexicon.form(id));
+    };
+    ASSERT_EQ(ids->size(), forms.size());
+    std::size_t wrongTokens = 0;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+      wrongTokens += formOf(*wordForms, (*ids)[i]) != forms[i] ? 1 : 0;
+    EXPECT_EQ(wrongTokens, 0u);
 
-  std::size_t wrongLowerCase = 0;
-  std::map<Form, std::vector<std::uint32_t>> fromIndex;
-  for (std::size_t id = 0; id < wordForms->size(); ++id)
-    fromIndex[formOf(*wordForms, id)] = positionsOf(index, Layer::kWordForm, id);
-  EXPECT_TRUE(fromIndex == positions);
-  fromIndex.clear();
-  for (std::size_t id = 0; id < lower->size(); ++id)
-    fromIndex[formOf(*lower, id)] = positionsOf(index, Layer::kLowerCase, id);
-  EXPECT_TRUE(fromIndex == lowerPositions);
-  for (std::size_t id = 0; id < wordForms->size(); ++id) {
-    const Form form = formOf(*wordForms, id);
-    std::string lowered;
-    if (form) lowerCase(*form, lowered);
-    wrongLowerCase += formOf(*lower, (*lowerOf)[id]) != (form ? Form(lowered) : std::nullopt);
+    const std::string_view texts = *index.section(SectionKind::kTexts, Layer::kWordForm);
+    std::vector<std::vector<std::uint64_t>> indexRuns;
+    for (std::uint64_t i = 0; i < numberAt(texts, 0); ++i)
+      indexRuns.push_back({numberAt(texts, 8 + 24 * i), numberAt(texts, 16 + 24 * i),
+                           numberAt(texts, 24 + 24 * i)});
+    EXPECT_EQ(indexRuns, runs);
+
+    for (const auto& [layer, lexicon, expected] :
+         {std::tuple{Layer::kWordForm, &*wordForms, &positions},
+          std::tuple{Layer::kLowerCase, &*lower, &lowerPositions}}) {
+      std::map<Form, std::vector<std::uint32_t>> fromIndex;
+      for (std::size_t id = 0; id < lexicon->size(); ++id)
+        fromIndex[formOf(*lexicon, id)] = index.positions(layer, id).value_or(std::vector{~0u});
+      EXPECT_TRUE(fromIndex == *expected) << "layer " << static_cast<int>(layer);
+      EXPECT_FALSE(index.positions(layer, lexicon->size())) << "a form past the last";
+    }
+    std::size_t wrongLowerCase = 0;
+    for (std::size_t id = 0; id < wordForms->size(); ++id) {
+      const Form form = formOf(*wordForms, id);
+      std::string lowered;
+      if (form) lowerCase(*form, lowered);
+      wrongLowerCase += formOf(*lower, (*lowerOf)[id]) != (form ? Form(lowered) : std::nullopt);
+    }
+    EXPECT_EQ(wrongLowerCase, 0u) << "forms whose lower case the map gets wrong";
   }
-  EXPECT_EQ(wrongLowerCase, 0u) << "forms whose lower case the map gets wrong";
 }
 
 TEST_F(CorpusIndexTest, TheSwitchesLeaveTheIndexUnused) {
@@ -430,6 +505,12 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
          bytes.replace(0, 8, "SQLite f");
          overwrite(segmentOf(folder), bytes);
        }},
+      {"a segment of the earlier format, its checksums right",
+       [](const std::filesystem::path& folder) {
+         std::string bytes = contentOf(segmentOf(folder));
+         bytes[8] = 1;
+         resealSegment(folder, bytes);
+       }},
       {"the manifest changed",
        [](const std::filesystem::path& folder) {
          std::string text = contentOf(folder / "manifest");
@@ -464,6 +545,87 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
       EXPECT_EQ(writer.buildIndex(nullptr), folder_.string());
     }
     EXPECT_EQ(lists(true, true), scanned);
+    EXPECT_EQ(check().verdict, Verdict::kSound);
+  }
+}
+
+TEST_F(CorpusIndexTest, DamagedPositionsAreFoundByTheirChecksumOrTheCheck) {
+  const struct {
+    const char* name;
+    bool frequent;  // a form of a bitmap, else one of gaps
+    bool reseal;    // every checksum made right again
+  } damages[] = {
+      {"a byte of the most frequent form's bitmap changed", true, false},
+      {"a byte of the most frequent form's bitmap changed, every checksum right", true, true},
+      {"a rare form's last position moved on by one", false, false},
+      {"a rare form's last position moved on by one, every checksum right", false, true},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    std::filesystem::remove_all(dir_.file("c.crp3.idx"));
+    std::filesystem::remove(path_);
+    makeIndexedCorpus(fillAroundTheRoaringCount);
+    std::size_t form = 0;
+    std::vector<std::uint32_t> intact;
+    std::string segment = contentOf(segmentOf(folder_));
+    const auto [offset, length] = sectionPlace(segment, SectionKind::kPostings, Layer::kWordForm);
+    const std::size_t forms = numberAt(segment, offset);
+    const auto lastByte = [&, offset = offset, length = length](std::size_t id) {
+      return offset + 16 + numberAt(segment, offset + length - 8 * forms + 8 * id) - 1;
+    };
+    {
+      Korpus reader;
+      reader.db_open(path_, FileAccess::kReadOnly);
+      const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+      ASSERT_EQ(opened.status, IndexStatus::kValid);
+      const LexiconView lexicon = *opened.index->lexicon(Layer::kWordForm);
+      const auto ids = *opened.index->ids(SectionKind::kIdStream, Layer::kWordForm);
+      ASSERT_EQ(forms, lexicon.size());
+      bool found = false;
+      for (std::size_t id = 0; id < forms && !found; ++id) {
+        const std::vector<std::uint32_t> positions = *opened.index->positions(Layer::kWordForm, id);
+        const std::uint32_t last = positions.back();
+        if (damage.frequent) {
+          found = id == 0 || lexicon.count(id) > lexicon.count(form);
+        } else {
+          // The last gap one byte below 0x7f (the byte before it ends the gap before): one
+          // more moves the last position on by one.
+          found = positions.size() > 1 &&
+                  static_cast<std::uint64_t>(lexicon.count(id)) < kRoaringFromCount &&
+                  static_cast<unsigned char>(segment[lastByte(id)]) < 0x7f &&
+                  static_cast<unsigned char>(segment[lastByte(id) - 1]) < 0x80 &&
+                  last + 1 < ids.size() && ids[last + 1] != id;
+        }
+        if (found) {
+          form = id;
+          intact = positions;
+        }
+        if (damage.frequent) found = false;
+      }
+      ASSERT_FALSE(intact.empty());
+      ASSERT_EQ(static_cast<std::uint64_t>(lexicon.count(form)) >= kRoaringFromCount,
+                damage.frequent);
+    }
+    segment[lastByte(form)] = static_cast<char>(segment[lastByte(form)] + 1);
+    if (damage.reseal)
+      resealSegment(folder_, segment);
+    else
+      overwrite(segmentOf(folder_), segment);
+    {
+      Korpus reader;
+      reader.db_open(path_, FileAccess::kReadOnly);
+      const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+      ASSERT_EQ(opened.status, IndexStatus::kValid) << "only the postings are damaged";
+      EXPECT_NE(opened.index->positions(Layer::kWordForm, form), intact);
+    }
+    const IndexCheckReport report = check();
+    EXPECT_EQ(report.verdict, Verdict::kDamaged);
+    EXPECT_THAT(report.problems, ::testing::Contains(::testing::HasSubstr("positions")));
+    {
+      Korpus writer;
+      writer.db_open(path_, FileAccess::kReadOnly);
+      writer.buildIndex(nullptr);
+    }
     EXPECT_EQ(check().verdict, Verdict::kSound);
   }
 }

@@ -1,5 +1,6 @@
 #include "corpus/index/CorpusIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "corpus/index/CorpusState.h"
@@ -141,6 +142,54 @@ std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
     next += run.tokens;
   }
   return runs;
+}
+
+bool CorpusIndex::appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const {
+  std::call_once(postingsRead_, [this] {
+    wordForms_ = lexicon(Layer::kWordForm);
+    const std::optional<std::string_view> bytes = section(SectionKind::kPostings, Layer::kWordForm);
+    if (bytes) postings_ = PostingsView::of(*bytes);
+  });
+  if (!wordForms_ || !postings_ || id >= wordForms_->size() ||
+      postings_->size() != wordForms_->size())
+    return false;
+  return postings_->appendPositions(id, static_cast<std::uint64_t>(wordForms_->count(id)), out);
+}
+
+std::optional<std::vector<std::uint32_t>> CorpusIndex::positions(Layer layer,
+                                                                 std::size_t id) const {
+  std::vector<std::uint32_t> out;
+  if (layer == Layer::kWordForm) {
+    if (!appendWordFormPositions(id, out)) return std::nullopt;
+    return out;
+  }
+  if (layer != Layer::kLowerCase) return std::nullopt;
+  std::call_once(inverted_, [this] {
+    const std::optional<LexiconView> lower = lexicon(Layer::kLowerCase);
+    const auto map = ids(SectionKind::kLayerMap, Layer::kLowerCase);
+    if (!lower || !map) return;
+    const std::size_t forms = lower->size();
+    foldedStarts_.assign(forms + 1, 0);
+    for (const std::uint32_t folded : *map) {
+      if (folded >= forms) {
+        foldedStarts_.clear();
+        return;
+      }
+      ++foldedStarts_[folded + 1];
+    }
+    for (std::size_t l = 0; l < forms; ++l) foldedStarts_[l + 1] += foldedStarts_[l];
+    std::vector<std::uint32_t> next(foldedStarts_.begin(), foldedStarts_.end() - 1);
+    foldedForms_.resize(foldedStarts_.back());
+    for (std::uint32_t form = 0; form < map->size(); ++form)
+      foldedForms_[next[(*map)[form]]++] = form;
+  });
+  if (id + 1 >= foldedStarts_.size()) return std::nullopt;
+  for (std::uint32_t i = foldedStarts_[id]; i < foldedStarts_[id + 1]; ++i) {
+    const std::size_t middle = out.size();
+    if (!appendWordFormPositions(foldedForms_[i], out)) return std::nullopt;
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(middle), out.end());
+  }
+  return out;
 }
 
 bool fillWordCountsFromIndex(sqlite3* db, WordCounts& counts) {

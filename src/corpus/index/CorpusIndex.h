@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corpus/index/CorpusState.h"
+#include "corpus/index/Postings.h"
 #include "corpus/index/SegmentFile.h"
 
 namespace quillory {
@@ -87,10 +90,25 @@ class CorpusIndex {
   std::optional<std::string_view> section(SectionKind kind, Layer layer) const {
     return segment_->section(kind, layer);
   }
+  // The sorted positions (token numbers) of form id of layer. A word form's are read from the
+  // postings in time of the order of their number; a lower-case form's are the union of those of
+  // the word forms that fold to it (the layer map gives them; the map is inverted on the first
+  // such call). None when id is no form of the layer or a section it needs is missing or damaged.
+  std::optional<std::vector<std::uint32_t>> positions(Layer layer, std::size_t id) const;
 
  private:
   explicit CorpusIndex(std::unique_ptr<SegmentView> segment) : segment_(std::move(segment)) {}
+  bool appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const;
   std::unique_ptr<SegmentView> segment_;
+  // The sections that give a word form's positions, checked once.
+  mutable std::once_flag postingsRead_;
+  mutable std::optional<LexiconView> wordForms_;
+  mutable std::optional<PostingsView> postings_;
+  // The layer map inverted: the word forms of lower-case form l are
+  // foldedForms_[foldedStarts_[l] .. foldedStarts_[l + 1]). Made once.
+  mutable std::once_flag inverted_;
+  mutable std::vector<std::uint32_t> foldedStarts_;
+  mutable std::vector<std::uint32_t> foldedForms_;
 };
 
 // Fills counts (empty, made for the connection's collation locale) with the counts of every form

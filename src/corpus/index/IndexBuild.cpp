@@ -1,11 +1,11 @@
 #include "corpus/index/IndexBuild.h"
 
 #include <fcntl.h>
-#include <roaring/roaring.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "corpus/index/IndexContent.h"
 #include "corpus/index/IndexLocation.h"
 #include "corpus/index/Manifest.h"
+#include "corpus/index/Postings.h"
 #include "corpus/index/SegmentFile.h"
 
 namespace quillory {
@@ -51,35 +52,28 @@ void writeIds(SegmentWriter& writer, SectionKind kind, Layer layer,
   writer.endSection();
 }
 
-// The positions of every form of a layer, a portable Roaring bitmap each; classOf maps a token's
-// word-form id to its form in the layer (null: the same). positions is a buffer of one entry per
-// token, reused from layer to layer.
-void writePostings(SegmentWriter& writer, Layer layer, const IndexContent& content,
-                   const LayerLexicon& lexicon, const std::vector<std::uint32_t>* classOf,
-                   std::vector<std::uint32_t>& positions, Progress* progress) {
+// The positions of every form of the word-form layer (Postings.h).
+void writePostings(SegmentWriter& writer, const IndexContent& content, Progress* progress) {
+  const LayerLexicon& lexicon = content.wordForms;
   const std::size_t forms = lexicon.forms.size();
   std::vector<std::uint64_t> starts(forms + 1, 0);
   for (std::size_t id = 0; id < forms; ++id)
     starts[id + 1] = starts[id] + static_cast<std::uint64_t>(lexicon.counts[id]);
   std::vector<std::uint64_t> next(starts.begin(), starts.end() - 1);
-  positions.resize(content.ids.size());
-  for (std::uint32_t position = 0; position < content.ids.size(); ++position) {
-    const std::uint32_t id = classOf ? (*classOf)[content.ids[position]] : content.ids[position];
-    positions[next[id]++] = position;
-  }
-  writer.beginSection(SectionKind::kPostings, layer);
+  std::vector<std::uint32_t> positions(content.ids.size());
+  for (std::uint32_t position = 0; position < content.ids.size(); ++position)
+    positions[next[content.ids[position]]++] = position;
+  writer.beginSection(SectionKind::kPostings, Layer::kWordForm);
+  writer.putNumber(forms);
+  writer.putNumber(kRoaringFromCount);
   std::vector<std::uint64_t> ends;
   ends.reserve(forms);
   std::string bytes;
   std::uint64_t end = 0;
   for (std::size_t id = 0; id < forms; ++id) {
-    std::unique_ptr<roaring_bitmap_t, void (*)(const roaring_bitmap_t*)> bitmap(
-        roaring_bitmap_of_ptr(starts[id + 1] - starts[id], positions.data() + starts[id]),
-        roaring_bitmap_free);
-    if (!bitmap) throw std::bad_alloc();
-    roaring_bitmap_run_optimize(bitmap.get());
-    bytes.resize(roaring_bitmap_portable_size_in_bytes(bitmap.get()));
-    roaring_bitmap_portable_serialize(bitmap.get(), bytes.data());
+    bytes.clear();
+    encodePositions(std::span(positions.data() + starts[id], starts[id + 1] - starts[id]),
+                    kRoaringFromCount, bytes);
     writer.put(bytes);
     ends.push_back(end += bytes.size());
     if ((id + 1) % kFormsPerStep == 0 && progress) {
@@ -87,9 +81,6 @@ void writePostings(SegmentWriter& writer, Layer layer, const IndexContent& conte
       progress->step();
     }
   }
-  writer.endSection();
-  writer.beginSection(SectionKind::kPostingEnds, layer);
-  writer.putNumber(ends.size());
   writer.putArray(ends.data(), ends.size());
   writer.endSection();
 }
@@ -138,22 +129,18 @@ std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uin
     }
   } resetOnExit{progress};
   if (progress) {
-    progress->setMaximum(static_cast<std::int64_t>(
-        (content.wordForms.forms.size() + content.lowerCase.forms.size()) / kFormsPerStep + 1));
+    progress->setMaximum(
+        static_cast<std::int64_t>(content.wordForms.forms.size() / kFormsPerStep + 1));
   }
-  std::vector<std::uint32_t> positions;
   SegmentEntry segment{name};
   try {
     SegmentWriter writer(folder / name);
     writeTexts(writer, content.texts);
     writeLexicon(writer, Layer::kWordForm, content.wordForms);
     writeIds(writer, SectionKind::kIdStream, Layer::kWordForm, content.ids);
-    writePostings(writer, Layer::kWordForm, content, content.wordForms, nullptr, positions,
-                  progress);
+    writePostings(writer, content, progress);
     writeLexicon(writer, Layer::kLowerCase, content.lowerCase);
     writeIds(writer, SectionKind::kLayerMap, Layer::kLowerCase, content.lowerCaseOf);
-    writePostings(writer, Layer::kLowerCase, content, content.lowerCase, &content.lowerCaseOf,
-                  positions, progress);
     std::tie(segment.size, segment.checksum) = writer.finish();
   } catch (const std::bad_alloc&) {
     throw memoryExhaustedError("The corpus index");

@@ -1,14 +1,12 @@
 #include "corpus/index/IndexCheck.h"
 
-#include <roaring/roaring.h>
-
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "base/MemoryLimit.h"
 #include "corpus/index/CorpusIndex.h"
 #include "corpus/index/IndexContent.h"
+#include "corpus/index/Postings.h"
 
 namespace quillory {
 namespace {
@@ -50,26 +48,26 @@ bool sameIds(std::optional<std::span<const std::uint32_t>> ids,
          std::equal(ids->begin(), ids->end(), expected.begin());
 }
 
-// Whether the postings of layer hold a readable bitmap of count positions for every form.
-bool soundPostings(const CorpusIndex& index, Layer layer, const LayerLexicon& lexicon) {
-  const auto bitmaps = index.section(SectionKind::kPostings, layer);
-  const auto ends = index.section(SectionKind::kPostingEnds, layer);
-  if (!bitmaps || !ends || ends->size() != 8 + 8 * lexicon.forms.size() ||
-      numberAt(ends->data()) != lexicon.forms.size())
-    return false;
-  std::uint64_t start = 0;
+// Whether the postings hold for every word form exactly the positions of its tokens in ids (the
+// id stream, already found equal to the rows'): its count of distinct increasing positions
+// (Postings.h), each a token of that form. As the counts add up to the tokens, no position can
+// then be missing.
+bool soundPostings(const CorpusIndex& index, const LayerLexicon& lexicon,
+                   const std::vector<std::uint32_t>& ids) {
+  const auto bytes = index.section(SectionKind::kPostings, Layer::kWordForm);
+  const std::optional<PostingsView> postings =
+      bytes ? PostingsView::of(*bytes) : std::optional<PostingsView>();
+  if (!postings || postings->size() != lexicon.forms.size()) return false;
+  std::vector<std::uint32_t> positions;
   for (std::size_t id = 0; id < lexicon.forms.size(); ++id) {
-    const std::uint64_t end = numberAt(ends->data() + 8 + 8 * id);
-    if (end < start || end > bitmaps->size()) return false;
-    std::unique_ptr<roaring_bitmap_t, void (*)(const roaring_bitmap_t*)> bitmap(
-        roaring_bitmap_portable_deserialize_safe(bitmaps->data() + start, end - start),
-        roaring_bitmap_free);
-    if (!bitmap || roaring_bitmap_get_cardinality(bitmap.get()) !=
-                       static_cast<std::uint64_t>(lexicon.counts[id]))
+    positions.clear();
+    if (!postings->appendPositions(id, static_cast<std::uint64_t>(lexicon.counts[id]), positions))
       return false;
-    start = end;
+    for (const std::uint32_t position : positions) {
+      if (position >= ids.size() || ids[position] != id) return false;
+    }
   }
-  return start == bitmaps->size();
+  return true;
 }
 
 }  // namespace
@@ -106,11 +104,11 @@ IndexCheckReport checkCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t
     const std::optional<LexiconView> view = index.lexicon(layer);
     if (!view || !sameLexicon(*view, *lexicon))
       problems.push_back("Its lexicon of " + layerName(layer) + " differs from the token rows.");
-    if (!soundPostings(index, layer, *lexicon))
-      problems.push_back("Its positions of " + layerName(layer) + " are damaged.");
   }
   if (!sameIds(index.ids(SectionKind::kIdStream, Layer::kWordForm), content.ids))
     problems.push_back("Its stream of form ids differs from the token rows.");
+  if (!soundPostings(index, content.wordForms, content.ids))
+    problems.push_back("Its positions of the word forms are damaged.");
   if (!sameIds(index.ids(SectionKind::kLayerMap, Layer::kLowerCase), content.lowerCaseOf))
     problems.push_back("Its map of the lower-case forms differs from the token rows.");
   report.verdict =

@@ -23,12 +23,11 @@
 namespace quillory {
 
 enum class SectionKind : std::uint32_t {
-  kTexts = 1,        // the runs of token rows of the texts
-  kLexicon = 2,      // the distinct forms of a layer with their counts
-  kIdStream = 3,     // the form id of every token row, in row id order
-  kLayerMap = 4,     // for each form id of the word-form layer, the form id of this layer
-  kPostings = 5,     // the positions of each form of a layer, serialized bitmaps back to back
-  kPostingEnds = 6,  // where each form's bitmap in the postings ends
+  kTexts = 1,     // the runs of token rows of the texts
+  kLexicon = 2,   // the distinct forms of a layer with their counts
+  kIdStream = 3,  // the form id of every token row, in row id order
+  kLayerMap = 4,  // for each form id of the word-form layer, the form id of this layer
+  kPostings = 5,  // the positions of each form of a layer (Postings.h)
 };
 
 // The layers of the index; the value is the layer field of a section.
@@ -37,7 +36,7 @@ enum class Layer : std::uint32_t {
   kLowerCase = 1,  // the full Unicode lower case of the form (LowerCase.h)
 };
 
-inline constexpr std::uint32_t kSegmentVersion = 1;
+inline constexpr std::uint32_t kSegmentVersion = 2;
 
 // Writes a segment, section by section, through an AtomicFileWriter (a temporary file renamed
 // over the target on finish, so that a segment is either whole or absent).
