@@ -205,6 +205,12 @@ class GUI : public QObject {
   QString folderSetting(const char* key) const;
   void showOpenedCorpus(const QString& path);
   void dropCorpus();
+  // Builds the index of the open corpus when it is due (Korpus::indexIsDue), as a long
+  // operation with progress and Stop; the status bar says so meanwhile, and then shows its
+  // message of before, or that the build was stopped or failed (the old index then stays as it
+  // was, and the analyses read the token rows). Runs when the session's corpus has settled after
+  // a commit (IndexUpkeep.cpp); never while the window waits to close.
+  void bringIndexUpToDate();
   // Adds the files that `sources` lists (called on the worker thread, so that a large folder is
   // read there) in a long operation: progress and Stop, a warning for each file that fails, a
   // commit, and the count of the texts stored and of the files skipped when fromFolder.
