@@ -211,6 +211,9 @@ class GUI : public QObject {
   // was, and the analyses read the token rows). Runs when the session's corpus has settled after
   // a commit (IndexUpkeep.cpp); never while the window waits to close.
   void bringIndexUpToDate();
+  // After an index build that ended well: clears the status bar's message of one before that did
+  // not, when the status bar still shows it.
+  void forgetIndexMessage();
   // Adds the files that `sources` lists (called on the worker thread, so that a large folder is
   // read there) in a long operation: progress and Stop, a warning for each file that fails, a
   // commit, and the count of the texts stored and of the files skipped when fromFolder.
@@ -255,6 +258,7 @@ class GUI : public QObject {
   std::unique_ptr<CorpusSession> session_;
   std::unique_ptr<TabServices> services_;
   bool ended_ = false;
+  QString indexMessage_;  // the status bar's message on the last index build that did not end well
   bool exitsWhenIdle_ = false;  // the main window was closed while a job ran on the worker
 
   // The exports.

@@ -21,6 +21,8 @@
 #include "corpus/store/FreqList.h"
 #include "widgets/StatusBar.h"
 
+Q_DECLARE_METATYPE(quillory::IndexStatus)
+
 namespace quillory {
 namespace {
 
@@ -58,6 +60,17 @@ class IndexUpkeepTest : public QObject, AppFixture<> {
   QString indexFolder() const { return corpus_ + ".idx"; }
   QByteArray manifest() const { return readFile(indexFolder() + "/manifest"); }
   IndexStatus indexStatus() { return CorpusIndex::open(korpus().db).status; }
+
+  // Overwrites 8 bytes of the index's one segment file: the last but offsetFromEnd, or at byte 16
+  // (the table of texts, the first section) when it is 0.
+  void damageSegment(qint64 offsetFromEnd) {
+    const QStringList segments = QDir(indexFolder()).entryList({"segment-*"}, QDir::Files);
+    QCOMPARE(segments.size(), 1);
+    QFile segment(indexFolder() + "/" + segments[0]);
+    QVERIFY(segment.open(QIODevice::ReadWrite));
+    QVERIFY(segment.seek(offsetFromEnd == 0 ? 16 : segment.size() - offsetFromEnd));
+    QCOMPARE(segment.write(QByteArray(8, '\x5a')), 8);
+  }
 
   // The frequency list of the corpus file read by a store of its own, through its index or by
   // reading every token row; fails the test when the index is to be used and is not valid.
@@ -163,24 +176,30 @@ class IndexUpkeepTest : public QObject, AppFixture<> {
   }
 
   void aStoppedBuildLeavesTheOldIndexAndTheCorpus_data() {
-    QTest::addColumn<bool>("indexedBefore");
-    QTest::newRow("no index before") << false;
-    QTest::newRow("an index of an older state") << true;
+    QTest::addColumn<IndexStatus>("before");
+    QTest::newRow("no index") << IndexStatus::kNone;
+    QTest::newRow("an index of an older state") << IndexStatus::kStale;
+    QTest::newRow("a damaged index") << IndexStatus::kDamaged;
   }
 
   void aStoppedBuildLeavesTheOldIndexAndTheCorpus() {
-    QFETCH(bool, indexedBefore);
-    if (indexedBefore) korpus().buildIndex(nullptr);
+    QFETCH(IndexStatus, before);
+    if (before == IndexStatus::kStale) korpus().buildIndex(nullptr);
     std::int64_t tokens = 0;
     {
-      // A change by another program: the old index records another state.
+      // A change by another program: an index of before records another state.
       Korpus other;
       other.db_open(corpus_.toStdString());
       other.file_add("/t/long", longText(12000));
       tokens = other.getDbSize()->first;
       other.db_close();
     }
-    const QByteArray before = manifest();
+    if (before == IndexStatus::kDamaged) {
+      korpus().buildIndex(nullptr);
+      damageSegment(8);
+    }
+    QCOMPARE(indexStatus(), before);
+    const QByteArray manifestBefore = manifest();
     const QStringList texts = {"/t/a", "/t/b", "/t/long"};
 
     gui().session().worker().setWaitsForEachJob(false);
@@ -195,11 +214,21 @@ class IndexUpkeepTest : public QObject, AppFixture<> {
 
     QCOMPARE(message(), gui().text("StatusIndexStopped"));
     QCOMPARE(warnings(), QStringList());
-    QCOMPARE(manifest(), before);
-    QCOMPARE(indexStatus(), indexedBefore ? IndexStatus::kStale : IndexStatus::kNone);
+    QCOMPARE(manifest(), manifestBefore);
+    QCOMPARE(indexStatus(), before);
     QCOMPARE(listedTexts(), texts);
     QCOMPARE(korpus().file_get("/t/long"), longText(12000));
     QCOMPARE(korpus().getDbSize()->first, tokens);
+
+    // The next build ends well (of a damaged index, the one "Check corpus" starts), and the note
+    // of the stop goes.
+    gui().session().worker().setWaitsForEachJob(true);
+    if (before == IndexStatus::kDamaged)
+      gui().checkCorpus();
+    else
+      gui().korpus_save();
+    QCOMPARE(indexStatus(), IndexStatus::kValid);
+    QCOMPARE(message(), QString());
   }
 
   void checkFindsADamagedIndexAndBuildsItAnew_data() {
@@ -212,13 +241,7 @@ class IndexUpkeepTest : public QObject, AppFixture<> {
     QFETCH(int, offsetFromEnd);
     gui().korpus_open(corpus_);
     QCOMPARE(indexStatus(), IndexStatus::kValid);
-    const QStringList segments = QDir(indexFolder()).entryList({"segment-*"}, QDir::Files);
-    QCOMPARE(segments.size(), 1);
-    QFile segment(indexFolder() + "/" + segments[0]);
-    QVERIFY(segment.open(QIODevice::ReadWrite));
-    QVERIFY(segment.seek(offsetFromEnd == 0 ? 16 : segment.size() - offsetFromEnd));
-    QCOMPARE(segment.write(QByteArray(8, '\x5a')), 8);
-    segment.close();
+    damageSegment(offsetFromEnd);
     dialogs_.clear();
 
     gui().checkCorpus();

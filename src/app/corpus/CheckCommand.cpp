@@ -69,6 +69,7 @@ void GUI::checkCorpus() {
             return;
           }
           if (outcome->index.verdict == IndexCheckReport::Verdict::kDamaged) {
+            if (!outcome->rebuildFailure) forgetIndexMessage();
             const QString findings =
                 outcome->rebuildFailure
                     ? session_->failureMessage(

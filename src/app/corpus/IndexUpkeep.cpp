@@ -20,21 +20,32 @@ void GUI::bringIndexUpToDate() {
   } catch (const std::exception&) {
     return;  // the next analysis reads the corpus and says what fails
   }
-  // The message of the command before (a count of texts stored) comes back after a build.
-  const QString before = status_->status1->text();
+  // The message of the command before (a count of texts stored) comes back after a build,
+  // unless it told of an earlier build that did not end well.
+  QString before = status_->status1->text();
+  if (before == indexMessage_) before.clear();
+  indexMessage_.clear();
   status_->set(text("StatusIndexBuilding"));
   session_->runAnalysis(
       [](Korpus& korpus, TokenIndexCache&, Progress& progress) { korpus.buildIndex(&progress); },
       [this, before](std::exception_ptr failure) {
         if (!failure) {
           status_->set(before);
-        } else if (isStop(failure)) {
-          status_->set(text("StatusIndexStopped"));
+          return;
+        }
+        if (isStop(failure)) {
+          indexMessage_ = text("StatusIndexStopped");
         } else {
           const QString reason = session_->failureMessage(QString(), failure).replace('\n', ' ');
-          status_->set(catalogue_.format("StatusIndexFailed", {reason.toStdString()}));
+          indexMessage_ = catalogue_.format("StatusIndexFailed", {reason.toStdString()});
         }
+        status_->set(indexMessage_);
       });
+}
+
+void GUI::forgetIndexMessage() {
+  if (!indexMessage_.isEmpty() && status_->status1->text() == indexMessage_) status_->set();
+  indexMessage_.clear();
 }
 
 }  // namespace quillory
