@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -13,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "../textimport/LocalHttpServer.h"
 #include "AppTestSupport.h"
 #include "app/Catalogue.h"
+#include "app/corpus/TextEditWindow.h"
+#include "app/corpus/WebWindow.h"
 #include "corpus/Korpus.h"
 #include "corpus/index/CorpusIndex.h"
 #include "corpus/index/IndexCheck.h"
@@ -104,6 +109,24 @@ class IndexUpkeepTest : public QObject, AppFixture<> {
            gui().zeigDateiliste();
            gui().corpusTab().datliste->findItems("/t/a", Qt::MatchExactly)[0]->setSelected(true);
            gui().datei_entfernen();
+         }},
+        {"edit a text", true,
+         [this] {
+           gui().zeigDateiliste();
+           gui().corpusTab().datliste->setCurrentItem(gui().corpusTab().datliste->topLevelItem(1));
+           gui().datei_anzeigen();
+           QVERIFY(gui().corpusTab().ted);
+           gui().corpusTab().editTxt->setPlainText("die Katze wacht");
+           QTest::mouseClick(gui().corpusTab().ted->saveButton(), Qt::LeftButton);
+         }},
+        {"add a web page", true,
+         [this] {
+           testing::LocalHttpServer server({{"/a.html", {200, "<p>Der Hund im Netz</p>"}}});
+           gui().WebDialog();
+           gui().webWindow()->webUrl->setText(QString::fromStdString(server.url("/a.html")));
+           gui().webWindow()->search->click();
+           QCOMPARE(server.requests().size(), std::size_t{1});
+           gui().webWindow()->close->click();
          }},
         {"merge", true,
          [this] {
