@@ -147,10 +147,12 @@ class GUI : public QObject {
 
   // Merges another corpus file into the open one (ImportCommand.cpp); a long operation.
   void korpus_import();
-  // Commits the open corpus, then checks its file with SQLite's integrity check (CheckCommand.cpp);
-  // a long operation. Says in an information box that the corpus is sound, or in a warning box that
-  // it is damaged, with SQLite's findings; a stop leaves a note in the status bar. Warns when no
-  // corpus is open or the file cannot be checked.
+  // Commits the open corpus, then checks its file with SQLite's integrity check (CheckCommand.cpp)
+  // and, when it is sound, its index against the token rows; a long operation. Says in an
+  // information box that the corpus is sound, or in a warning box that it is damaged, with
+  // SQLite's findings, or that its index was damaged and has been built anew (or could not be),
+  // with the findings; a stop leaves a note in the status bar. Warns when no corpus is open or the
+  // file cannot be checked.
   void checkCorpus();
   // "Add file from web" (WebCommands.cpp): opens the web window centred over the main window, or
   // raises the open one; the window's search button adds the pages (a long operation), which
