@@ -33,7 +33,14 @@ void CorpusSession::setKorpus(std::unique_ptr<Korpus> store) {
 bool CorpusSession::runsExclusively(const std::function<void()>& command) {
   if (busy_) return false;
   command();
+  settle();
   return true;
+}
+
+void CorpusSession::settle() {
+  if (busy_ || !commitUnsettled_) return;
+  commitUnsettled_ = false;
+  emit corpusSettled();
 }
 
 bool CorpusSession::runLongOperation(std::function<void()> job,
@@ -49,6 +56,7 @@ bool CorpusSession::runLongOperation(std::function<void()> job,
     done(failure);
     busy_ = false;
     emit longOperationEnded();
+    settle();
   });
   return true;
 }

@@ -60,8 +60,8 @@ class CorpusSession : public QObject {
   // Stop button shown, until `done` has run on the GUI thread with what the job threw (null when
   // nothing); the progress bar is empty when `done` starts, also after a job that stopped or
   // failed part-way. `job` may use the open corpus and its token index; nothing else of the
-  // session. `done` must not throw. Emits longOperationEnded after `done`. Returns false, running
-  // nothing, while another long operation runs.
+  // session. `done` must not throw. Emits longOperationEnded after `done` (then corpusSettled as
+  // announceCommit says). Returns false, running nothing, while another long operation runs.
   bool runLongOperation(std::function<void()> job, std::function<void(std::exception_ptr)> done);
   // A long operation on the open corpus, which must be open: runLongOperation, with `job` given
   // the corpus, its token index cache and the worker as the Progress to report to and ask whether
@@ -71,7 +71,8 @@ class CorpusSession : public QObject {
       std::function<void(std::exception_ptr)> done);
   // True while a long operation runs (on the worker, or on the GUI thread: LongOperation).
   bool busy() const { return busy_; }
-  // Runs `command` unless a long operation is running; returns whether it ran.
+  // Runs `command` unless a long operation is running; returns whether it ran. Emits
+  // corpusSettled after it as announceCommit says.
   bool runsExclusively(const std::function<void()>& command);
 
   // The text of a warning box on a failure: `what`, then (after an empty line) the reason: the
@@ -102,8 +103,17 @@ class CorpusSession : public QObject {
     CorpusSession& session_;
   };
 
-  // Says that the open corpus was replaced or its texts changed (emits corpusChanged).
-  void announceChange() { emit corpusChanged(); }
+  // Says that the open corpus was replaced or its texts changed (emits corpusChanged), and so
+  // announceCommit.
+  void announceChange() {
+    emit corpusChanged();
+    announceCommit();
+  }
+  // Says that the open corpus may have a committed state its index does not know yet (a commit,
+  // a corpus opened or created): once the command that says so (run by runsExclusively) or the
+  // long operation whose `done` says so has ended, and no long operation runs, emits
+  // corpusSettled, once for any number of announcements.
+  void announceCommit() { commitUnsettled_ = true; }
 
  signals:
   // The open corpus was replaced (opened, created, closed) or its texts changed. Every tab with a
@@ -112,14 +122,20 @@ class CorpusSession : public QObject {
   void corpusChanged();
   // A long operation on the worker has ended and its `done` has run; none runs now.
   void longOperationEnded();
+  // What announceCommit announced has happened, and nothing runs: a slot may start a long
+  // operation (after longOperationEnded, when a long operation has ended).
+  void corpusSettled();
 
  private:
+  void settle();  // emits corpusSettled when announceCommit asks for it and nothing runs
+
   StatusBar& status_;
   const Catalogue& catalogue_;
   Dialogs& dialogs_;
   std::unique_ptr<Korpus> korpus_;
   TokenIndexCache tokenIndexes_;
   bool busy_ = false;
+  bool commitUnsettled_ = false;    // announceCommit, not yet followed by corpusSettled
   std::unique_ptr<Worker> worker_;  // last: goes first, as a running job uses the corpus
 };
 

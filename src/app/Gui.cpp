@@ -103,6 +103,7 @@ GUI::GUI(QMainWindow* window, Settings& settings, QString settingsPath, const Ca
   connect(session_.get(), &CorpusSession::longOperationEnded, this, [this] {
     if (exitsWhenIdle_) root_->close();
   });
+  connect(session_.get(), &CorpusSession::corpusSettled, this, [this] { bringIndexUpToDate(); });
 
   auto* area = new QVBoxLayout(fenster_);
   area->setContentsMargins(0, 0, 0, 0);

@@ -147,10 +147,12 @@ class GUI : public QObject {
 
   // Merges another corpus file into the open one (ImportCommand.cpp); a long operation.
   void korpus_import();
-  // Commits the open corpus, then checks its file with SQLite's integrity check (CheckCommand.cpp);
-  // a long operation. Says in an information box that the corpus is sound, or in a warning box that
-  // it is damaged, with SQLite's findings; a stop leaves a note in the status bar. Warns when no
-  // corpus is open or the file cannot be checked.
+  // Commits the open corpus, then checks its file with SQLite's integrity check (CheckCommand.cpp)
+  // and, when it is sound, its index against the token rows; a long operation. Says in an
+  // information box that the corpus is sound, or in a warning box that it is damaged, with
+  // SQLite's findings, or that its index was damaged and has been built anew (or could not be),
+  // with the findings; a stop leaves a note in the status bar. Warns when no corpus is open or the
+  // file cannot be checked.
   void checkCorpus();
   // "Add file from web" (WebCommands.cpp): opens the web window centred over the main window, or
   // raises the open one; the window's search button adds the pages (a long operation), which
@@ -205,6 +207,15 @@ class GUI : public QObject {
   QString folderSetting(const char* key) const;
   void showOpenedCorpus(const QString& path);
   void dropCorpus();
+  // Builds the index of the open corpus when it is due (Korpus::indexIsDue), as a long
+  // operation with progress and Stop; the status bar says so meanwhile, and then shows its
+  // message of before, or that the build was stopped or failed (the old index then stays as it
+  // was, and the analyses read the token rows). Runs when the session's corpus has settled after
+  // a commit (IndexUpkeep.cpp); never while the window waits to close.
+  void bringIndexUpToDate();
+  // After an index build that ended well: clears the status bar's message of one before that did
+  // not, when the status bar still shows it.
+  void forgetIndexMessage();
   // Adds the files that `sources` lists (called on the worker thread, so that a large folder is
   // read there) in a long operation: progress and Stop, a warning for each file that fails, a
   // commit, and the count of the texts stored and of the files skipped when fromFolder.
@@ -249,6 +260,7 @@ class GUI : public QObject {
   std::unique_ptr<CorpusSession> session_;
   std::unique_ptr<TabServices> services_;
   bool ended_ = false;
+  QString indexMessage_;  // the status bar's message on the last index build that did not end well
   bool exitsWhenIdle_ = false;  // the main window was closed while a job ran on the worker
 
   // The exports.

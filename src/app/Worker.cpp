@@ -35,8 +35,9 @@ void Worker::run(std::function<void()> job, std::function<void(std::exception_pt
         this,
         [this, done, failure] {
           thread_.join();
-          if (done) done(failure);
+          // Counted before `done`, which may start the next job and wait for it.
           ++jobsEnded_;
+          if (done) done(failure);
           emit finished();
         },
         Qt::QueuedConnection);

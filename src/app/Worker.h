@@ -3,9 +3,10 @@
 //
 // run() starts a job on a thread of its own and returns at once; when the job has ended, `done`
 // runs on the thread that owns the Worker (the GUI thread), from its event loop, with the
-// exception the job threw or null. The job alone uses the store (and its SQLite connection) from
-// the moment run() is called until `done` starts; the GUI thread keeps its hands off meanwhile
-// (the session's guard, see CorpusSession.h) and owns the connection again from `done` on.
+// exception the job threw or null; `done` may start the next job. The job alone uses the store (and
+// its SQLite connection) from the moment run() is called until `done` starts; the GUI thread keeps
+// its hands off meanwhile (the session's guard, see CorpusSession.h) and owns the connection again
+// from `done` on.
 //
 // As the store's Progress it may be called from any thread: each call is handed to the status
 // bar's progress bar on the GUI thread, in order and before `done`. stopRequested() turns true
@@ -43,7 +44,8 @@ class Worker : public QObject, public Progress {
   void requestStop();
 
   // When set, run() returns only after `done` has run, processing the GUI thread's events
-  // meanwhile (as a modal dialog does); the job still runs on the worker thread.
+  // meanwhile (as a modal dialog does); the job still runs on the worker thread. A job that a
+  // `done` starts is waited for within it.
   void setWaitsForEachJob(bool waits) { waitsForEachJob_ = waits; }
 
   // The units of work of the running (or last) job: its maximum and its steps so far.

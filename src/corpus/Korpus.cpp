@@ -528,6 +528,23 @@ bool Korpus::hasIndex() const {
   return false;
 }
 
+bool Korpus::indexIsDue() {
+  Database& database = connection();
+  if (!indexUsable()) return false;
+  const CorpusIndex::Opened opened = CorpusIndex::open(database.handle());
+  switch (opened.status) {
+    case IndexStatus::kValid:
+    case IndexStatus::kUnreliable:
+      return false;
+    case IndexStatus::kNone:
+      return opened.state && opened.state->texts > 0;
+    case IndexStatus::kStale:
+    case IndexStatus::kDamaged:
+      return true;
+  }
+  return false;
+}
+
 IndexCheckReport Korpus::checkIndex(Progress* progress) {
   return checkCorpusIndex(connection().handle(), progress, memoryLimit);
 }

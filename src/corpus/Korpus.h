@@ -140,6 +140,11 @@ class Korpus {
   // Whether the corpus file has an index (up to date or not) in one of its folders, and the
   // index is not turned off. Throws when unconnected.
   bool hasIndex() const;
+  // Whether buildIndex would bring the index up to date now: the index is not turned off, this
+  // store holds no uncommitted change, the corpus file is not in WAL mode, and there is no valid
+  // index while the corpus holds texts or has an index of another state or a damaged one (an
+  // empty corpus needs none). Throws when unconnected or the tables cannot be read.
+  bool indexIsDue();
   // Checks the corpus index against the token rows (checkCorpusIndex in index/IndexCheck.h).
   IndexCheckReport checkIndex(Progress* progress);
 

@@ -17,10 +17,13 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <semaphore>
 #include <utility>
 #include <vector>
 
@@ -178,6 +181,38 @@ inline void checkListModels(const QMainWindow& window) {
       new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                    model);
 }
+
+// Holds the next job of a worker at its first progress step until release(), so that a test can
+// press Stop while the job is known to run. The hold outlives this object as long as the worker
+// keeps the hook; destroying it releases a job still held.
+class FirstStepHold {
+ public:
+  explicit FirstStepHold(Worker& worker) : state_(std::make_shared<State>()) {
+    worker.setStepHook([state = state_] {
+      if (state->passed.exchange(true)) return;
+      state->reached.release();
+      state->goOn.acquire();
+    });
+  }
+  FirstStepHold(const FirstStepHold&) = delete;
+  FirstStepHold& operator=(const FirstStepHold&) = delete;
+  ~FirstStepHold() { release(); }
+
+  // Whether the job came to its first step within a minute.
+  bool reached() { return state_->reached.try_acquire_for(std::chrono::minutes(1)); }
+  void release() {
+    if (!std::exchange(released_, true)) state_->goOn.release();
+  }
+
+ private:
+  struct State {
+    std::atomic<bool> passed = false;
+    std::binary_semaphore reached{0};
+    std::binary_semaphore goOn{0};
+  };
+  std::shared_ptr<State> state_;
+  bool released_ = false;
+};
 
 // The folders and the program of one test case, for a test class to inherit beside QObject: a
 // home folder holding the settings file, a program folder with the icons and LICENSE, a folder

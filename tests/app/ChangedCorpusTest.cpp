@@ -175,6 +175,8 @@ class ChangedCorpusTest : public QObject, AppFixture<> {
     if (tab.list) tab.list->selectAll();
     app_->window->activateWindow();
     [this] { QVERIFY(QTest::qWaitForWindowActive(app_->window.get())); }();
+    // The activation of a window shown before (the edit window) may still be on its way.
+    [this] { QTRY_COMPARE(QApplication::activeWindow(), app_->window.get()); }();
     tab.view->setFocus();
     QTest::keyClick(app_->window.get(), Qt::Key_C, Qt::ControlModifier);
     return QGuiApplication::clipboard()->text();

@@ -80,7 +80,10 @@ class CorpusTabTest : public QObject, AppFixture<> {
     start("{}");
   }
 
-  void cleanup() { app_.reset(); }
+  void cleanup() {
+    app_.reset();
+    qunsetenv("QUILLORY_NO_INDEX");
+  }
 
   void newCorpusStartsEmptyAndNamesTheEncoding() {
     chooseEncoding("cp1250");
@@ -252,6 +255,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
   }
 
   void addingThreeFilesWithAnUnsupportedOneInTheMiddle() {
+    // The bar shows the add's progress alone, without the index build that follows it.
+    qputenv("QUILLORY_NO_INDEX", "1");
     newCorpus("k.crp3");
     const QString eins = writeFile("eins.txt", "Der Hund bellt.");
     const QString zwei = writeFile("zwei.rtf", "{\\rtf1 Das wird nicht gelesen.}");
@@ -280,6 +285,8 @@ class CorpusTabTest : public QObject, AppFixture<> {
   }
 
   void addFolderAddsTheReadableFilesBelowItInPathOrder() {
+    // The bar shows the add's progress alone, without the index build that follows it.
+    qputenv("QUILLORY_NO_INDEX", "1");
     newCorpus("k.crp3");
     for (const char* folder : {"ordner/unter/tiefer", "ordner/.versteckt", "ordner/leer"})
       QVERIFY(QDir(files_->path()).mkpath(folder));

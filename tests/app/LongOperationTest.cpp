@@ -15,11 +15,9 @@
 #include <QTest>
 #include <QTreeView>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <semaphore>
 #include <string>
 #include <thread>
 #include <utility>
@@ -63,38 +61,6 @@ class Gate {
   std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;
-};
-
-// Holds the next job of a worker at its first progress step until release(), so that a test can
-// press Stop while the job is known to run. The hold outlives this object as long as the worker
-// keeps the hook; destroying it releases a job still held.
-class FirstStepHold {
- public:
-  explicit FirstStepHold(Worker& worker) : state_(std::make_shared<State>()) {
-    worker.setStepHook([state = state_] {
-      if (state->passed.exchange(true)) return;
-      state->reached.release();
-      state->goOn.acquire();
-    });
-  }
-  FirstStepHold(const FirstStepHold&) = delete;
-  FirstStepHold& operator=(const FirstStepHold&) = delete;
-  ~FirstStepHold() { release(); }
-
-  // Whether the job came to its first step within a minute.
-  bool reached() { return state_->reached.try_acquire_for(std::chrono::minutes(1)); }
-  void release() {
-    if (!std::exchange(released_, true)) state_->goOn.release();
-  }
-
- private:
-  struct State {
-    std::atomic<bool> passed = false;
-    std::binary_semaphore reached{0};
-    std::binary_semaphore goOn{0};
-  };
-  std::shared_ptr<State> state_;
-  bool released_ = false;
 };
 
 // A text of `tokens` tokens that cycles through the forms w0 to w1499: 1,500 distinct bigrams and

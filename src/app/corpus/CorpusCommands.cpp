@@ -109,6 +109,7 @@ void GUI::korpus_save() {
     if (!korpus()) return;
     try {
       korpus()->db_save();
+      session_->announceCommit();
     } catch (const std::exception& error) {
       warnError(QString::fromStdString(error.what()));
     }
