@@ -117,18 +117,25 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
     for (; o < order.size() && placeOfRun[order[o]] == place; ++o) {
       const IndexTextRun& run = (*runs)[order[o]];
       rows += static_cast<std::int64_t>(run.tokens);
-      for (std::uint64_t t = run.first; t < run.first + run.tokens; ++t) {
-        if (stream[t] >= lexiconSize) return std::nullopt;
-        sums.count(measured.of[stream[t]], 1);
-      }
-      sinceStep += run.tokens;
-      if (progress && sinceStep >= kTokensPerStep) {
-        throwIfStopRequested(progress, "The analysis");
-        for (; sinceStep >= kTokensPerStep; sinceStep -= kTokensPerStep) progress->step();
+      // In stretches of kTokensPerStep tokens, each followed by a look at Stop and a step, so
+      // that a long text stops as soon as one read of its rows would.
+      for (std::uint64_t t = run.first, end = run.first + run.tokens; t < end;) {
+        const std::uint64_t stretchEnd = std::min(end, t + (kTokensPerStep - sinceStep));
+        sinceStep += stretchEnd - t;
+        for (; t < stretchEnd; ++t) {
+          if (stream[t] >= lexiconSize) return std::nullopt;
+          sums.count(measured.of[stream[t]], 1);
+        }
+        if (sinceStep == kTokensPerStep) {
+          throwIfStopRequested(progress, "The analysis");
+          if (progress) progress->step();
+          sinceStep = 0;
+        }
       }
     }
     sums.endText(rows);
   }
+  throwIfStopRequested(progress, "The analysis");  // a stop during the last stretch
   table.texts_ = sums.texts();
   table.measures_ = sums.measures();
   table.forms_ = std::move(measured.forms);
