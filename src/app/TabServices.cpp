@@ -16,12 +16,6 @@
 namespace quillory {
 namespace {
 
-#if defined(Q_OS_WIN)
-const char* const kLineEnd = "\r\n";
-#else
-const char* const kLineEnd = "\n";
-#endif
-
 std::filesystem::path filesystemPath(const QString& path) {
 #if defined(Q_OS_WIN)
   return std::filesystem::path(path.toStdWString());

@@ -20,6 +20,13 @@ class QWidget;
 
 namespace quillory {
 
+// The line end of the text files the program writes: the platform's.
+#if defined(Q_OS_WIN)
+inline constexpr const char* kLineEnd = "\r\n";
+#else
+inline constexpr const char* kLineEnd = "\n";
+#endif
+
 class Catalogue;
 class Dialogs;
 class Settings;

@@ -11,16 +11,6 @@
 #include "corpus/export/ExportText.h"
 
 namespace quillory {
-namespace {
-
-#if defined(Q_OS_WIN)
-const char* const kLineEnd = "\r\n";
-#else
-const char* const kLineEnd = "\n";
-#endif
-
-}  // namespace
-
 void GUI::exportConcordance(
     const char* suffix,
     const std::function<std::string(const std::string& markL, const std::string& markR)>& format) {

@@ -5,22 +5,13 @@
 #include "app/CorpusSession.h"
 #include "app/Dialogs.h"
 #include "app/Gui.h"
+#include "app/TabServices.h"
 #include "app/forms/FormsTab.h"
 #include "base/AtomicFile.h"
 #include "corpus/Korpus.h"
 #include "corpus/export/ExportText.h"
 
 namespace quillory {
-namespace {
-
-#if defined(Q_OS_WIN)
-constexpr const char* kLineEnd = "\r\n";
-#else
-constexpr const char* kLineEnd = "\n";
-#endif
-
-}  // namespace
-
 void GUI::exportFreq2csv() {
   if (!korpus()) {
     warnError(text("ErrNoKorp"));
