@@ -64,19 +64,16 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
   if (!opened.index) return std::nullopt;
   const CorpusIndex& index = *opened.index;
   const std::optional<std::span<const IndexTextRun>> runs = index.textRuns();
-  const std::optional<std::span<const std::uint32_t>> ids =
-      index.ids(SectionKind::kIdStream, Layer::kWordForm);
   const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
-  if (!runs || !ids || !wordForms) return std::nullopt;
+  if (!runs || !wordForms) return std::nullopt;
   const std::uint64_t tokens = runs->empty() ? 0 : runs->back().first + runs->back().tokens;
-  if (tokens != ids->size()) return std::nullopt;
 
   const bool folding = options.formCase == FormCase::kFolded;
   MeasuredForms measured;
   if (folding) {
     const std::optional<LexiconView> lowerCase = index.lexicon(Layer::kLowerCase);
     const std::optional<std::span<const std::uint32_t>> lowerCaseOf =
-        index.ids(SectionKind::kLayerMap, Layer::kLowerCase);
+        index.layerMap(Layer::kLowerCase);
     if (!lowerCase || !lowerCaseOf || !measured.fill(*wordForms, *lowerCase, &*lowerCaseOf))
       return std::nullopt;
   } else if (!measured.fill(*wordForms, *wordForms, nullptr)) {
@@ -108,7 +105,6 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
   table.tokens_ = static_cast<std::int64_t>(tokens);
   DispersionSums sums(std::move(frequency), table.tokens_);
   if (progress) progress->setMaximum(static_cast<std::int64_t>(tokens / kTokensPerStep + 1));
-  const std::uint32_t* stream = ids->data();
   const std::size_t lexiconSize = wordForms->size();
   std::uint64_t sinceStep = 0;
   for (std::size_t o = 0; o < order.size();) {
@@ -116,6 +112,9 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
     std::int64_t rows = 0;
     for (; o < order.size() && placeOfRun[order[o]] == place; ++o) {
       const IndexTextRun& run = (*runs)[order[o]];
+      const std::optional<std::span<const std::uint32_t>> runIds = index.runIds(run);
+      if (!runIds) return std::nullopt;
+      const std::uint32_t* stream = runIds->data();
       rows += static_cast<std::int64_t>(run.tokens);
       // In stretches of kTokensPerStep tokens, each followed by a look at Stop and a step, so
       // that a long text stops as soon as one read of its rows would.
@@ -123,8 +122,8 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
         const std::uint64_t stretchEnd = std::min(end, t + (kTokensPerStep - sinceStep));
         sinceStep += stretchEnd - t;
         for (; t < stretchEnd; ++t) {
-          if (stream[t] >= lexiconSize) return std::nullopt;
-          sums.count(measured.of[stream[t]], 1);
+          if (stream[t - run.first] >= lexiconSize) return std::nullopt;
+          sums.count(measured.of[stream[t - run.first]], 1);
         }
         if (sinceStep == kTokensPerStep) {
           throwIfStopRequested(progress, "The analysis");

@@ -144,6 +144,13 @@ std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
   return runs;
 }
 
+std::optional<std::span<const std::uint32_t>> CorpusIndex::runIds(const IndexTextRun& run) const {
+  const auto stream = ids(SectionKind::kIdStream, Layer::kWordForm);
+  if (!stream || run.first > stream->size() || run.tokens > stream->size() - run.first)
+    return std::nullopt;
+  return stream->subspan(run.first, run.tokens);
+}
+
 bool CorpusIndex::appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const {
   std::call_once(postingsRead_, [this] {
     wordForms_ = lexicon(Layer::kWordForm);

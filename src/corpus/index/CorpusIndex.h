@@ -82,8 +82,16 @@ class CorpusIndex {
   // missing or damaged.
   std::optional<LexiconView> lexicon(Layer layer) const;
   // The word-form ids of every token (kIdStream), or for another layer the map from word-form id
-  // to the layer's id (kLayerMap).
+  // to the layer's id (kLayerMap), as the sections hold them; for the check of the index. The
+  // analyses read them through runIds and layerMap.
   std::optional<std::span<const std::uint32_t>> ids(SectionKind kind, Layer layer) const;
+  // The word-form ids of the tokens of run, one of textRuns()'s, in token order; none when the
+  // id stream is missing or damaged or does not hold the run.
+  std::optional<std::span<const std::uint32_t>> runIds(const IndexTextRun& run) const;
+  // The id in layer (kLowerCase) of each word-form id; none when missing or damaged.
+  std::optional<std::span<const std::uint32_t>> layerMap(Layer layer) const {
+    return ids(SectionKind::kLayerMap, layer);
+  }
   // The runs of the texts section, in token order; none when it is missing or damaged, or when
   // its runs do not follow one another from token 0 without a gap.
   std::optional<std::span<const IndexTextRun>> textRuns() const;
