@@ -179,9 +179,8 @@ const struct {
      }},
     {"several scripts, marks and folding",
      [](Korpus& k) {
-       k.file_add("latin",
-                  "ſtraße STRASSE Straße \u212Aelvin kelvin KELVIN Ünïcode café cafe\u0301");
-       k.file_add("han", "東京都に行きます。東京abc と 京都");
+       k.file_add("latin", "ſtraße STRASSE Straße kelvin KELVIN Ünïcode café cafe\u0301");
+       k.file_add("han", "東京都に行きます。東京abc と 京都 東\u0345a");
        k.file_add("thai", "ภาษาไทย ไทยรัฐ");
        k.file_add("greek", "Σοφία σοφία ΣΟΦΊΑ λόγος ΛΌΓΟΣ ᾳ");
        k.file_add("cyrillic", "Мир мир МИР миру");
