@@ -50,10 +50,9 @@ std::vector<Command> indexCommands() {
        "Once a corpus has an index, add, remove and merge build it again after their commit.\n"
        "The corpus file itself is only read. Deleting the index's folder loses nothing.\n"
        "QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq, keywords, conc, cite\n"
-       "and plot, leaves\n"
-       "every index unused. Building stops with exit status 1 when it would take more memory\n"
-       "than the program allows itself (half of the machine's memory, or --memory-limit MiB);\n"
-       "the old index then stays as it was.\n",
+       "and plot, leaves every index unused. Building stops with exit status 1 when it would\n"
+       "take more memory than the program allows itself (half of the machine's memory, or\n"
+       "--memory-limit MiB); the old index then stays as it was.\n",
        runIndex},
   };
 }
