@@ -257,6 +257,7 @@ class SearchPrefilterTest : public ::testing::Test {
       const std::vector<ConcLine> lines =
           reader.getWordConc(test::typedConcordance(expression, bounds, ignoreCase, "7", "5", sort),
                              [&counted](std::uint64_t count) { counted = count; });
+      EXPECT_EQ(counted, lines.size());
       out.push_back("count before lines " + std::to_string(counted));
       for (const ConcLine& line : lines) {
         const Citation citation = reader.getContext(line, 9, 9);
