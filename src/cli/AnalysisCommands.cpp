@@ -98,11 +98,12 @@ int runFreq(const std::vector<std::string>& raw) {
 const std::vector<OptionSpec> kSearchOptions = {
     {"whole-word", false}, {"token", false}, {"ignore-case", false}, {"left", true},
     {"right", true},       {"sort", true},   {"mark-left", true},    {"mark-right", true},
-    {"json", false},       {"before", true}, {"after", true},        {"memory-limit", true}};
+    {"json", false},       {"before", true}, {"after", true},        {"memory-limit", true},
+    {"no-index", false},   {"count", false}};
 
-// Runs the concordance that conc and cite share: positional[0] the corpus, positional[1] the
-// expression.
-std::vector<ConcLine> search(Korpus& korpus, const Arguments& args, TerminalProgress& progress) {
+// The concordance that conc and cite share, with its corpus opened: positional[0] the corpus,
+// positional[1] the expression.
+ConcordanceOptions searchOptions(Korpus& korpus, const Arguments& args) {
   ConcordanceOptions options;
   options.layout.order = sortOption<ConcordanceOrder>(args, "hit",
                                                       {{"hit", ConcordanceOrder::kHit},
@@ -110,10 +111,16 @@ std::vector<ConcLine> search(Korpus& korpus, const Arguments& args, TerminalProg
                                                        {"left", ConcordanceOrder::kLeftWord}});
   options.bounds = boundsOption(args);
   openForAnalysis(korpus, args);
+  korpus.useIndex = args.flags.count("no-index") == 0;
   options.expression = args.positional[1];
   options.ignoreCase = args.flags.count("ignore-case") > 0;
   std::tie(options.layout.widthL, options.layout.widthR) =
       concordanceWidths(args.value("left", "50"), args.value("right", "50"));
+  return options;
+}
+
+std::vector<ConcLine> search(Korpus& korpus, const Arguments& args, TerminalProgress& progress) {
+  const ConcordanceOptions options = searchOptions(korpus, args);
   std::vector<ConcLine> lines = korpus.getWordConc(options);
   progress.reset();
   return lines;
@@ -126,6 +133,14 @@ int runConc(const std::vector<std::string>& raw) {
     throw UsageError("--before and --after belong to cite");
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
+  if (args.flags.count("count")) {
+    const std::uint64_t count = korpus.countWordConc(searchOptions(korpus, args));
+    progress.reset();
+    Output out;
+    out.line(std::to_string(count));
+    out.flush();
+    return 0;
+  }
   const std::vector<ConcLine> lines = search(korpus, args, progress);
   const std::string markL = args.value("mark-left", ""), markR = args.value("mark-right", "");
   Output out;
@@ -137,6 +152,7 @@ int runConc(const std::vector<std::string>& raw) {
 int runCite(const std::vector<std::string>& raw) {
   const Arguments args = parseArguments(raw, kSearchOptions);
   expectPositional(args, 3, 3);
+  if (args.flags.count("count")) throw UsageError("--count belongs to conc");
   const std::string& indexText = args.positional[2];
   if (indexText.empty() || indexText.find_first_not_of("0123456789") != std::string::npos)
     throw UsageError("INDEX is the number of a concordance line from 0, not \"" + indexText + "\"");
@@ -184,7 +200,8 @@ std::vector<Command> analysisCommands() {
        runFreq},
       {"conc",
        "conc CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--left N] [--right N] "
-       "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB]",
+       "[--sort hit|right|left] [--mark-left M] [--mark-right M] [--json] [--memory-limit MIB] "
+       "[--count] [--no-index]",
        "Prints one line per match of the regular expression: the context with the hit, white\n"
        "space made single spaces and control characters \\xHH, a tab and the text's path\n"
        "(escaped as list writes it).\n"
@@ -197,13 +214,18 @@ std::vector<Command> analysisCommands() {
        "instead:\n"
        "{\"left\", \"hit\", \"right\", \"path\", \"text_id\"}.\n"
        "A concordance whose lines would take more memory than the program allows itself (half\n"
-       "of the machine's memory, or --memory-limit MiB) stops early with exit status 1.\n",
+       "of the machine's memory, or --memory-limit MiB) stops early with exit status 1.\n"
+       "--count prints only the number of lines, one line with a whole number, without making\n"
+       "them (so without a memory limit for them).\n"
+       "Only the texts that can hold a hit are searched, found in the corpus index (see index)\n"
+       "when it is up to date, with the same output; --no-index searches every text instead.\n",
        runConc},
       {"cite", "cite CORPUS EXPRESSION INDEX [conc options] [--before N] [--after N]",
        "Runs the concordance as conc does and prints the citation of its line INDEX (from 0) as\n"
        "one JSON object {\"before\", \"passage\", \"after\", \"path\"}: the line's passage "
        "widened\n"
-       "by N characters on each side (default 200) and on to the next space.\n",
+       "by N characters on each side (default 200) and on to the next space. --no-index\n"
+       "searches every text, as for conc.\n",
        runCite},
   };
 }

@@ -96,7 +96,8 @@ int runPlot(const std::vector<std::string>& raw) {
                                               {"all", false},
                                               {"svg", true},
                                               {"png", true},
-                                              {"memory-limit", true}});
+                                              {"memory-limit", true},
+                                              {"no-index", false}});
   expectPositional(args, 2, 2);
   PlotOptions options;
   options.expression = args.positional[1];
@@ -110,6 +111,7 @@ int runPlot(const std::vector<std::string>& raw) {
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus;
   openForAnalysis(korpus, args);
+  korpus.useIndex = args.flags.count("no-index") == 0;
   const std::vector<PlotStrip> strips = computeDispersionPlot(korpus, options, &progress);
   {
     Output out;
@@ -148,14 +150,16 @@ std::vector<Command> keywordCommands() {
        runKeywords},
       {"plot",
        "plot CORPUS EXPRESSION [--whole-word|--token] [--ignore-case] [--all] [--svg FILE] "
-       "[--png FILE] [--memory-limit MIB]",
+       "[--png FILE] [--memory-limit MIB] [--no-index]",
        "Runs the search of conc and prints one line per text with a hit (--all: per text), in\n"
        "the order of the corpus list: \"path tokens hits per_1000 positions\" (tab-separated;\n"
        "per_1000 is \"-\" for a text without tokens; positions are the hits' starting offsets in\n"
        "code points of the stored text, comma-separated). --svg and --png also draw the\n"
        "dispersion plot into FILE. The hits keep to the memory the program allows itself (half\n"
        "of the machine's memory, or --memory-limit MiB) and stop with exit status 1 where they\n"
-       "would need more.\n",
+       "would need more. Without --all, only the texts that can hold a hit are searched, found\n"
+       "in the corpus index (see index) when it is up to date, with the same output;\n"
+       "--no-index searches every text instead.\n",
        runPlot},
   };
 }

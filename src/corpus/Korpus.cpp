@@ -24,6 +24,7 @@
 #include "corpus/search/ConcordanceOptions.h"
 #include "corpus/search/SearchPattern.h"
 #include "corpus/search/SqlFunctions.h"
+#include "corpus/search/TextPrefilter.h"
 #include "corpus/store/Collation.h"
 #include "corpus/store/CorpusSchema.h"
 #include "corpus/store/Database.h"
@@ -458,7 +459,8 @@ std::vector<FreqEntry> Korpus::getWordFreq(const FreqListOptions& options) {
   }
 }
 
-std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options) {
+std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options,
+                                          const std::function<void(std::uint64_t)>& onCount) {
   Database& database = connection();
   const CompiledPattern code =
       compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
@@ -467,26 +469,45 @@ std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options) {
   try {
     ConcordanceCollector collector(searcher, options.layout.widthL, options.layout.widthR,
                                    memoryLimit, master);
-    // The collector's first search in a text is the prefilter: the texts it scans are exactly
-    // those that "txt REGEXP pattern" selects, each read once (a WHERE on txt would have SQLite
-    // read every selected text twice, once for the test and once for the result).
-    Query texts(database.statement("SELECT id, pfad, txt FROM texte ORDER BY id"));
-    while (texts->step()) {
-      if (master && master->stopRequested()) {
-        master->reset();
-        throw stopped("The concordance");
-      }
-      if (texts->isNull(2)) continue;  // REGEXP is NULL there, which selects nothing
-      // The collector's first search checks that the text is well-formed UTF-8.
-      if (collector.add(texts->columnText(2), texts->columnText(1), texts->columnInt64(0)) &&
-          master) {
-        master->step();
-      }
-    }
+    // The collector's first search in a text tells whether it has lines: each text is read once
+    // (a WHERE on txt would have SQLite read every selected text twice).
+    forEachSearchedText(database.handle(), indexUsable(), options.expression, options.ignoreCase,
+                        [&](const StoredText& text) {
+                          if (master && master->stopRequested()) throw stopped("The concordance");
+                          if (!text.text) return;  // REGEXP is NULL there, which selects nothing
+                          if (collector.add(*text.text, text.path, text.id) && master)
+                            master->step();
+                        });
+    if (onCount) onCount(collector.hits());
     std::vector<ConcLine> lines = collector.finish();
     if (master) master->reset();
     sortConcordance(lines, options.layout.order, *collator_, master);
     return lines;
+  } catch (...) {
+    if (master) master->reset();
+    throw;
+  }
+}
+
+std::uint64_t Korpus::countWordConc(const ConcordanceOptions& options) {
+  Database& database = connection();
+  const CompiledPattern code =
+      compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
+  PatternSearcher searcher(code.get());
+  if (master) master->setMaximum(getDbLength());
+  try {
+    std::uint64_t count = 0;
+    forEachSearchedText(database.handle(), indexUsable(), options.expression, options.ignoreCase,
+                        [&](const StoredText& text) {
+                          if (master && master->stopRequested()) throw stopped("The count");
+                          if (!text.text) return;
+                          const std::uint64_t hits =
+                              countHits(searcher, *text.text, text.path, text.id, master);
+                          count += hits;
+                          if (hits > 0 && master) master->step();
+                        });
+    if (master) master->reset();
+    return count;
   } catch (...) {
     if (master) master->reset();
     throw;

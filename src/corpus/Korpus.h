@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -168,8 +169,15 @@ class Korpus {
   // between two texts, every few thousand hits and lines written, and while the lines are sorted.
   // Throws when the database fails, a search runs into PCRE2's match limit, or the lines would take
   // more than memoryLimit bytes (ErrorKind::MemoryLimit, as soon as that is clear), and with
-  // ErrorKind::CorpusDamaged for a text that is not valid UTF-8.
-  std::vector<ConcLine> getWordConc(const ConcordanceOptions& options);
+  // ErrorKind::CorpusDamaged for a text that is not valid UTF-8. With a valid corpus index (see
+  // useIndex) only the texts that can hold a hit are read (TextPrefilter.h in search/), with the
+  // same lines. onCount (when given) is called with the number of hits as soon as every text has
+  // been searched, before the last lines are made and sorted.
+  std::vector<ConcLine> getWordConc(const ConcordanceOptions& options,
+                                    const std::function<void(std::uint64_t)>& onCount = nullptr);
+  // The number of lines getWordConc(options) would return, counted without making them (the
+  // layout is not used); throws as getWordConc does, MemoryLimit aside.
+  std::uint64_t countWordConc(const ConcordanceOptions& options);
 
   // The lines of a collocate (CollocateLines.h), as a value: one line for each pair of a node
   // token and a token of `collocate` that the collocates of `options` count in its O, in index

@@ -1,6 +1,7 @@
 // End-to-end tests of the corpus index in quillory-cli: index builds it, freq (also with
-// --dispersion) and keywords (also for the reference) answer from it unless --no-index or
-// QUILLORY_NO_INDEX=1 says otherwise, check verifies it, and add, remove and merge bring an
+// --dispersion) and keywords (also for the reference) answer from it and conc (also --count),
+// cite and plot search only the texts it names unless --no-index or QUILLORY_NO_INDEX=1 says
+// otherwise, check verifies it, and add, remove and merge bring an
 // existing index up to date.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -135,6 +136,43 @@ TEST_F(IndexCliTest, DispersionAndKeywordsAnswerFromTheIndexUnlessItIsTurnedOff)
     ASSERT_EQ(run({"index", command.corpus}).status, 0);
     EXPECT_EQ(run(command.args).out, scanned);
   }
+}
+
+TEST_F(IndexCliTest, ConcCountPlotAndCiteSearchOnlyTheTextsTheIndexNames) {
+  const std::string corpus =
+      corpusWith({{"a.txt", "Über über the cat the Cat"}, {"b.txt", "the dog dog Über"}});
+  ASSERT_EQ(run({"index", corpus}).status, 0);
+  const std::vector<std::vector<std::string>> searches = {
+      {"conc", corpus, "the"},
+      {"conc", corpus, "über", "--ignore-case", "--sort", "right"},
+      {"conc", corpus, "dog|cat", "--whole-word", "--sort", "left", "--json"},
+      {"conc", corpus, "dog|cat", "--count"},
+      {"conc", corpus, "\\bÜ\\w+", "--token", "--ignore-case", "--count"},
+      {"plot", corpus, "the"},
+      {"plot", corpus, "Über", "--all"},
+      {"cite", corpus, "the", "2", "--before", "3"},
+  };
+  for (const std::vector<std::string>& args : searches) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    std::vector<std::string> scanning = args;
+    scanning.push_back("--no-index");
+    const Result indexed = run(args);
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    EXPECT_EQ(indexed.out, run(scanning).out);
+  }
+  EXPECT_EQ(run({"conc", corpus, "the", "--count"}).out, "3\n");
+  // An index that no longer holds what the texts do tells whose answer is whose: it has no
+  // "zebra", so the texts with one are not searched.
+  changeBehindTheCounter(corpus);
+  EXPECT_EQ(run({"conc", corpus, "zebra", "--count"}).out, "0\n");
+  EXPECT_EQ(run({"conc", corpus, "zebra", "--count", "--no-index"}).out, "2\n");
+  EXPECT_EQ(run({"conc", corpus, "zebra", "--count"}, {{"QUILLORY_NO_INDEX", "1"}}).out, "2\n");
+  EXPECT_EQ(run({"plot", corpus, "zebra"}).out, "");
+  EXPECT_THAT(run({"plot", corpus, "zebra", "--no-index"}).out, HasSubstr("a.txt\t6\t1\t"));
+  EXPECT_EQ(run({"cite", corpus, "zebra", "0"}).status, 1);
+  EXPECT_THAT(run({"cite", corpus, "zebra", "0", "--no-index"}).out,
+              HasSubstr("\"passage\":\"zebra über"));
+  EXPECT_EQ(run({"cite", corpus, "zebra", "0", "--count"}).status, 2);
 }
 
 TEST_F(IndexCliTest, CommandsThatChangeTheCorpusBringItsIndexUpToDate) {

@@ -344,7 +344,8 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
   };
   auto outcome = std::make_shared<Outcome>();
   session_.runAnalysis(
-      [options, collocate, outcome](Korpus& korpus, TokenIndexCache& indexes, Progress& progress) {
+      [this, options, collocate, outcome](Korpus& korpus, TokenIndexCache& indexes,
+                                          Progress& progress) {
         if (collocate) {
           outcome->searched = true;
           outcome->lines =
@@ -353,7 +354,15 @@ void ConcordanceTab::searchConcordance(const QString& term, const QString& field
         } else {
           compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
           outcome->searched = true;
-          outcome->lines = korpus.getWordConc(options);
+          // The count is shown as soon as it is known, while the lines are still being made.
+          outcome->lines = korpus.getWordConc(options, [this](std::uint64_t count) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, count] {
+                  services_.status.set(services_.catalogue.format("StatusTrefferZeilen", {count}));
+                },
+                Qt::QueuedConnection);
+          });
         }
       },
       [this, term, fieldBefore, mark, collocate, outcome,

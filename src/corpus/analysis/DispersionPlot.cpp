@@ -10,6 +10,7 @@
 #include "corpus/Korpus.h"
 #include "corpus/search/Concordance.h"
 #include "corpus/search/SearchPattern.h"
+#include "corpus/search/TextPrefilter.h"
 #include "corpus/store/Database.h"
 
 namespace quillory {
@@ -69,50 +70,49 @@ std::vector<PlotStrip> stripsOf(Korpus& korpus, const PlotOptions& options, Prog
   if (progress) progress->setMaximum(korpus.getDbLength());
   std::vector<PlotStrip> strips;
   // Read in the order of the table, which is the order on disk, and put in the order of the list
-  // afterwards.
-  Statement texts(korpus.db, "SELECT id, pfad, txt, anz_tokens FROM texte ORDER BY id");
-  while (texts.step()) {
-    if (progress) {
-      throwIfStopRequested(progress, "The computation");
-      progress->step();
-    }
-    PlotStrip strip;
-    if (!texts.isNull(2)) {
-      const std::string_view text = texts.columnText(2);
-      std::size_t counted = 0;  // bytes before it are counted into position
-      std::int64_t position = 0;
-      try {
-        for (std::size_t start = 0;;) {
-          // The first search checks that the text is well-formed UTF-8.
-          const auto hit = searcher.find(text, start, !strip.hits.empty());
-          if (!hit) break;
-          position += codePointsIn(text, counted, hit->first);
-          counted = hit->first;
-          reserveCharged(strip.hits, 1);
-          strip.hits.push_back(position);
-          if (hit->first >= text.size()) break;
-          start = nextCharacter(text, hit->first);
+  // afterwards. Every text has a strip with PlotTexts::kAll: then the index cannot spare a read.
+  const bool prefilter = korpus.indexUsable() && options.texts == PlotTexts::kWithHits;
+  forEachSearchedText(
+      korpus.db, prefilter, options.expression, options.ignoreCase, [&](const StoredText& row) {
+        if (progress) {
+          throwIfStopRequested(progress, "The computation");
+          progress->step();
         }
-      } catch (const Error& error) {
-        if (error.kind() == ErrorKind::CorpusDamaged) {
-          throwCorpusDamaged("The text " + std::to_string(texts.columnInt64(0)) +
-                             " is not valid UTF-8.");
+        PlotStrip strip;
+        if (row.text) {
+          const std::string_view text = *row.text;
+          std::size_t counted = 0;  // bytes before it are counted into position
+          std::int64_t position = 0;
+          try {
+            for (std::size_t start = 0;;) {
+              // The first search checks that the text is well-formed UTF-8.
+              const auto hit = searcher.find(text, start, !strip.hits.empty());
+              if (!hit) break;
+              position += codePointsIn(text, counted, hit->first);
+              counted = hit->first;
+              reserveCharged(strip.hits, 1);
+              strip.hits.push_back(position);
+              if (hit->first >= text.size()) break;
+              start = nextCharacter(text, hit->first);
+            }
+          } catch (const Error& error) {
+            if (error.kind() == ErrorKind::CorpusDamaged)
+              throwCorpusDamaged("The text " + std::to_string(row.id) + " is not valid UTF-8.");
+            if (error.kind() == ErrorKind::MemoryLimit) throw;  // the plot's, not the search's
+            throw searchErrorIn("the text \"" + std::string(row.path) + '"', error);
+          }
+          if (strip.hits.empty() && options.texts == PlotTexts::kWithHits) return;
+          strip.codePoints = position + codePointsIn(text, counted, text.size());
+        } else if (options.texts == PlotTexts::kWithHits) {
+          return;
         }
-        if (error.kind() == ErrorKind::MemoryLimit) throw;  // the plot's, not the search's
-        throw searchErrorIn("the text \"" + std::string(texts.columnText(1)) + '"', error);
-      }
-      if (strip.hits.empty() && options.texts == PlotTexts::kWithHits) continue;
-      strip.codePoints = position + codePointsIn(text, counted, text.size());
-    } else if (options.texts == PlotTexts::kWithHits) {
-      continue;
-    }
-    strip.textId = texts.columnInt64(0);
-    chargeAnalysisMemory(texts.columnText(1).size() + 1);
-    strip.path = std::string(texts.columnText(1));
-    strip.tokens = texts.isNull(3) ? 0 : texts.columnInt64(3);
-    reserveCharged(strips, 1);
-    strips.push_back(std::move(strip));
-  }
+        strip.textId = row.id;
+        chargeAnalysisMemory(row.path.size() + 1);
+        strip.path = std::string(row.path);
+        strip.tokens = row.tokens;
+        reserveCharged(strips, 1);
+        strips.push_back(std::move(strip));
+      });
   if (progress) progress->reset();
   std::sort(strips.begin(), strips.end(),
             [](const PlotStrip& x, const PlotStrip& y) { return x.path < y.path; });

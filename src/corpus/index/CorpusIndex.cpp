@@ -68,6 +68,12 @@ std::int64_t LexiconView::count(std::size_t id) const {
 }
 
 CorpusIndex::Opened CorpusIndex::open(sqlite3* db, const std::function<void()>& readAlso) {
+  if (!readAlso) return openReading(db, nullptr);
+  return openReading(db, [&readAlso](const CorpusIndex&) { readAlso(); });
+}
+
+CorpusIndex::Opened CorpusIndex::openReading(
+    sqlite3* db, const std::function<void(const CorpusIndex&)>& readWith) {
   Opened opened;
   const char* path = sqlite3_db_filename(db, "main");
   if (!path || !*path || sqlite3_get_autocommit(db) == 0) {
@@ -95,7 +101,7 @@ CorpusIndex::Opened CorpusIndex::open(sqlite3* db, const std::function<void()>& 
         if (std::unique_ptr<SegmentView> segment =
                 SegmentView::open(folder / entry.name, entry.size, entry.checksum)) {
           opened.index.reset(new CorpusIndex(std::move(segment)));
-          if (readAlso) readAlso();
+          if (readWith) readWith(*opened.index);
           return {IndexStatus::kValid, folder, std::move(opened.index), state};
         }
       }

@@ -77,6 +77,9 @@ class CorpusIndex {
   // When the index is valid, calls readAlso (when given) inside that read transaction, so that
   // what it reads of db is of the state the index reflects; passes on what it throws.
   static Opened open(sqlite3* db, const std::function<void()>& readAlso = nullptr);
+  // As open, but hands the valid index to readWith (when given) inside that read transaction, so
+  // that what it reads of db with the index's help is of the state the index reflects.
+  static Opened openReading(sqlite3* db, const std::function<void(const CorpusIndex&)>& readWith);
 
   // The sections of the index, each checked against its checksum on first use; none when it is
   // missing or damaged.

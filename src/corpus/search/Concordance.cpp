@@ -258,6 +258,7 @@ struct ConcordanceCollector::Impl {
   std::vector<ConcLine> lines;
   BatchPipeline<FoundTexts> writer;  // after what its thread uses
   FoundTexts filling;                // the batch being filled by the calling thread
+  std::uint64_t hits = 0;            // found so far
 };
 
 ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64_t widthL,
@@ -267,16 +268,21 @@ ConcordanceCollector::ConcordanceCollector(PatternSearcher& searcher, std::int64
 
 ConcordanceCollector::~ConcordanceCollector() = default;
 
-bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t textId) {
-  FoundTexts& batch = impl_->filling;
-  const std::size_t hitsBegin = batch.hits.size();
+namespace {
+
+// Calls onHit with every hit of searcher in text, as ConcordanceCollector::add finds them, and
+// throws as it does.
+template <typename OnHit>
+void forEachHit(PatternSearcher& searcher, std::string_view text, std::string_view pfad,
+                std::int64_t textId, OnHit onHit) {
   try {
+    bool checked = false;
     for (std::size_t start = 0;;) {
       // The first search checks that the text is well-formed UTF-8; the later ones need not.
-      const auto hit = impl_->searcher.find(text, start, batch.hits.size() > hitsBegin);
+      const auto hit = searcher.find(text, start, checked);
+      checked = true;
       if (!hit) break;
-      batch.hits.push_back(*hit);
-      impl_->searchStops.count();
+      onHit(*hit);
       if (hit->first >= text.size()) break;
       start = nextCharacter(text, hit->first);
     }
@@ -286,7 +292,31 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
       throwCorpusDamaged("The text " + std::to_string(textId) + " is not valid UTF-8.");
     throw searchErrorIn("the text \"" + std::string(pfad) + '"', error);
   }
+}
+
+}  // namespace
+
+std::uint64_t countHits(PatternSearcher& searcher, std::string_view text, std::string_view pfad,
+                        std::int64_t textId, const Progress* progress) {
+  StopQuestions stops(progress, kLinesBetweenStopQuestions);
+  std::uint64_t count = 0;
+  forEachHit(searcher, text, pfad, textId, [&](const std::pair<std::size_t, std::size_t>&) {
+    ++count;
+    stops.count();
+  });
+  return count;
+}
+
+bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std::int64_t textId) {
+  FoundTexts& batch = impl_->filling;
+  const std::size_t hitsBegin = batch.hits.size();
+  forEachHit(impl_->searcher, text, pfad, textId,
+             [this, &batch](const std::pair<std::size_t, std::size_t>& hit) {
+               batch.hits.push_back(hit);
+               impl_->searchStops.count();
+             });
   if (batch.hits.size() == hitsBegin) return false;
+  impl_->hits += batch.hits.size() - hitsBegin;
   impl_->memory.addText(text.size(), batch.hits.data() + hitsBegin, batch.hits.size() - hitsBegin);
   const std::size_t textBegin = batch.bytes.size();
   batch.bytes.append(text).append(pfad);
@@ -299,6 +329,8 @@ bool ConcordanceCollector::add(std::string_view text, std::string_view pfad, std
   }
   return true;
 }
+
+std::uint64_t ConcordanceCollector::hits() const { return impl_->hits; }
 
 std::vector<ConcLine> ConcordanceCollector::finish() {
   impl_->writer.hand(std::move(impl_->filling));

@@ -95,6 +95,8 @@ class ConcordanceCollector {
   // ErrorKind::MemoryLimit when the lines so far would exceed the memory limit, and with
   // ErrorKind::Stopped on a stop.
   bool add(std::string_view text, std::string_view pfad, std::int64_t textId);
+  // The hits of the texts added so far.
+  std::uint64_t hits() const;
   // Every line, in the order of the texts and of the hits in each. Throws quillory::Error when a
   // line could not be written, or the writing was stopped. Called once.
   std::vector<ConcLine> finish();
@@ -103,6 +105,11 @@ class ConcordanceCollector {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The number of hits of searcher in text, found as ConcordanceCollector::add finds them, without
+// making lines; throws as add does. progress (may be null) is asked every few thousand hits.
+std::uint64_t countHits(PatternSearcher& searcher, std::string_view text, std::string_view pfad,
+                        std::int64_t textId, const Progress* progress = nullptr);
 
 // The last word of a left context: its last run of characters other than white space
 // (WhiteSpace.h); empty when it has none.
