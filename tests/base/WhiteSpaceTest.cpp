@@ -34,7 +34,9 @@ TEST(WhiteSpaceTest, TrimsAndCollapsesRunsOfWhiteSpaceOnly) {
        "a\xE2\x80\x8B",  // U+200B is no space
        "\xE2\x80\x8B"
        "a\xE2\x80\x8B"},
-      {" a\xFF b ", "a\xFF b", "a\xFF b"},  // malformed byte kept
+      {" a\xFF b ", "a\xFF b", "a\xFF b"},                // malformed byte kept
+      {"a\xE2\x80\x80 \t", "a", "a"},                     // U+2000 before ASCII white space
+      {"\xC2\xA0 a\xE2\x80 ", "a\xE2\x80", "a\xE2\x80"},  // a cut-off sequence at the end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trimWhiteSpace(c.text), c.trimmed) << c.text;
