@@ -3,6 +3,20 @@
 #include "base/Utf8.h"
 
 namespace quillory {
+namespace {
+
+// The length in bytes of the white-space character that starts at text[pos], or 0. Every byte
+// that is no continuation byte starts a character (a malformed sequence is read one byte at a
+// time), and the white space outside ASCII begins with one of four lead bytes.
+std::size_t whiteSpaceAt(std::string_view text, std::size_t pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) return isWhiteSpace(byte) ? 1 : 0;
+  if (byte != 0xC2 && byte != 0xE1 && byte != 0xE2 && byte != 0xE3) return 0;
+  std::size_t next = pos;
+  return isWhiteSpace(utf8::decode(text, next)) ? next - pos : 0;
+}
+
+}  // namespace
 
 bool isWhiteSpace(char32_t cp) {
   if (cp <= 0x20) return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20);
@@ -14,29 +28,19 @@ bool isWhiteSpace(char32_t cp) {
 std::string_view trimWhiteSpace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[begin]);
-    if (byte < 0x80) {
-      if (!isWhiteSpace(byte)) break;
-      ++begin;
-      continue;
-    }
-    std::size_t next = begin;
-    if (!isWhiteSpace(utf8::decode(text, next))) break;
-    begin = next;
+    const std::size_t length = whiteSpaceAt(text, begin);
+    if (length == 0) break;
+    begin += length;
   }
-  // From the back while the text ends in ASCII (a byte below 0x80 always starts a character);
-  // past a non-ASCII end, the characters are read from the front.
+  // From the back: a white-space character of k bytes ends the text when it starts k bytes
+  // before its end (white space is at most 3 bytes long).
   std::size_t end = text.size();
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) < 0x80) {
-    if (!isWhiteSpace(static_cast<unsigned char>(text[end - 1])))
-      return text.substr(begin, end - begin);
-    --end;
-  }
-  if (end == begin) return text.substr(begin, 0);
-  const std::size_t asciiEnd = end;
-  end = begin;
-  for (std::size_t pos = begin; pos < asciiEnd;) {
-    if (!isWhiteSpace(utf8::decode(text, pos))) end = pos;
+  while (end > begin) {
+    std::size_t length = 1;
+    while (length <= 3 && length <= end - begin && whiteSpaceAt(text, end - length) != length)
+      ++length;
+    if (length > 3 || length > end - begin) break;
+    end -= length;
   }
   return text.substr(begin, end - begin);
 }
@@ -45,28 +49,20 @@ std::string collapseWhiteSpace(std::string_view text) {
   const std::string_view trimmed = trimWhiteSpace(text);
   std::string out;
   out.reserve(trimmed.size());
-  bool inRun = false;
   for (std::size_t pos = 0; pos < trimmed.size();) {
-    const std::size_t start = pos;
-    const auto byte = static_cast<unsigned char>(trimmed[pos]);
-    if (byte < 0x80) {
-      ++pos;
-      if (isWhiteSpace(byte)) {
-        inRun = true;
-        continue;
+    std::size_t length = whiteSpaceAt(trimmed, pos);
+    if (length > 0) {
+      // A trimmed text ends in no white space, so a word follows the run.
+      while (length > 0) {
+        pos += length;
+        length = whiteSpaceAt(trimmed, pos);
       }
-      if (inRun) out += ' ';
-      inRun = false;
-      out += static_cast<char>(byte);
-      continue;
+      out += ' ';
     }
-    if (isWhiteSpace(utf8::decode(trimmed, pos))) {
-      inRun = true;
-      continue;
-    }
-    if (inRun) out += ' ';
-    inRun = false;
-    out.append(trimmed.substr(start, pos - start));
+    std::size_t end = pos + 1;
+    while (end < trimmed.size() && whiteSpaceAt(trimmed, end) == 0) ++end;
+    out.append(trimmed, pos, end - pos);
+    pos = end;
   }
   return out;
 }
