@@ -8,12 +8,43 @@ namespace {
 // The length in bytes of the white-space character that starts at text[pos], or 0. Every byte
 // that is no continuation byte starts a character (a malformed sequence is read one byte at a
 // time), and the white space outside ASCII begins with one of four lead bytes.
+struct WhiteSpaceStarts {
+  bool may[256] = {};
+  constexpr WhiteSpaceStarts() {
+    for (unsigned byte = 0; byte < 0x80; ++byte) may[byte] = isAsciiWhiteSpace(byte);
+    may[0xC2] = may[0xE1] = may[0xE2] = may[0xE3] = true;
+  }
+  static constexpr bool isAsciiWhiteSpace(unsigned byte) {
+    return (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20);
+  }
+};
+constexpr WhiteSpaceStarts kStarts;
+
+inline bool mayStartWhiteSpace(char byte) { return kStarts.may[static_cast<unsigned char>(byte)]; }
+
 std::size_t whiteSpaceAt(std::string_view text, std::size_t pos) {
+  if (!mayStartWhiteSpace(text[pos])) return 0;
   const auto byte = static_cast<unsigned char>(text[pos]);
-  if (byte < 0x80) return isWhiteSpace(byte) ? 1 : 0;
-  if (byte != 0xC2 && byte != 0xE1 && byte != 0xE2 && byte != 0xE3) return 0;
+  if (byte < 0x80) return 1;
   std::size_t next = pos;
   return isWhiteSpace(utf8::decode(text, next)) ? next - pos : 0;
+}
+
+// Whether collapsing leaves text as it is: its only white space is single spaces between other
+// characters (the common case, read in one pass without decoding).
+bool isCollapsed(std::string_view text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  bool afterSpace = false;
+  for (const char byte : text) {
+    if (byte == ' ') {
+      if (afterSpace) return false;
+      afterSpace = true;
+    } else {
+      if (mayStartWhiteSpace(byte)) return false;
+      afterSpace = false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -46,6 +77,7 @@ std::string_view trimWhiteSpace(std::string_view text) {
 }
 
 std::string collapseWhiteSpace(std::string_view text) {
+  if (isCollapsed(text)) return std::string(text);
   const std::string_view trimmed = trimWhiteSpace(text);
   std::string out;
   out.reserve(trimmed.size());
@@ -59,8 +91,20 @@ std::string collapseWhiteSpace(std::string_view text) {
       }
       out += ' ';
     }
+    // On to the next run of white space; a single space before a byte that starts none stays.
     std::size_t end = pos + 1;
-    while (end < trimmed.size() && whiteSpaceAt(trimmed, end) == 0) ++end;
+    while (end < trimmed.size()) {
+      const char byte = trimmed[end];
+      if (!mayStartWhiteSpace(byte)) {
+        ++end;
+      } else if (byte == ' ' && end + 1 < trimmed.size() && !mayStartWhiteSpace(trimmed[end + 1])) {
+        end += 2;
+      } else if (whiteSpaceAt(trimmed, end) == 0) {
+        ++end;
+      } else {
+        break;
+      }
+    }
     out.append(trimmed, pos, end - pos);
     pos = end;
   }
