@@ -6,6 +6,7 @@
 #include <future>
 #include <new>
 #include <numeric>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -87,7 +88,7 @@ void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
 }
 
 // Whether the n-gram of `size` tokens at position has its anchor token where asked.
-bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
+bool anchored(const std::vector<bool>& isAnchor, std::span<const std::uint32_t> tokens,
               std::size_t position, int size, const NgramOptions& options) {
   switch (options.anchorAt) {
     case AnchorPosition::kFirst:
@@ -108,7 +109,7 @@ bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t
 // Counts the n-grams of `size` whose ids the positions hold (kDeadNgram: none) where their
 // anchor token stands as asked.
 void countAnchored(const ZeroedArray<std::uint32_t>& ids, int size,
-                   const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
+                   const std::vector<bool>& isAnchor, std::span<const std::uint32_t> tokens,
                    const TokenIndex& index, const NgramOptions& options, NgramTally& tally) {
   const std::vector<std::size_t>& starts = index.textStarts();
   for (std::size_t text = 0; text < index.textCount(); ++text) {
@@ -421,7 +422,7 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
   const std::vector<bool> isAnchor =
       hasAnchor ? index.formsMatching(options.anchor, options.fold) : std::vector<bool>();
   const FormClasses& classes = index.classes(options.fold);
-  const std::vector<std::uint32_t>& tokens = index.tokens();
+  const std::span<const std::uint32_t> tokens = index.tokens();
   // The n-grams compare the forms as grouped: the tokens' classes when folded.
   std::vector<std::uint32_t> foldedTokens;
   if (options.fold) {
