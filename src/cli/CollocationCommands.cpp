@@ -249,8 +249,8 @@ std::vector<Command> collocationCommands() {
        "reaches from the first of node and collocate to the end of the other. The lines are\n"
        "printed as conc prints them, with N characters of context before and after the hit\n"
        "(both 50 unless both are whole numbers), sorted by --line-sort (default hit);\n"
-       "--mark-left, --mark-right, --json, --memory-limit and --no-index as there. --sort, --top\n"
-       "and --verbose concern the list only.\n",
+       "--mark-left, --mark-right, --json and --memory-limit as there, --no-index as for the\n"
+       "list. --sort, --top and --verbose concern the list only.\n",
        runColloc},
       {"ngrams",
        "ngrams CORPUS [--size N|MIN-MAX] [--anchor EXPR] [--anchor-pos first|last|any|K] [--fold] "
@@ -263,8 +263,10 @@ std::vector<Command> collocationCommands() {
        "--min-range (default 1) bound frequency and the number of texts; sorted by frequency\n"
        "(default), range or alphabetically, cut after K lines by --top. The token index and the\n"
        "count keep to the memory the program allows itself (half of the machine's memory, or\n"
-       "--memory-limit MiB) and stop with exit status 1 where they would need more. The tokens\n"
-       "come from the corpus index (see index) when it is up to date, with the same output;\n"
+       "--memory-limit MiB): n-grams that would not fit are counted from a temporary file in\n"
+       "the system's folder for them ($TMPDIR, else /tmp), removed at the end, with the same\n"
+       "output; where even that would need more, they stop with exit status 1. The tokens come\n"
+       "from the corpus index (see index) when it is up to date, with the same output;\n"
        "--no-index reads every token row instead.\n",
        runNgrams},
   };
