@@ -454,11 +454,6 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
   const bool tripleKeys =
       options.minSize >= 3 && classes.counts.size() < (std::size_t{1} << kBitsPerTripleToken);
   const int firstSize = tripleKeys ? 3 : 2;
-  ZeroedArray<std::uint32_t> ids(tokens.size());
-  if (!tripleKeys) {
-    for (std::size_t p = 0; p < tokens.size(); ++p)
-      ids[p] = tokenSurvives[sequence[p]] ? sequence[p] : kDeadNgram;
-  }
   if (progress) {
     progress->setMaximum((options.maxSize - firstSize + 1) *
                          static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
@@ -479,16 +474,25 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
     });
   }
   KeptList kept;
-  for (int size = firstSize; size <= options.maxSize; ++size) {
-    const NgramKeys keys{sequence, tokenSurvives.data(), size, tripleKeys && size == firstSize};
-    NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, minimums, progress,
-                     kTokensPerStep);
-    if (size < options.minSize) continue;
-    if (hasAnchor) {
-      tally.clear();
-      countAnchored(ids, size, isAnchor, tokens, index, options, tally);
+  {  // the ids are given back before the list is made
+    // Three-token keys read no ids, and a tally of the last size without an anchor writes none.
+    const bool needsIds = !tripleKeys || options.maxSize > firstSize || hasAnchor;
+    ZeroedArray<std::uint32_t> ids(needsIds ? tokens.size() : 1);
+    if (!tripleKeys) {
+      for (std::size_t p = 0; p < tokens.size(); ++p)
+        ids[p] = tokenSurvives[sequence[p]] ? sequence[p] : kDeadNgram;
     }
-    keep(tally, static_cast<std::uint32_t>(size), tokens.size(), minimums, kept);
+    for (int size = firstSize; size <= options.maxSize; ++size) {
+      const NgramKeys keys{sequence, tokenSurvives.data(), size, tripleKeys && size == firstSize};
+      NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, minimums,
+                       progress, kTokensPerStep);
+      if (size < options.minSize) continue;
+      if (hasAnchor) {
+        tally.clear();
+        countAnchored(ids, size, isAnchor, tokens, index, options, tally);
+      }
+      keep(tally, static_cast<std::uint32_t>(size), tokens.size(), minimums, kept);
+    }
   }
 
   NgramListBuilder builder(sequence, classes);
