@@ -58,9 +58,9 @@ class TokenIndex {
   std::size_t textCount() const { return textStarts_.size() - 1; }
   // The txt_id of each text, in the order of textStarts().
   const std::vector<std::int64_t>& textIds() const { return textIds_; }
-  // The number of form ids. Every form of a token has one id; a form may have a second id that
-  // no token has, of count 0 (a NULL form of the corpus index, whose tokens count as the empty
-  // form's).
+  // The number of form ids. Every form of a token has one id; there may be ids that no token has
+  // (forms of the corpus index's lexicon of count 0, such as its NULL form when its tokens are
+  // counted as the empty form's, which then has two ids).
   std::size_t formCount() const;
   std::string_view form(std::uint32_t id) const;
 

@@ -92,16 +92,15 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
     tokens += run.tokens;
   }
   if (tokens >= UINT32_MAX) return nullptr;
-  const std::uint32_t forms = static_cast<std::uint32_t>(lexicon->size());
-  for (const std::span<const std::uint32_t> piece : pieces) {
-    std::uint32_t largest = 0;
-    for (const std::uint32_t id : piece) largest = std::max(largest, id);
-    if (!piece.empty() && largest >= forms) return nullptr;
-  }
-
+  // The counts of the forms, as a read of the rows counts them from the tokens.
   auto index = std::make_unique<TokenIndex>();
-  index->formCounts_.resize(lexicon->size());
-  for (std::size_t id = 0; id < lexicon->size(); ++id) index->formCounts_[id] = lexicon->count(id);
+  index->formCounts_.assign(lexicon->size(), 0);
+  for (const std::span<const std::uint32_t> piece : pieces) {
+    for (const std::uint32_t id : piece) {
+      if (id >= lexicon->size()) return nullptr;
+      ++index->formCounts_[id];
+    }
+  }
   const bool nullAsEmpty = nullForm && emptyForm;
   if (nullAsEmpty) {
     index->formCounts_[*emptyForm] += index->formCounts_[*nullForm];
