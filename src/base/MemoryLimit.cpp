@@ -57,6 +57,10 @@ void MemoryAccount::release(std::uint64_t bytes) {
   }
 }
 
+std::uint64_t MemoryAccount::available() const {
+  return limit_ - std::min(limit_, used_.load(std::memory_order_relaxed));
+}
+
 MemoryAccount* MemoryAccount::current() { return currentAccount; }
 
 MemoryAccount::Scope::Scope(MemoryAccount* account) : previous_(currentAccount) {
@@ -67,6 +71,11 @@ MemoryAccount::Scope::~Scope() { currentAccount = previous_; }
 
 void chargeAnalysisMemory(std::uint64_t bytes) {
   if (MemoryAccount* account = MemoryAccount::current()) account->charge(bytes);
+}
+
+std::uint64_t availableAnalysisMemory() {
+  const MemoryAccount* account = MemoryAccount::current();
+  return account ? account->available() : UINT64_MAX;
 }
 
 }  // namespace quillory

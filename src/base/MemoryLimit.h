@@ -45,6 +45,8 @@ class MemoryAccount {
   void charge(std::uint64_t bytes);
   // Gives back bytes taken (never below none).
   void release(std::uint64_t bytes);
+  // The bytes that may still be taken now.
+  std::uint64_t available() const;
   const std::string& analysis() const { return analysis_; }
 
   // The account of the analysis running on this thread, or null.
@@ -71,6 +73,9 @@ class MemoryAccount {
 
 // Charges bytes to the current account of this thread, if any (MemoryAccount::charge).
 void chargeAnalysisMemory(std::uint64_t bytes);
+// The bytes the current account of this thread may still take (MemoryAccount::available), or
+// UINT64_MAX when it has none.
+std::uint64_t availableAnalysisMemory();
 
 // Bytes charged to the current account of the thread (if any) for the lifetime of the object and
 // given back then: for the arrays an analysis frees again before it ends. Throws what

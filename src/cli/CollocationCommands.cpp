@@ -65,6 +65,7 @@ int printCollocateLines(const Arguments& args, const CollocateOptions& options) 
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openForAnalysis(korpus, args);
+  korpus.useIndex = args.flags.count("no-index") == 0;
   TokenIndexCache cache;
   std::string collocate = args.values.at("lines");
   if (options.fold) lowerCase(args.values.at("lines"), collocate);
@@ -97,7 +98,8 @@ int runColloc(const std::vector<std::string>& raw) {
                                               {"mark-left", true},
                                               {"mark-right", true},
                                               {"json", false},
-                                              {"memory-limit", true}});
+                                              {"memory-limit", true},
+                                              {"no-index", false}});
   expectPositional(args, 2, 2);
   CollocateOptions options;
   options.node = args.positional[1];
@@ -128,6 +130,7 @@ int runColloc(const std::vector<std::string>& raw) {
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openForAnalysis(korpus, args);
+  korpus.useIndex = args.flags.count("no-index") == 0;
   TokenIndexCache cache;
   const CollocateResult result = findCollocates(cache.of(korpus, &progress), options, &progress);
   if (args.flags.count("verbose")) {
@@ -175,7 +178,8 @@ int runNgrams(const std::vector<std::string>& raw) {
                                               {"min-range", true},
                                               {"sort", true},
                                               {"top", true},
-                                              {"memory-limit", true}});
+                                              {"memory-limit", true},
+                                              {"no-index", false}});
   expectPositional(args, 1, 1);
   NgramOptions options;
   sizeOption(args, options);
@@ -205,6 +209,7 @@ int runNgrams(const std::vector<std::string>& raw) {
   TerminalProgress progress = TerminalProgress::forStderr();
   Korpus korpus(&progress);
   openForAnalysis(korpus, args);
+  korpus.useIndex = args.flags.count("no-index") == 0;
   TokenIndexCache cache;
   const NgramList ngrams = countNgrams(cache.of(korpus, &progress), options,
                                        collationLocaleFromEnvironment(), &progress);
@@ -224,7 +229,7 @@ std::vector<Command> collocationCommands() {
   return {
       {"colloc",
        "colloc CORPUS NODE [--left L] [--right R] [--fold] [--min-o N] [--min-f N] [--stop FILE] "
-       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose] [--memory-limit MIB] "
+       "[--sort o|mi|mi3|t|z|logdice|ll] [--top K] [--verbose] [--memory-limit MIB] [--no-index] "
        "[--lines COLLOCATE [--context-left N] [--context-right N] [--line-sort hit|right|left] "
        "[--mark-left M] [--mark-right M] [--json]]",
        "Prints the collocates of the tokens that the expression NODE matches wholly: a header\n"
@@ -235,19 +240,22 @@ std::vector<Command> collocationCommands() {
        "by the measure of --sort (default ll) and cut after K lines by --top. --verbose puts\n"
        "f_n, S and N on standard error. The token index and the count keep to the memory the\n"
        "program allows itself (half of the machine's memory, or --memory-limit MiB) and stop\n"
-       "with exit status 1 where they would need more.\n"
+       "with exit status 1 where they would need more. The tokens come from the corpus index\n"
+       "(see index) when it is up to date, with the same output; --no-index reads every token\n"
+       "row instead.\n"
        "--lines COLLOCATE prints instead the concordance lines of one collocate (lower-cased\n"
        "with --fold), one for each pair of a node token and a token of it that O counts:\n"
        "exactly O lines, whatever the minimums; none for a form of the stop list. The hit\n"
        "reaches from the first of node and collocate to the end of the other. The lines are\n"
        "printed as conc prints them, with N characters of context before and after the hit\n"
        "(both 50 unless both are whole numbers), sorted by --line-sort (default hit);\n"
-       "--mark-left, --mark-right, --json and --memory-limit as there. --sort, --top and\n"
-       "--verbose concern the list only.\n",
+       "--mark-left, --mark-right, --json and --memory-limit as there, --no-index as for the\n"
+       "list. --sort, --top and --verbose concern the list only.\n",
        runColloc},
       {"ngrams",
        "ngrams CORPUS [--size N|MIN-MAX] [--anchor EXPR] [--anchor-pos first|last|any|K] [--fold] "
-       "[--min-freq N] [--min-range N] [--sort freq|range|alpha] [--top K] [--memory-limit MIB]",
+       "[--min-freq N] [--min-range N] [--sort freq|range|alpha] [--top K] [--memory-limit MIB] "
+       "[--no-index]",
        "Prints \"ngram<TAB>freq<TAB>range\" per sequence of N consecutive tokens of one text\n"
        "(default 3; a range such as 2-4 lists every size in it), its tokens joined by a space.\n"
        "--anchor keeps the n-grams with a token that the expression matches wholly at\n"
@@ -255,7 +263,11 @@ std::vector<Command> collocationCommands() {
        "--min-range (default 1) bound frequency and the number of texts; sorted by frequency\n"
        "(default), range or alphabetically, cut after K lines by --top. The token index and the\n"
        "count keep to the memory the program allows itself (half of the machine's memory, or\n"
-       "--memory-limit MiB) and stop with exit status 1 where they would need more.\n",
+       "--memory-limit MiB): n-grams that would not fit are counted from a temporary file in\n"
+       "the system's folder for them ($TMPDIR, else /tmp), removed at the end, with the same\n"
+       "output; where even that would need more, they stop with exit status 1. The tokens come\n"
+       "from the corpus index (see index) when it is up to date, with the same output;\n"
+       "--no-index reads every token row instead.\n",
        runNgrams},
   };
 }

@@ -43,16 +43,17 @@ std::vector<Command> indexCommands() {
        "folder it is in: \"CORPUS.idx\" beside the corpus file, or, when that folder cannot be\n"
        "made or written, a folder of the user's cache ($XDG_CACHE_HOME, by default ~/.cache,\n"
        "then quillory/index). The frequency list, its dispersion and the keywords (of CORPUS\n"
-       "and of a reference) take their counts from the index, and conc, cite and plot search\n"
-       "only the texts that the index shows can hold a hit, while the index records the\n"
-       "corpus's present state, with the same output as without it; any other change to the\n"
-       "corpus file (also by another program) leaves the index unused until it is built again.\n"
-       "Once a corpus has an index, add, remove and merge build it again after their commit.\n"
-       "The corpus file itself is only read. Deleting the index's folder loses nothing.\n"
-       "QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq, keywords, conc, cite\n"
-       "and plot, leaves every index unused. Building stops with exit status 1 when it would\n"
-       "take more memory than the program allows itself (half of the machine's memory, or\n"
-       "--memory-limit MiB); the old index then stays as it was.\n",
+       "and of a reference) take their counts, the collocates and the n-grams their tokens,\n"
+       "from the index, and conc, cite and plot search only the texts that the index shows can\n"
+       "hold a hit, while the index records the corpus's present state, with the same output as\n"
+       "without it; any other change to the corpus file (also by another program) leaves the\n"
+       "index unused until it is built again. Once a corpus has an index, add, remove and merge\n"
+       "build it again after their commit. The corpus file itself is only read. Deleting the\n"
+       "index's folder loses nothing. QUILLORY_NO_INDEX=1 in the environment, or --no-index of\n"
+       "freq, keywords, colloc, ngrams, conc, cite and plot, leaves every index unused. Building\n"
+       "stops with exit status 1 when it would take more memory than the program allows itself\n"
+       "(half of the machine's memory, or --memory-limit MiB); the old index then stays as it\n"
+       "was.\n",
        runIndex},
   };
 }

@@ -30,8 +30,10 @@ class AnalysisCliTest : public quillory::test::ScratchFolderTest {
 
   // Runs quillory-cli with the arguments and standard input in the C locale (code-point order:
   // the same results on every machine).
-  Result run(const std::vector<std::string>& args, const std::string& input = "") const {
-    return quillory::test::runCli(args, dir_, {input, {{"LC_ALL", "C"}}, "", ""});
+  Result run(const std::vector<std::string>& args, const std::string& input = "",
+             std::vector<std::pair<std::string, std::string>> environment = {}) const {
+    environment.emplace_back("LC_ALL", "C");
+    return quillory::test::runCli(args, dir_, {input, environment, "", ""});
   }
 
   // A corpus holding the given texts, each written to a .txt file first.
@@ -210,6 +212,44 @@ TEST_F(AnalysisCliTest, EveryAnalysisKeepsToTheMemoryLimitItIsGiven) {
     const Result refused = run(limited);
     EXPECT_EQ(refused.status, 2) << name;
     EXPECT_THAT(refused.err, HasSubstr("--memory-limit is a whole number of MiB")) << name;
+  }
+}
+
+// The n-grams of 400,000 tokens, whose occurrences would not fit a limit of 10 MiB in memory
+// beside the rest: counted from a temporary file then (a folder for it that does not exist says
+// so), with the output of a count in memory; under a limit too low even for that, status 1.
+TEST_F(AnalysisCliTest, NgramsShortOfMemoryCountFromATemporaryFile) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  unsigned seed = 5;
+  for (int t = 0; t < 8; ++t) {
+    std::string body;
+    for (int i = 0; i < 50000; ++i) {
+      seed = seed * 1103515245 + 12345;
+      body += "w" + std::to_string((seed >> 16) % 20) + " ";
+    }
+    texts.push_back({std::to_string(t) + ".txt", body});
+  }
+  const std::string corpus = corpusWith(texts);
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "with the corpus index" : "from the token rows");
+    if (indexed) {
+      ASSERT_EQ(run({"index", corpus}).status, 0);
+    }
+    const std::vector<std::string> command{"ngrams", corpus, "--size", "2-3"};
+    const Result unlimited = run(command);
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    std::vector<std::string> limited = command;
+    limited.insert(limited.end(), {"--memory-limit", "10"});
+    const Result spilled = run(limited);
+    EXPECT_EQ(spilled.status, 0) << spilled.err;
+    EXPECT_EQ(spilled.out, unlimited.out);
+    const Result nowhere = run(limited, "", {{"TMPDIR", (dir_ / "no such folder").string()}});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_THAT(nowhere.err, HasSubstr("The n-grams cannot find the folder for temporary files"));
+    limited.back() = "3";
+    const Result stopped = run(limited);
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_THAT(stopped.err, HasSubstr("of memory that the program allows itself"));
   }
 }
 

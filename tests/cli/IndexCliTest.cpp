@@ -1,7 +1,7 @@
 // End-to-end tests of the corpus index in quillory-cli: index builds it, freq (also with
-// --dispersion) and keywords (also for the reference) answer from it and conc (also --count),
-// cite and plot search only the texts it names unless --no-index or QUILLORY_NO_INDEX=1 says
-// otherwise, check verifies it, and add, remove and merge bring an
+// --dispersion), keywords (also for the reference), colloc (also --lines) and ngrams answer from
+// it and conc (also --count), cite and plot search only the texts it names unless --no-index or
+// QUILLORY_NO_INDEX=1 says otherwise, check verifies it, and add, remove and merge bring an
 // existing index up to date.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -91,29 +91,40 @@ TEST_F(IndexCliTest, FreqAnswersFromTheIndexUnlessItIsTurnedOff) {
             "The corpus is sound.\nThe corpus index \"" + corpus + ".idx\" is sound.\n");
 }
 
-TEST_F(IndexCliTest, DispersionAndKeywordsAnswerFromTheIndexUnlessItIsTurnedOff) {
+TEST_F(IndexCliTest, AnalysesAnswerFromTheIndexUnlessItIsTurnedOff) {
   const std::string corpus =
       corpusWith({{"a.txt", "Über über the cat the Cat"}, {"b.txt", "the dog dog Über"}});
   const std::string reference = (dir_ / "r.crp3").string();
   writeFile(dir_ / "r.txt", "Über the the dog cat mouse mouse ÜBER");
   ASSERT_EQ(run({"new", reference}).status, 0);
   ASSERT_EQ(run({"add", reference, (dir_ / "r.txt").string()}).status, 0);
-  ASSERT_EQ(run({"index", corpus}).status, 0);
+  const std::string pristine = (dir_ / "pristine.crp3").string();
+  fs::copy_file(corpus, pristine);
   ASSERT_EQ(run({"index", reference}).status, 0);
   const std::vector<std::string> keywords{"keywords", corpus, reference, "--min",
                                           "1",        "--p",  "1",       "--negative"};
   const std::vector<std::string> dispersion{"freq", corpus, "--dispersion"};
+  const std::vector<std::string> collocates{"colloc", corpus,    "the", "--min-o",
+                                            "1",      "--min-f", "1"};
+  const std::vector<std::string> lines{"colloc", corpus, "the", "--lines", "zebra"};
+  const std::vector<std::string> ngrams{"ngrams", corpus, "--size", "2-8", "--min-freq", "1"};
   const struct {
     const char* name;
     std::vector<std::string> args;
     std::string corpus;       // whose index is made to differ from its rows
     std::string fromTheRows;  // in the output only when the rows are read
+    bool asFirst;             // the corpus as it was first, not as the cases before left it
   } cases[] = {
-      {"freq --dispersion", dispersion, corpus, "zebra\t1\t1\t"},
-      {"keywords", keywords, reference, "zebra\t1\t100000.0000\t1\t"},
+      {"freq --dispersion", dispersion, corpus, "zebra\t1\t1\t", false},
+      {"keywords", keywords, reference, "zebra\t1\t100000.0000\t1\t", false},
+      {"colloc", collocates, corpus, "zebra\t2\t2\t0\t1\t", true},
+      {"colloc --lines", lines, corpus, "zebra", true},
+      {"ngrams", ngrams, corpus, "zebra über\t1\t1\n", true},
   };
   for (const auto& command : cases) {
     SCOPED_TRACE(command.name);
+    if (command.asFirst) fs::copy_file(pristine, corpus, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run({"index", command.corpus}).status, 0);
     for (const std::vector<std::string>& options :
          std::vector<std::vector<std::string>>{{}, {"--fold"}}) {
       std::vector<std::string> args = command.args;

@@ -105,8 +105,9 @@ TEST_F(AnalysisMemoryTest, EachStopsAtTheLimitAndGivesTheSameResultWithRoom) {
        [](Korpus& k, TokenIndexCache&) { return dispersionOf(k, FormCase::kFolded); }},
       {"The dispersion plot", 64 << 10, [](Korpus& k, TokenIndexCache&) { return plotOf(k); }},
       {"The pairs", 64 << 10, pairsOf},
-      // The arrays by position, on large pages, fit in 11.9 MB; those by form take it past 12.3 MB.
-      {"The n-grams", 12'080'000, ngramsOf},
+      // The arrays on large pages of 2 MiB, by position and by n-gram, take it to 10.5 MB at the
+      // peak, too little for a count from a file to spare anything (its positions take 0.3 MB).
+      {"The n-grams", 10'400'000, ngramsOf},
   };
   for (const auto& c : cases) {
     korpus_.memoryLimit = defaultMemoryLimit();

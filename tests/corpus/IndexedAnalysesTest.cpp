@@ -1,6 +1,7 @@
-// The keywords and the dispersion measures from a valid corpus index: exactly those of a read of
-// every token row, for the open corpus and for a reference corpus file; a reference whose index
-// another program's commit made stale, and one the switches turn off, is read row by row.
+// The keywords, the dispersion measures, and the token index of the collocates (also their lines)
+// and n-grams from a valid corpus index: exactly those of a read of every token row, for the open
+// corpus and for a reference corpus file; an index that another program's commit made stale, and
+// one the switches turn off, is not used.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,10 +18,16 @@
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/CollocateLines.h"
+#include "corpus/analysis/Collocates.h"
 #include "corpus/analysis/Dispersion.h"
 #include "corpus/analysis/FormCounts.h"
 #include "corpus/analysis/Keywords.h"
+#include "corpus/analysis/Ngrams.h"
+#include "corpus/analysis/TokenIndex.h"
 #include "corpus/index/CorpusIndex.h"
+#include "corpus/search/ConcLine.h"
+#include "corpus/search/ConcordanceOptions.h"
 
 namespace quillory {
 namespace {
@@ -175,6 +182,112 @@ KeywordOptions everyKeyword(FormCase formCase) {
 
 constexpr FormCase kCases[] = {FormCase::kExact, FormCase::kFolded};
 
+CollocateOptions collocateOptions(std::string node, int left, int right, bool fold,
+                                  std::int64_t minimum, CollocateMeasure sortBy,
+                                  std::vector<std::string> stopForms = {}) {
+  CollocateOptions options;
+  options.node = std::move(node);
+  options.left = left;
+  options.right = right;
+  options.fold = fold;
+  options.minObserved = options.minFrequency = minimum;
+  options.sortBy = sortBy;
+  options.stopForms = std::move(stopForms);
+  return options;
+}
+
+const CollocateOptions kCollocateOptions[] = {
+    collocateOptions(".*", 5, 5, false, 1, CollocateMeasure::kLogLikelihood),
+    collocateOptions(".*", 0, 3, true, 1, CollocateMeasure::kObserved, {"B", "x"}),
+    collocateOptions("[a-zäσ].*", 2, 0, true, 2, CollocateMeasure::kMI),
+    collocateOptions("w.*|мир|Σοφία|", 50, 50, false, 1, CollocateMeasure::kLogDice),
+    collocateOptions("(?i)alpha|x|w1", 1, 1, false, 0, CollocateMeasure::kT),
+};
+
+NgramOptions ngramOptions(int minSize, int maxSize, bool fold, std::int64_t minFrequency,
+                          std::int64_t minRange, NgramOrder order, std::string anchor = "",
+                          AnchorPosition anchorAt = AnchorPosition::kAny) {
+  NgramOptions options;
+  options.minSize = minSize;
+  options.maxSize = maxSize;
+  options.fold = fold;
+  options.minFrequency = minFrequency;
+  options.minRange = minRange;
+  options.order = order;
+  options.anchor = std::move(anchor);
+  options.anchorAt = anchorAt;
+  return options;
+}
+
+const NgramOptions kNgramOptions[] = {
+    ngramOptions(2, 8, false, 1, 1, NgramOrder::kFrequency),
+    ngramOptions(2, 8, true, 1, 1, NgramOrder::kRange),
+    ngramOptions(3, 3, false, 2, 1, NgramOrder::kFrequency),
+    ngramOptions(3, 3, true, 1, 1, NgramOrder::kAlphabetical),
+    ngramOptions(2, 4, true, 2, 2, NgramOrder::kFrequency),
+    ngramOptions(2, 5, false, 0, 0, NgramOrder::kAlphabetical, "[a-w].*", AnchorPosition::kFirst),
+    ngramOptions(4, 8, true, 1, 1, NgramOrder::kFrequency, "x|w1", AnchorPosition::kLast),
+};
+
+std::string figure(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", value);
+  return text;
+}
+
+// Every text of the token index, the collocates of each option set with every figure to the last
+// bit, the pairs and lines (or the error that ends them) of the first collocates, and the n-grams
+// of each option set, one line each.
+std::vector<std::string> cooccurrencesOf(Korpus& korpus) {
+  const std::unique_ptr<TokenIndex> index = TokenIndex::read(korpus, nullptr);
+  std::vector<std::string> lines;
+  const FormClasses& forms = index->classes(false);
+  for (std::size_t t = 0; t < index->textCount(); ++t) {
+    std::string text = "text " + std::to_string(index->textIds()[t]) + ":";
+    for (std::size_t i = index->textStarts()[t]; i < index->textStarts()[t + 1]; ++i)
+      text += " " + forms.forms[forms.classOf[index->tokens()[i]]];
+    lines.push_back(text);
+  }
+  for (std::size_t o = 0; o < std::size(kCollocateOptions); ++o) {
+    const CollocateOptions& options = kCollocateOptions[o];
+    const CollocateResult result = findCollocates(*index, options, nullptr);
+    const std::string name = "collocates " + std::to_string(o) + " ";
+    lines.push_back(name + std::to_string(result.nodeTokens) + " " +
+                    std::to_string(result.windowPositions) + " " +
+                    std::to_string(result.corpusTokens));
+    for (std::size_t c = 0; c < result.collocates.size(); ++c) {
+      const Collocate& k = result.collocates[c];
+      const CollocateMeasures& m = k.measures;
+      lines.push_back(name + k.form + " " + std::to_string(k.observed) + " " +
+                      std::to_string(k.observedLeft) + " " + std::to_string(k.observedRight) + " " +
+                      std::to_string(k.frequency) + " " + figure(m.expected) + " " + figure(m.mi) +
+                      " " + figure(m.mi3) + " " + figure(m.t) + " " + figure(m.z) + " " +
+                      figure(m.logDice) + " " + (m.logLikelihood ? figure(*m.logLikelihood) : "-"));
+      if (c >= 3) continue;
+      for (const CollocatePair& pair : collocatePairs(*index, options, k.form, nullptr))
+        lines.push_back(name + k.form + " pair " + std::to_string(pair.node) + " " +
+                        std::to_string(pair.collocate));
+      // Rows put in by SQL may not be the tokens of the stored text, which the lines find out.
+      try {
+        for (const ConcLine& line :
+             korpus.getCollocateConc(*index, options, k.form, ConcordanceLayout{}))
+          lines.push_back(name + k.form + " line " + std::string(line.pfad()) + " [" +
+                          std::string(line.links()) + "|" + std::string(line.treffer()) + "|" +
+                          std::string(line.rechts()) + "]");
+      } catch (const Error& error) {
+        lines.push_back(name + k.form + " lines: " + error.what());
+      }
+    }
+  }
+  for (std::size_t o = 0; o < std::size(kNgramOptions); ++o) {
+    for (const Ngram ngram : countNgrams(*index, kNgramOptions[o], "", nullptr)) {
+      lines.push_back("n-grams " + std::to_string(o) + " " + std::string(ngram.form) + " " +
+                      std::to_string(ngram.frequency) + " " + std::to_string(ngram.range));
+    }
+  }
+  return lines;
+}
+
 class IndexedAnalysesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -218,6 +331,16 @@ class IndexedAnalysesTest : public ::testing::Test {
     return figuresOf(computeDispersion(reader, {formCase}));
   }
 
+  // The token index, collocates and n-grams of the corpus (cooccurrencesOf), from its index
+  // (when useIndex) or from its rows; with refuseRows, the rows' forms cannot be read.
+  std::vector<std::string> cooccurrences(bool useIndex, bool refuseRows = false) {
+    Korpus reader;
+    reader.db_open(path_, FileAccess::kReadOnly);
+    reader.useIndex = useIndex;
+    if (refuseRows) sqlite3_set_authorizer(reader.db, refuseForms, nullptr);
+    return cooccurrencesOf(reader);
+  }
+
   // The keywords of the target against the corpus as the reference.
   std::vector<std::string> keywords(FormCase formCase, bool useIndex) {
     Korpus target;
@@ -243,6 +366,31 @@ TEST_F(IndexedAnalysesTest, DispersionFromTheIndexIsThatOfTheTokenRows) {
       EXPECT_EQ(dispersion(formCase, true, true), scanned);
     }
   }
+}
+
+TEST_F(IndexedAnalysesTest, CollocatesAndNgramsFromTheIndexAreThoseOfTheTokenRows) {
+  for (const auto& corpus : kCorpora) {
+    SCOPED_TRACE(corpus.name);
+    makeIndexedCorpus(corpus.fill);
+    ASSERT_EQ(status(), IndexStatus::kValid);
+    const std::vector<std::string> scanned = cooccurrences(false);
+    EXPECT_EQ(cooccurrences(true, true), scanned);
+  }
+  // A text that another connection added, in the index built after it.
+  makeIndexedCorpus(kCorpora[2].fill);
+  changeFromOutside(path_,
+                    "INSERT INTO texte (id, pfad, txt, anz_tokens, anz_types) VALUES (90, 'added', "
+                    "'beta Ωmega beta', 3, 2); INSERT INTO wortliste (wort, txt_id) VALUES "
+                    "('beta', 90), ('Ωmega', 90), ('beta', 90)");
+  {
+    Korpus writer;
+    writer.db_open(path_);
+    writer.buildIndex(nullptr);
+  }
+  ASSERT_EQ(status(), IndexStatus::kValid);
+  const std::vector<std::string> scanned = cooccurrences(false);
+  EXPECT_THAT(scanned, ::testing::Contains("text 90: beta Ωmega beta"));
+  EXPECT_EQ(cooccurrences(true, true), scanned);
 }
 
 TEST_F(IndexedAnalysesTest, ReferenceCountsAndKeywordsFromTheIndexAreThoseOfTheTokenRows) {
@@ -306,6 +454,10 @@ TEST_F(IndexedAnalysesTest, TheSwitchesOfTheTargetAndTheEnvironmentReadTheRefere
   EXPECT_THROW(keywords(FormCase::kExact, true), Error);
   EXPECT_THROW(countCorpusFile(path_, FormCase::kExact, nullptr, true), Error);
   EXPECT_THROW(dispersion(FormCase::kExact, true, true), Error);
+  EXPECT_THROW(cooccurrences(true, true), Error);
+  unsetenv("QUILLORY_NO_INDEX");
+  EXPECT_NO_THROW(cooccurrences(true, true));
+  EXPECT_THROW(cooccurrences(false, true), Error);
 }
 
 TEST_F(IndexedAnalysesTest, AnotherProgramsCommitLeavesTheIndexUnused) {
@@ -319,10 +471,12 @@ TEST_F(IndexedAnalysesTest, AnotherProgramsCommitLeavesTheIndexUnused) {
     makeIndexedCorpus(kCorpora[2].fill);
     const FormCounts before = countCorpusFile(path_, FormCase::kExact, nullptr, true);
     const std::vector<std::string> dispersedBefore = dispersion(FormCase::kExact, true);
+    const std::vector<std::string> cooccurringBefore = cooccurrences(true);
     {
       const RefusedFormReads refused(path_);
       EXPECT_NO_THROW(countCorpusFile(path_, FormCase::kExact, nullptr, true));
       EXPECT_NO_THROW(dispersion(FormCase::kExact, true));
+      EXPECT_NO_THROW(cooccurrences(true));
     }
     changeFromOutside(path_, change);
     ASSERT_EQ(status(), IndexStatus::kStale);
@@ -330,6 +484,7 @@ TEST_F(IndexedAnalysesTest, AnotherProgramsCommitLeavesTheIndexUnused) {
       const RefusedFormReads refused(path_);
       EXPECT_THROW(countCorpusFile(path_, FormCase::kExact, nullptr, true), Error);
       EXPECT_THROW(dispersion(FormCase::kExact, true), Error);
+      EXPECT_THROW(cooccurrences(true), Error);
     }
     const FormCounts after = countCorpusFile(path_, FormCase::kExact, nullptr, true);
     EXPECT_NE(countsOf(after), countsOf(before));
@@ -337,6 +492,9 @@ TEST_F(IndexedAnalysesTest, AnotherProgramsCommitLeavesTheIndexUnused) {
     const std::vector<std::string> dispersedAfter = dispersion(FormCase::kExact, true);
     EXPECT_NE(dispersedAfter, dispersedBefore);
     EXPECT_EQ(dispersedAfter, dispersion(FormCase::kExact, false));
+    const std::vector<std::string> cooccurringAfter = cooccurrences(true);
+    EXPECT_NE(cooccurringAfter, cooccurringBefore);
+    EXPECT_EQ(cooccurringAfter, cooccurrences(false));
   }
 }
 

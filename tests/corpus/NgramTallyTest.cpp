@@ -1,15 +1,21 @@
 // Counting the n-grams of one size in partitions on two threads, against a plain count: keys that
 // share a partition, texts that end between two occurrences of one n-gram, the ids left for the
-// next size, and a stop.
+// next size, and a stop; counted from a temporary file when memory is short, with the same ids
+// and counts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
 
 #include "CorpusTestSupport.h"
 #include "base/Error.h"
+#include "base/MemoryLimit.h"
 #include "corpus/analysis/NgramTally.h"
 
 namespace quillory {
@@ -175,6 +181,121 @@ TEST(NgramTallyTest, ReportsStepsAndStops) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::Stopped);
+  }
+}
+
+// A long sequence of few forms in texts of many lengths: its occurrences take megabytes.
+Sequence longSequence() {
+  Sequence s;
+  s.tokens.clear();
+  s.starts = {0};
+  unsigned seed = 7;
+  for (std::size_t text = 0; s.tokens.size() < 400'000; ++text) {
+    for (std::size_t i = 0; i < (text * 7919) % 9000; ++i) {
+      seed = seed * 1103515245 + 12345;
+      s.tokens.push_back((seed >> 16) % 12);
+    }
+    s.starts.push_back(s.tokens.size());
+  }
+  return s;
+}
+
+// Every count of a tally, by id.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> countsOf(
+    const NgramTally& tally) {
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> counts;
+  for (std::uint32_t id = 0; id < tally.size(); ++id)
+    counts.emplace_back(tally[id].frequency, tally[id].range, tally[id].position);
+  return counts;
+}
+
+// Bigrams, then trigrams chained on them, both keeping their ids, as `limit` allows.
+struct ChainedCount {
+  std::vector<std::uint32_t> ids;
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> bigrams, trigrams;
+
+  ChainedCount(const Sequence& s, std::uint64_t limit, int bits, Progress* progress = nullptr) {
+    MemoryAccount account(limit, "The n-grams");
+    const MemoryAccount::Scope scope(&account);
+    for (const std::uint32_t token : s.tokens)
+      ids.push_back(s.tokenSurvives[token] ? token : kDeadNgram);
+    const NgramKeys pairs{s.tokens.data(), s.tokenSurvives.data(), 2, false};
+    bigrams = countsOf(NgramTally(pairs, s.starts, ids.data(), true, {2, 1}, progress, 64, bits));
+    const NgramKeys triples{s.tokens.data(), s.tokenSurvives.data(), 3, false};
+    trigrams =
+        countsOf(NgramTally(triples, s.starts, ids.data(), true, {2, 2}, progress, 64, bits));
+  }
+  bool operator==(const ChainedCount&) const = default;
+};
+
+// TMPDIR set to a folder while it lives, then as it was.
+class TemporaryFolderSetting {
+ public:
+  explicit TemporaryFolderSetting(const std::string& folder) {
+    if (const char* given = std::getenv("TMPDIR")) given_ = given;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderSetting() {
+    if (given_) {
+      setenv("TMPDIR", given_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+ private:
+  std::optional<std::string> given_;
+};
+
+// Under a limit below what the occurrences take in memory, they are counted from a temporary
+// file in the system's folder for them, which holds nothing afterwards, also after a stop: the
+// same ids and counts, whatever the partitions; a folder that cannot take the file fails
+// clearly, as does a limit too low for the counts.
+TEST(NgramTallyTest, ShortOfMemoryItCountsFromATemporaryFileWithTheSameResult) {
+  const Sequence s = longSequence();
+  // An occurrence takes 12 bytes, in memory on large pages of 2 MiB, and the counts take more.
+  const std::uint64_t inMemory = s.tokens.size() * 12;
+  const test::TempDir scratch;
+  const std::string folder = scratch.file("spill");
+  std::filesystem::create_directory(folder);
+  const auto isEmpty = [&folder] { return std::filesystem::is_empty(folder); };
+  for (const int bits : {8, 12}) {
+    SCOPED_TRACE(bits);
+    const ChainedCount plenty(s, std::uint64_t{1} << 30, bits);
+    ASSERT_GT(plenty.trigrams.size(), 100u);
+    for (const std::uint64_t limit : {inMemory + inMemory / 5, inMemory + inMemory / 2}) {
+      SCOPED_TRACE(limit);
+      {
+        const TemporaryFolderSetting spillHere(folder);
+        EXPECT_TRUE(ChainedCount(s, limit, bits) == plenty);
+        EXPECT_TRUE(isEmpty());
+        test::RecordingProgress stopping;
+        stopping.stopAfterSteps = static_cast<int>(s.tokens.size() / 64 / 2);
+        try {
+          ChainedCount(s, limit, bits, &stopping);
+          ADD_FAILURE() << "not stopped";
+        } catch (const Error& error) {
+          EXPECT_EQ(error.kind(), ErrorKind::Stopped) << error.what();
+        }
+        EXPECT_TRUE(isEmpty());
+      }
+      const TemporaryFolderSetting nowhere("/nonexistent/quillory");
+      try {
+        ChainedCount(s, limit, bits);
+        ADD_FAILURE() << "not counted from a file";
+      } catch (const Error& error) {
+        EXPECT_THAT(error.what(),
+                    testing::HasSubstr("The n-grams cannot find the folder for temporary files"));
+      }
+    }
+    try {
+      ChainedCount(s, 1 << 20, bits);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::MemoryLimit) << error.what();
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
@@ -23,11 +24,12 @@ constexpr std::size_t kWorkBetweenStopQuestions = 1 << 12;
 
 void stopWhenAsked(const Progress* progress) { throwIfStopRequested(progress, "The concordance"); }
 
-// The class of `form` in classes, or none.
+// The class of `form` in classes that tokens have, or none.
 std::optional<std::uint32_t> classOfForm(const FormClasses& classes, std::string_view form) {
-  const auto found = std::find(classes.forms.begin(), classes.forms.end(), form);
-  if (found == classes.forms.end()) return std::nullopt;
-  return static_cast<std::uint32_t>(found - classes.forms.begin());
+  for (std::uint32_t c = 0; c < classes.forms.size(); ++c) {
+    if (classes.counts[c] > 0 && classes.forms[c] == form) return c;
+  }
+  return std::nullopt;
 }
 
 using Span = std::pair<std::size_t, std::size_t>;
@@ -93,7 +95,7 @@ std::vector<CollocatePair> collocatePairs(const TokenIndex& index, const Colloca
   std::vector<CollocatePair> pairs;
   const std::optional<std::uint32_t> wanted = classOfForm(classes, form);
   if (!wanted || stopFormsOf(options).count(std::string(form)) != 0) return pairs;
-  const std::vector<std::uint32_t>& tokens = index.tokens();
+  const std::span<const std::uint32_t> tokens = index.tokens();
   const std::vector<std::size_t>& starts = index.textStarts();
   std::size_t walked = 0;
   for (std::size_t text = 0; text < index.textCount(); ++text) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <new>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -143,7 +144,7 @@ CollocateResult collocatesWithin(const TokenIndex& index, const CollocateOptions
   checkCollocateWindow(options);
   const std::vector<bool> isNode = index.formsMatching(options.node, options.fold);
   const FormClasses& classes = index.classes(options.fold);
-  const std::vector<std::uint32_t>& tokens = index.tokens();
+  const std::span<const std::uint32_t> tokens = index.tokens();
   const std::vector<std::size_t>& starts = index.textStarts();
 
   CollocateResult result;

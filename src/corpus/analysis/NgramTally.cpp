@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
+#include "corpus/analysis/SpillFile.h"
 
 namespace quillory {
 namespace {
@@ -109,32 +110,41 @@ class Partitions {
   std::size_t begin(std::size_t partition) const { return begins_[partition]; }
   std::size_t end(std::size_t partition) const { return begins_[partition + 1]; }
   std::size_t occurrences() const { return begins_.back(); }
-  Occurrence* data() { return &occurrences_[0]; }
 
-  // Puts the positions with an n-gram into the partitions of their keys' hashes, in position
-  // order, the texts of the second half of the positions on the second thread; with markDead,
-  // ids[p] = kDeadNgram where there is none.
-  void fill(bool markDead, TwoThreads& threads, std::size_t stepTokens) {
+  // Counts the positions with an n-gram of each partition, the texts of the second half of the
+  // positions on the second thread.
+  void countKeys(TwoThreads& threads) {
     const std::size_t texts = starts_.size() - 1;
-    std::size_t half = 0;  // the first text of the second half
-    while (half < texts && starts_[half] < starts_.back() / 2) ++half;
-    std::vector<std::size_t> firstCounts(count()), secondCounts(count());
-    const auto countKeys = [&](std::size_t firstText, std::size_t endText,
-                               std::vector<std::size_t>& counts) {
+    half_ = 0;  // the first text of the second half
+    while (half_ < texts && starts_[half_] < starts_.back() / 2) ++half_;
+    firstCounts_.assign(count(), 0);
+    secondCounts_.assign(count(), 0);
+    const auto countIn = [&](std::size_t firstText, std::size_t endText,
+                             std::vector<std::size_t>& counts) {
       forEachKey(firstText, endText, threads, nullptr,
                  [&](std::uint64_t key, std::size_t) { ++counts[partitionOf(key)]; });
     };
-    threads.run([&] { countKeys(0, half, firstCounts); },
-                [&] { countKeys(half, texts, secondCounts); });
+    threads.run([&] { countIn(0, half_, firstCounts_); },
+                [&] { countIn(half_, texts, secondCounts_); });
+    for (std::size_t p = 0; p < count(); ++p)
+      begins_[p + 1] = begins_[p] + firstCounts_[p] + secondCounts_[p];
+  }
+
+  // After countKeys: puts the positions with an n-gram into the partitions of their keys'
+  // hashes in memory, in position order, the second half on the second thread; with markDead,
+  // ids[p] = kDeadNgram where there is none.
+  void place(bool markDead, TwoThreads& threads, std::size_t stepTokens) {
+    const std::size_t texts = starts_.size() - 1;
     std::vector<std::size_t> firstNext(count()), secondNext(count());
     for (std::size_t p = 0; p < count(); ++p) {
       firstNext[p] = begins_[p];
-      secondNext[p] = begins_[p] + firstCounts[p];
-      begins_[p + 1] = secondNext[p] + secondCounts[p];
+      secondNext[p] = begins_[p] + firstCounts_[p];
     }
     occurrences_ = ZeroedArray<Occurrence>(occurrences());
-    const auto place = [&](std::size_t firstText, std::size_t endText,
-                           std::vector<std::size_t>& next, std::size_t steps) {
+    window_ = occurrences() > 0 ? &occurrences_[0] : nullptr;
+    windowBegin_ = 0;
+    const auto placeIn = [&](std::size_t firstText, std::size_t endText,
+                             std::vector<std::size_t>& next, std::size_t steps) {
       forEachKey(
           firstText, endText, threads, markDead ? ids_ : nullptr,
           [&](std::uint64_t key, std::size_t p) {
@@ -144,16 +154,39 @@ class Partitions {
           },
           steps);
     };
-    threads.run([&] { place(0, half, firstNext, stepTokens); },
-                [&] { place(half, texts, secondNext, 0); });
+    threads.run([&] { placeIn(0, half_, firstNext, stepTokens); },
+                [&] { placeIn(half_, texts, secondNext, 0); });
     threads.passed(starts_.back(), stepTokens);
   }
 
- private:
+  // After countKeys: visit(partition, occurrence) for every position with an n-gram, in
+  // position order, on this thread; with markDead, ids[p] = kDeadNgram where there is none.
+  template <typename Visit>
+  void visitAll(bool markDead, TwoThreads& threads, std::size_t stepTokens, Visit visit) {
+    forEachKey(
+        0, starts_.size() - 1, threads, markDead ? ids_ : nullptr,
+        [&](std::uint64_t key, std::size_t p) {
+          visit(partitionOf(key),
+                Occurrence{static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                           static_cast<std::uint32_t>(p)});
+        },
+        stepTokens);
+    threads.passed(starts_.back(), stepTokens);
+  }
+
+  // The occurrences [begin, begin + n) of the partitions are those at `window` from now on.
+  void showWindow(Occurrence* window, std::size_t begin) {
+    window_ = window;
+    windowBegin_ = begin;
+  }
+  // Occurrence i (counted over all partitions), which the window holds.
+  Occurrence& at(std::size_t i) { return window_[i - windowBegin_]; }
+
   std::size_t partitionOf(std::uint64_t key) const {
     return (hashOf(key) >> 1) >> (63 - bits_);  // the upper bits; the tables use the lower ones
   }
 
+ private:
   // visit(key, p) for every position p with an n-gram in the texts [firstText, endText), in
   // order; dead[p] = kDeadNgram for the others when dead is not null. With stepTokens, steps
   // progress every stepTokens positions.
@@ -180,7 +213,11 @@ class Partitions {
   std::uint32_t* ids_;
   int bits_;
   std::vector<std::size_t> begins_;  // partition -> its first occurrence; the total last
+  std::size_t half_ = 0;             // the first text of the second thread
+  std::vector<std::size_t> firstCounts_, secondCounts_;  // by partition, of each thread's texts
   ZeroedArray<Occurrence> occurrences_{0};
+  Occurrence* window_ = nullptr;
+  std::size_t windowBegin_ = 0;
 };
 
 // Counts the partitions [first, end) and adds the n-grams that reach the minimums to kept, with
@@ -201,10 +238,12 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
   std::vector<Slot> table(slots);
   std::vector<NgramCount> counts(largest);   // by number within the partition
   std::vector<std::uint32_t> idOf(largest);  // by number within the partition
-  // Each n-gram kept occurs at least minimums.frequency times.
-  kept.reserve((partitions.begin(end) - partitions.begin(first)) /
-               std::max<std::uint32_t>(minimums.frequency, 1));
-  Occurrence* occurrences = partitions.data();
+  // Each n-gram kept occurs at least minimums.frequency times. A list that already holds the
+  // n-grams of partitions before (counted from a file, group by group) grows as it needs.
+  if (kept.empty()) {
+    kept.reserve((partitions.begin(end) - partitions.begin(first)) /
+                 std::max<std::uint32_t>(minimums.frequency, 1));
+  }
   for (std::size_t p = first; p < end; ++p) {
     threads.stopPoint();
     const std::size_t n = partitions.end(p) - partitions.begin(p);
@@ -214,7 +253,7 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
     std::uint32_t keys = 0;
     std::size_t text = 0;  // occurrences come in position order
     for (std::size_t i = partitions.begin(p); i < partitions.end(p); ++i) {
-      Occurrence& o = occurrences[i];
+      Occurrence& o = partitions.at(i);
       while (starts[text + 1] <= o.position) ++text;
       const std::uint64_t key = o.key();
       std::size_t s = hashOf(key) & mask;
@@ -237,7 +276,7 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
       }
     }
     for (std::size_t i = partitions.begin(p); i < partitions.end(p); ++i)
-      occurrences[i].keyLow = idOf[occurrences[i].keyLow];
+      partitions.at(i).keyLow = idOf[partitions.at(i).keyLow];
   }
 }
 
@@ -251,10 +290,85 @@ std::size_t middleOf(const Partitions& partitions) {
 
 void writeIds(Partitions& partitions, std::size_t first, std::size_t end, std::uint32_t firstId,
               std::uint32_t* ids) {
-  const Occurrence* occurrences = partitions.data();
   for (std::size_t i = partitions.begin(first); i < partitions.begin(end); ++i) {
-    const std::uint32_t id = occurrences[i].keyLow;
-    ids[occurrences[i].position] = id == kDeadNgram ? kDeadNgram : firstId + id;
+    const Occurrence& o = partitions.at(i);
+    ids[o.position] = o.keyLow == kDeadNgram ? kDeadNgram : firstId + o.keyLow;
+  }
+}
+
+// The occurrences of a tally written to a temporary file and counted from there, when they would
+// not fit in memory: the partitions in groups of consecutive ones, each group no larger than
+// `most` occurrences (unless one partition alone is larger), the file holding the groups one
+// after the other in partition order. As the positions are passed, each occurrence goes to a
+// buffer of its group, which is written out when full. Then the groups are read back one by one,
+// each into memory of the size of the largest, in partitions as in memory, counted and their ids
+// written. The ids are those of a count in memory: partition after partition, and in a partition
+// in the order of first occurrence.
+template <typename CountList>
+void countSpilled(Partitions& partitions, std::size_t most, bool keepIds,
+                  const std::vector<std::size_t>& starts, NgramMinimums minimums,
+                  TwoThreads& threads, std::size_t stepTokens, std::uint32_t* ids,
+                  CountList& kept) {
+  std::vector<std::size_t> groupStarts{0};  // by group, its first partition; the count last
+  std::vector<std::uint32_t> groupOf(partitions.count());
+  std::size_t largest = 0;
+  for (std::size_t p = 0; p < partitions.count(); ++p) {
+    const std::size_t first = groupStarts.back();
+    if (p > first && partitions.end(p) - partitions.begin(first) > most) {
+      largest = std::max(largest, partitions.begin(p) - partitions.begin(first));
+      groupStarts.push_back(p);
+    }
+    groupOf[p] = static_cast<std::uint32_t>(groupStarts.size() - 1);
+  }
+  largest = std::max(largest, partitions.occurrences() - partitions.begin(groupStarts.back()));
+  groupStarts.push_back(partitions.count());
+  const std::size_t groups = groupStarts.size() - 1;
+
+  // The buffers take no more than a group: up to 4096 occurrences each.
+  const std::size_t perBuffer = std::clamp<std::size_t>(most / groups, 16, 4096);
+  const ChargedMemory buffers(groups * perBuffer * sizeof(Occurrence));
+  std::vector<Occurrence> buffered(groups * perBuffer);
+  std::vector<std::size_t> fill(groups, 0);
+  std::vector<std::uint64_t> written(groups);  // by group, the occurrences in the file
+  for (std::size_t g = 0; g < groups; ++g) written[g] = partitions.begin(groupStarts[g]);
+  SpillFile file("The n-grams");
+  const auto flush = [&](std::size_t g) {
+    file.write(written[g] * sizeof(Occurrence), &buffered[g * perBuffer],
+               fill[g] * sizeof(Occurrence));
+    written[g] += fill[g];
+    fill[g] = 0;
+  };
+  partitions.visitAll(keepIds, threads, stepTokens,
+                      [&](std::size_t partition, const Occurrence& o) {
+                        const std::size_t g = groupOf[partition];
+                        buffered[g * perBuffer + fill[g]++] = o;
+                        if (fill[g] == perBuffer) flush(g);
+                      });
+  for (std::size_t g = 0; g < groups; ++g) flush(g);
+
+  const ChargedMemory groupMemory(largest * sizeof(Occurrence));
+  std::vector<Occurrence> group(std::max<std::size_t>(largest, 1));
+  std::vector<std::size_t> next(partitions.count());
+  for (std::size_t g = 0; g < groups; ++g) {
+    threads.stopPoint();
+    const std::size_t firstPartition = groupStarts[g], endPartition = groupStarts[g + 1];
+    const std::size_t begin = partitions.begin(firstPartition);
+    const std::size_t end = partitions.begin(endPartition);
+    for (std::size_t p = firstPartition; p < endPartition; ++p)
+      next[p] = partitions.begin(p) - begin;
+    // Read back a buffer at a time, each occurrence into its partition, in position order.
+    const std::size_t readAtOnce = buffered.size();
+    for (std::size_t at = begin; at < end; at += readAtOnce) {
+      const std::size_t n = std::min(readAtOnce, end - at);
+      file.read(at * sizeof(Occurrence), buffered.data(), n * sizeof(Occurrence));
+      for (std::size_t i = 0; i < n; ++i) {
+        const Occurrence& o = buffered[i];
+        group[next[partitions.partitionOf(o.key())]++] = o;
+      }
+    }
+    partitions.showWindow(&group[0], begin);
+    countPartitions(partitions, firstPartition, endPartition, starts, minimums, threads, kept);
+    if (keepIds) writeIds(partitions, firstPartition, endPartition, 0, ids);
   }
 }
 
@@ -265,7 +379,17 @@ NgramTally::NgramTally(const NgramKeys& keys, const std::vector<std::size_t>& te
                        std::size_t stepTokens, int partitionBits) {
   TwoThreads threads(progress);
   Partitions partitions(keys, textStarts, ids, partitionBits);
-  partitions.fill(keepIds, threads, stepTokens);
+  partitions.countKeys(threads);
+  // In memory while the occurrences take at most half of what the analysis may still take,
+  // else from a temporary file in groups of at most a quarter of it.
+  const std::uint64_t available = availableAnalysisMemory();
+  if (partitions.occurrences() > available / 2 / sizeof(Occurrence)) {
+    const std::uint64_t most = std::max<std::uint64_t>(available / 4 / sizeof(Occurrence), 1);
+    countSpilled(partitions, static_cast<std::size_t>(std::min<std::uint64_t>(most, SIZE_MAX)),
+                 keepIds, textStarts, minimums, threads, stepTokens, ids, first_);
+    return;
+  }
+  partitions.place(keepIds, threads, stepTokens);
   const std::size_t middle = middleOf(partitions);
   const std::size_t count = partitions.count();
   const auto countPart = [&](std::size_t begin, std::size_t end, CountList& kept) {

@@ -5,7 +5,10 @@
 // are first sorted into partitions by their hash, every partition in position order; then each
 // partition is counted with a table small enough for the processor's cache, half of the
 // partitions on a second thread. A table of millions of keys, touched at random, would instead
-// cost a cache miss for nearly every position.
+// cost a cache miss for nearly every position. When the partitioned keys would take more than half
+// of what the analysis may still take (MemoryLimit.h), they go to a temporary file instead
+// (SpillFile.h), in groups of consecutive partitions of at most a quarter of it, and are read
+// back and counted one group at a time, on this thread; the ids and counts stay the same.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +66,10 @@ class NgramTally {
   // kept; without, ids is only read (chained keys) or not used (three-token keys).
   //
   // The ids and counts depend on the positions and keys only, not on how the work was shared
-  // between the threads. The keys go into 2^partitionBits partitions (tests make them few).
+  // between the threads, nor on whether the keys were counted in memory or from a file. The keys
+  // go into 2^partitionBits partitions (tests make them few). Throws quillory::Error when a
+  // temporary file cannot be made, written or read, and Error with ErrorKind::MemoryLimit when
+  // even the groups of a file would not fit.
   // Reports one step to progress (which may be null) for every stepTokens positions passed, and
   // throws Error with ErrorKind::Stopped when it asks to stop; every thread has ended when this
   // returns or throws.

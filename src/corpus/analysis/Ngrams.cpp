@@ -6,6 +6,7 @@
 #include <future>
 #include <new>
 #include <numeric>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -87,7 +88,7 @@ void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
 }
 
 // Whether the n-gram of `size` tokens at position has its anchor token where asked.
-bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
+bool anchored(const std::vector<bool>& isAnchor, std::span<const std::uint32_t> tokens,
               std::size_t position, int size, const NgramOptions& options) {
   switch (options.anchorAt) {
     case AnchorPosition::kFirst:
@@ -108,7 +109,7 @@ bool anchored(const std::vector<bool>& isAnchor, const std::vector<std::uint32_t
 // Counts the n-grams of `size` whose ids the positions hold (kDeadNgram: none) where their
 // anchor token stands as asked.
 void countAnchored(const ZeroedArray<std::uint32_t>& ids, int size,
-                   const std::vector<bool>& isAnchor, const std::vector<std::uint32_t>& tokens,
+                   const std::vector<bool>& isAnchor, std::span<const std::uint32_t> tokens,
                    const TokenIndex& index, const NgramOptions& options, NgramTally& tally) {
   const std::vector<std::size_t>& starts = index.textStarts();
   for (std::size_t text = 0; text < index.textCount(); ++text) {
@@ -421,7 +422,7 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
   const std::vector<bool> isAnchor =
       hasAnchor ? index.formsMatching(options.anchor, options.fold) : std::vector<bool>();
   const FormClasses& classes = index.classes(options.fold);
-  const std::vector<std::uint32_t>& tokens = index.tokens();
+  const std::span<const std::uint32_t> tokens = index.tokens();
   // The n-grams compare the forms as grouped: the tokens' classes when folded.
   std::vector<std::uint32_t> foldedTokens;
   if (options.fold) {
@@ -453,11 +454,6 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
   const bool tripleKeys =
       options.minSize >= 3 && classes.counts.size() < (std::size_t{1} << kBitsPerTripleToken);
   const int firstSize = tripleKeys ? 3 : 2;
-  ZeroedArray<std::uint32_t> ids(tokens.size());
-  if (!tripleKeys) {
-    for (std::size_t p = 0; p < tokens.size(); ++p)
-      ids[p] = tokenSurvives[sequence[p]] ? sequence[p] : kDeadNgram;
-  }
   if (progress) {
     progress->setMaximum((options.maxSize - firstSize + 1) *
                          static_cast<std::int64_t>(tokens.size() / kTokensPerStep + 1));
@@ -478,16 +474,25 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
     });
   }
   KeptList kept;
-  for (int size = firstSize; size <= options.maxSize; ++size) {
-    const NgramKeys keys{sequence, tokenSurvives.data(), size, tripleKeys && size == firstSize};
-    NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, minimums, progress,
-                     kTokensPerStep);
-    if (size < options.minSize) continue;
-    if (hasAnchor) {
-      tally.clear();
-      countAnchored(ids, size, isAnchor, tokens, index, options, tally);
+  {  // the ids are given back before the list is made
+    // Three-token keys read no ids, and a tally of the last size without an anchor writes none.
+    const bool needsIds = !tripleKeys || options.maxSize > firstSize || hasAnchor;
+    ZeroedArray<std::uint32_t> ids(needsIds ? tokens.size() : 1);
+    if (!tripleKeys) {
+      for (std::size_t p = 0; p < tokens.size(); ++p)
+        ids[p] = tokenSurvives[sequence[p]] ? sequence[p] : kDeadNgram;
     }
-    keep(tally, static_cast<std::uint32_t>(size), tokens.size(), minimums, kept);
+    for (int size = firstSize; size <= options.maxSize; ++size) {
+      const NgramKeys keys{sequence, tokenSurvives.data(), size, tripleKeys && size == firstSize};
+      NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, minimums,
+                       progress, kTokensPerStep);
+      if (size < options.minSize) continue;
+      if (hasAnchor) {
+        tally.clear();
+        countAnchored(ids, size, isAnchor, tokens, index, options, tally);
+      }
+      keep(tally, static_cast<std::uint32_t>(size), tokens.size(), minimums, kept);
+    }
   }
 
   NgramListBuilder builder(sequence, classes);

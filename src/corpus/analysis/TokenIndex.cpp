@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "base/LargePages.h"
 #include "base/MemoryLimit.h"
+#include "corpus/index/CorpusIndex.h"
 #include "corpus/search/SearchPattern.h"
 #include "corpus/store/Database.h"
 #include "corpus/store/LowerCase.h"
@@ -42,8 +43,9 @@ class TokenIndexBuilder {
   // rows: about as many token rows as are expected; more or fewer are no error.
   TokenIndexBuilder(TokenIndex& index, std::int64_t rows) : index_(index) {
     if (rows > 0 && rows < UINT32_MAX) {
-      index_.tokens_.reserve(static_cast<std::size_t>(rows));
-      adviseLargePages(index_.tokens_.data(), index_.tokens_.capacity() * sizeof(std::uint32_t));
+      index_.ownTokens_.reserve(static_cast<std::size_t>(rows));
+      adviseLargePages(index_.ownTokens_.data(),
+                       index_.ownTokens_.capacity() * sizeof(std::uint32_t));
     }
     slots_.assign(1 << 16, 0);
     index_.formStarts_.assign(1, 0);
@@ -68,8 +70,8 @@ class TokenIndexBuilder {
       for (std::size_t k = 0; k < n; ++k) {
         const std::int64_t text = batch.texts[first + k];
         if (!anyText_ || text != currentText_) startText(text);
-        if (index_.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
-        index_.tokens_.push_back(idOf(forms[k], hashes[k]));
+        if (index_.ownTokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
+        index_.ownTokens_.push_back(idOf(forms[k], hashes[k]));
       }
     }
   }
@@ -99,20 +101,22 @@ class TokenIndexBuilder {
       if ((index_.formCount() + 1) * 2 > slots_.size()) grow();
       idHere[id] = idOf(part.form(id), hashOf(part.form(id)));
     }
-    const std::size_t offset = index_.tokens_.size();
+    const std::size_t offset = index_.ownTokens_.size();
     for (std::size_t t = runsOn ? 1 : 0; t < part.textStarts_.size(); ++t) {
       index_.textStarts_.push_back(offset + part.textStarts_[t]);
       index_.textIds_.push_back(part.textIds_[t]);
     }
-    if (offset + part.tokens_.size() >= UINT32_MAX) throw Error("The corpus has too many tokens.");
-    for (const std::uint32_t id : part.tokens_) index_.tokens_.push_back(idHere[id]);
+    if (offset + part.ownTokens_.size() >= UINT32_MAX)
+      throw Error("The corpus has too many tokens.");
+    for (const std::uint32_t id : part.ownTokens_) index_.ownTokens_.push_back(idHere[id]);
     return true;
   }
 
   void finish() {
-    index_.textStarts_.push_back(index_.tokens_.size());
+    index_.textStarts_.push_back(index_.ownTokens_.size());
     index_.formCounts_.assign(index_.formCount(), 0);
-    for (const std::uint32_t id : index_.tokens_) ++index_.formCounts_[id];
+    for (const std::uint32_t id : index_.ownTokens_) ++index_.formCounts_[id];
+    index_.tokens_ = index_.ownTokens_;
   }
 
  private:
@@ -124,7 +128,7 @@ class TokenIndexBuilder {
     if (seenTexts_.count(text) != 0) interleaved_ = true;
     currentText_ = text;
     anyText_ = true;
-    index_.textStarts_.push_back(index_.tokens_.size());
+    index_.textStarts_.push_back(index_.ownTokens_.size());
     index_.textIds_.push_back(text);
   }
 
@@ -188,14 +192,21 @@ bool readRows(sqlite3* db, sqlite3_stmt* query, TokenIndexBuilder& builder, Read
 TokenIndex::TokenIndex() = default;
 TokenIndex::~TokenIndex() = default;
 
+std::size_t TokenIndex::formCount() const {
+  return lexicon_ ? lexicon_->size() : formStarts_.size() - 1;
+}
+
 std::string_view TokenIndex::form(std::uint32_t id) const {
+  if (lexicon_) return lexicon_->form(id);
   return std::string_view(formBytes_)
       .substr(formStarts_[id], formStarts_[id + 1] - formStarts_[id]);
 }
 
 std::unique_ptr<TokenIndex> TokenIndex::read(Korpus& korpus, Progress* progress) {
   try {
-    std::unique_ptr<TokenIndex> index = readTokenIndex(korpus, progress);
+    if (!korpus.db) throw Error("No corpus is open.");
+    std::unique_ptr<TokenIndex> index = fromCorpusIndex(korpus);
+    if (!index) index = readTokenIndex(korpus, progress);
     index->memoryLimit_ = korpus.memoryLimit;
     return index;
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "corpus/store/Progress.h"
 
 namespace quillory {
+
+class CorpusIndex;
+class LexiconView;
 
 // The forms of an index grouped one way: each form as stored (not folded), or all forms with the
 // same full Unicode lower-case form (LowerCase.h) as one (folded).
@@ -33,23 +37,31 @@ class TokenIndex {
   TokenIndex(const TokenIndex&) = delete;
   TokenIndex& operator=(const TokenIndex&) = delete;
 
-  // Reads every token row of korpus once (TokenRowScan.h: a large corpus in two halves at once,
-  // on threads that have all ended when this returns or throws). Reports the batches of rows read
-  // to progress (which may be null) and throws Error with ErrorKind::Stopped when it asks to stop;
-  // throws quillory::Error when the database fails or the corpus has 2^32 or more tokens or forms,
-  // with ErrorKind::MemoryLimit when the index would not fit korpus.memoryLimit, and with
-  // ErrorKind::CorpusDamaged for a row that breaks TokenRowRules (TokenRowScan.h).
+  // The tokens of korpus: from the id stream of its valid corpus index (doc/index-format.md;
+  // never built here) when korpus.indexUsable(), its form ids those of the index's lexicon of
+  // word forms and its tokens read where the index is mapped when they lie there in this index's
+  // order; else from one read of every token row (TokenRowScan.h: a large corpus in two halves
+  // at once, on threads that have all ended when this returns or throws). Either way the same
+  // texts, in the same order, with the same forms at the same positions. Reports the batches of
+  // rows read to progress (which may be null) and throws Error with ErrorKind::Stopped when it
+  // asks to stop; throws quillory::Error when the database fails or the corpus has 2^32 or more
+  // tokens or forms, with ErrorKind::MemoryLimit when the index would not fit
+  // korpus.memoryLimit, and with ErrorKind::CorpusDamaged for a row that breaks TokenRowRules
+  // (TokenRowScan.h).
   static std::unique_ptr<TokenIndex> read(Korpus& korpus, Progress* progress);
 
   // Form ids of every token, text after text.
-  const std::vector<std::uint32_t>& tokens() const { return tokens_; }
+  std::span<const std::uint32_t> tokens() const { return tokens_; }
   // The position in tokens() where each text starts, and tokens().size() last: text t is
   // [textStarts()[t], textStarts()[t + 1]).
   const std::vector<std::size_t>& textStarts() const { return textStarts_; }
   std::size_t textCount() const { return textStarts_.size() - 1; }
   // The txt_id of each text, in the order of textStarts().
   const std::vector<std::int64_t>& textIds() const { return textIds_; }
-  std::size_t formCount() const { return formStarts_.size() - 1; }
+  // The number of form ids. Every form of a token has one id; there may be ids that no token has
+  // (forms of the corpus index's lexicon of count 0, such as its NULL form when its tokens are
+  // counted as the empty form's, which then has two ids).
+  std::size_t formCount() const;
   std::string_view form(std::uint32_t id) const;
 
   // The most memory the analyses of the index may take (MemoryAccount, MemoryLimit.h): the
@@ -71,7 +83,13 @@ class TokenIndex {
  private:
   friend class TokenIndexBuilder;
   static std::unique_ptr<TokenIndex> readTokenIndex(Korpus& korpus, Progress* progress);
-  std::vector<std::uint32_t> tokens_;
+  // The index from the corpus index of korpus (TokenIndexFromIndex.cpp); null when there is no
+  // valid one or it cannot give these tokens exactly.
+  static std::unique_ptr<TokenIndex> fromCorpusIndex(Korpus& korpus);
+  std::span<const std::uint32_t> tokens_;  // ownTokens_, or the corpus index's mapped id stream
+  std::vector<std::uint32_t> ownTokens_;
+  std::unique_ptr<CorpusIndex> corpusIndex_;  // when the forms or tokens are read from it
+  std::unique_ptr<LexiconView> lexicon_;      // its word forms; else formBytes_
   std::vector<std::size_t> textStarts_;
   std::vector<std::int64_t> textIds_;
   std::string formBytes_;                // every distinct form, back to back
