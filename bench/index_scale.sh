@@ -164,10 +164,11 @@ for size in 10m 50m 250m; do
   measure "$size" "index (build)" index "$cli" index "$corpus"
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "corpus file" bytes "$(stat -c %s "$corpus")" "" 0 >>"$results"
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "index folder" bytes "$(du -sb "$corpus.idx" | cut -f1)" "" 0 >>"$results"
-  if knows conc --count; then
-    log "$size: $rare has $("$cli" conc "$corpus" "$rare" --whole-word --count) hits"
-  else
-    log "$size: $rare has $("$cli" conc "$corpus" "$rare" --whole-word | wc -l) hits"
+  hits="$("$cli" conc "$corpus" "$rare" --whole-word | wc -l)"
+  log "$size: $rare has $hits hits"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "conc $rare (rare)" hits "$hits" "" 0 >>"$results"
+  if knows conc --count && [ "$("$cli" conc "$corpus" "$rare" --whole-word --count)" != "$hits" ]; then
+    log "$size: conc --count of $rare does not print $hits"
   fi
   for entry in "${cases[@]}"; do
     name="${entry%%|*}"
@@ -201,7 +202,7 @@ done
 
 # ---------------------------------------------------------------- the table
 table="$data/index-scale-table.tsv"
-awk -F'\t' -v rare="$rare" '
+rare="$rare" awk -F'\t' '
   NR == 1 { next }
   $1 != "" {
     key = $2 SUBSEP $3
@@ -231,14 +232,14 @@ awk -F'\t' -v rare="$rare" '
     v = v250 + (v250 - v50) * (1000 - 250) / (250 - 50)
     return v < v250 ? v250 : v
   }
-  BEGIN { OFS = "\t" }
+  BEGIN { OFS = "\t"; rare = ENVIRON["rare"] }
   END {
     print "case", "mode", "10M", "50M", "250M", "limit at 250M", "", "1G (estimate)", "limit at 1G", ""
     for (i = 1; i <= n; i++) {
       key = order[i]
       split(key, part, SUBSEP)
       name = part[1]; mode = part[2]
-      if (mode == "bytes") continue
+      if (mode == "bytes" || mode == "hits") continue
       lim = limit(name); check = ""; text = ""; est = ""; check1g = ""
       if (mode == "index" && name !~ /^add/ && name !~ /^index/ && ((key, "250m") in t)) {
         text = (lim == "" ? "" : "< " lim " s, ") "< 2048 MiB"
@@ -269,6 +270,8 @@ awk -F'\t' -v rare="$rare" '
       print part[1] ": time at 250M / at 10M", "", "", "", sprintf("%.2f", r), "<= " lim, verdict(r <= lim), "", "", ""
     }
     split("10m 50m 250m", sizes, " ")
+    key = "conc " rare " (rare)" SUBSEP "hits"
+    print "conc " rare " (rare): hits", "", t[key, "10m"], t[key, "50m"], t[key, "250m"], "", "", "", "", ""
     line = "index folder / corpus file"; cells = ""; ok = 1
     for (s = 1; s <= 3; s++) {
       z = sizes[s]
