@@ -23,7 +23,8 @@
 # 2 to 4 tokens, the keywords against the reference, and adding the ten texts to a copy of the
 # corpus with its index and to a copy without one (the copies are removed again). Each case
 # runs in a process of its own under /usr/bin/time -v (wall time, peak resident memory) with
-# its output thrown away. PIN="taskset -c 11-14" runs every measured command on those cores.
+# its output thrown away; one that takes less than a second runs three times and its median run
+# counts (adding runs once). PIN="taskset -c 11-14" runs every measured command on those cores.
 #
 # Printed: the table of every figure with its limit, the index's size beside the corpus file's,
 # the ratios that have limits, and for a billion tokens a straight line through the 50 and 250
@@ -124,18 +125,31 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 printf 'size\tcase\tmode\tseconds\tpeak_mib\texit\n' >"$results"
-# measure SIZE CASE MODE COMMAND...: runs the command once, records its wall time and peak memory
+# measure SIZE CASE MODE RUNS COMMAND...: runs the command and records its wall time and peak
+# memory; a command that takes less than a second runs up to RUNS times and its median run is
+# kept (a tenth of a second is a large part of such a figure)
 measure() {
-  local size="$1" name="$2" mode="$3" status=0
-  shift 3
-  /usr/bin/time -v "${pin[@]}" "$@" >/dev/null 2>"$scratch/time.log" || status=$?
+  local size="$1" name="$2" mode="$3" runs="$4" run status
+  shift 4
+  : >"$scratch/runs"
+  for ((run = 1; run <= runs; run++)); do
+    status=0
+    /usr/bin/time -v "${pin[@]}" "$@" >/dev/null 2>"$scratch/time.log" || status=$?
+    awk -F': ' -v status="$status" '
+      /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
+      /Maximum resident set size/ { kb = $2 }
+      END { printf "%.3f\t%.0f\t%s\n", s, kb / 1024, status }' "$scratch/time.log" >>"$scratch/runs"
+    if [ "$status" -ne 0 ]; then
+      grep -v '^[[:space:]]' "$scratch/time.log" >&2 || true
+      tail -n 1 "$scratch/runs" >"$scratch/failed"
+      mv "$scratch/failed" "$scratch/runs"
+      break
+    fi
+    awk -F'\t' 'END { exit !($1 < 1) }' "$scratch/runs" || break
+  done
   # the name through the environment: awk -v would read its backslashes as escapes
-  label="$size	$name	$mode	" status="$status" awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
-    /Maximum resident set size/ { kb = $2 }
-    END { printf "%s%.3f\t%.0f\t%s\n", ENVIRON["label"], s, kb / 1024, ENVIRON["status"] }' \
-    "$scratch/time.log" | tee -a "$results" >&2
-  [ "$status" -eq 0 ] || grep -v '^[[:space:]]' "$scratch/time.log" >&2 || true
+  sort -g "$scratch/runs" | label="$size	$name	$mode	" awk '
+    { run[NR] = $0 } END { print ENVIRON["label"] run[int((NR + 1) / 2)] }' | tee -a "$results" >&2
 }
 # knows COMMAND OPTION: whether `quillory-cli COMMAND --help` names OPTION
 knows() {
@@ -161,7 +175,7 @@ cases=(
 for size in 10m 50m 250m; do
   corpus="$data/corpora/$size.crp3"
   log "$size: $corpus"
-  measure "$size" "index (build)" index "$cli" index "$corpus"
+  measure "$size" "index (build)" index 3 "$cli" index "$corpus"
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "corpus file" bytes "$(stat -c %s "$corpus")" "" 0 >>"$results"
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "index folder" bytes "$(du -sb "$corpus.idx" | cut -f1)" "" 0 >>"$results"
   hits="$("$cli" conc "$corpus" "$rare" --whole-word | wc -l)"
@@ -182,21 +196,21 @@ for size in 10m 50m 250m; do
       log "$size: $name skipped: conc has no --count"
       continue
     fi
-    measure "$size" "$name" index "$cli" "${command[@]}"
+    measure "$size" "$name" index 3 "$cli" "${command[@]}"
     if knows "${command[0]}" --no-index; then
-      measure "$size" "$name" scan "$cli" "${command[@]}" --no-index
+      measure "$size" "$name" scan 3 "$cli" "${command[@]}" --no-index
     else
-      QUILLORY_NO_INDEX=1 measure "$size" "$name" scan "$cli" "${command[@]}"
+      QUILLORY_NO_INDEX=1 measure "$size" "$name" scan 3 "$cli" "${command[@]}"
     fi
   done
   # adding ten small texts: to a copy with the index, and to a copy without an index
   mkdir "$scratch/with" "$scratch/without"
   cp "$corpus" "$scratch/with/c.crp3"
   cp -r "$corpus.idx" "$scratch/with/c.crp3.idx"
-  measure "$size" "add 10 texts" index "$cli" add "$scratch/with/c.crp3" "$data/add"
+  measure "$size" "add 10 texts" index 1 "$cli" add "$scratch/with/c.crp3" "$data/add"
   rm -rf "$scratch/with"
   cp "$corpus" "$scratch/without/c.crp3"
-  QUILLORY_NO_INDEX=1 measure "$size" "add 10 texts" scan "$cli" add "$scratch/without/c.crp3" "$data/add"
+  QUILLORY_NO_INDEX=1 measure "$size" "add 10 texts" scan 1 "$cli" add "$scratch/without/c.crp3" "$data/add"
   rm -rf "$scratch/without"
 done
 
