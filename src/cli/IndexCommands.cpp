@@ -27,7 +27,7 @@ int runIndex(const std::vector<std::string>& raw) {
 
 void refreshIndex(Korpus& korpus, const std::string& command, Progress* progress) {
   try {
-    if (korpus.hasIndex()) korpus.buildIndex(progress);
+    if (korpus.hasIndex()) korpus.updateIndex(progress);
   } catch (const std::exception& error) {
     std::cerr << "quillory-cli " << command
               << ": warning: the corpus index could not be brought up to date, and is not used "
@@ -46,7 +46,9 @@ std::vector<Command> indexCommands() {
        "and of a reference) take their counts from the index while the index records the\n"
        "corpus's present state, with the same output as without it; any other change to the\n"
        "corpus file (also by another program) leaves the index unused until it is built again.\n"
-       "Once a corpus has an index, add, remove and merge build it again after their commit.\n"
+       "Once a corpus has an index, add, remove and merge bring it up to date after their\n"
+       "commit: they append the texts added and mark those removed, and build it anew now and\n"
+       "then (after many updates, or when another program changed the corpus otherwise).\n"
        "The corpus file itself is only read. Deleting the index's folder loses nothing.\n"
        "QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq and keywords, leaves\n"
        "every index unused. Building stops with exit status 1 when it would take more memory\n"
