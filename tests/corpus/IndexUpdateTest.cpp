@@ -317,6 +317,21 @@ TEST_F(IndexUpdateTest, AfterEachUpdateTheIndexAnswersAsTheTokenRows) {
                 outsideRemove("id = (SELECT max(id) FROM texte)") +
                     outsideAdd("o3", std::vector<std::string>(200, "anders")),
                 Effect::kRebuilds)}},
+      {"changes in place by another program, to the last text by rows and to the highest id",
+       {outside("a text of id 100, then one of id 50 after it",
+                "INSERT INTO texte (id, pfad, txt) VALUES (100, 'high', 'x');"
+                "INSERT INTO wortliste (wort, txt_id) VALUES ('hoch', 100), ('hoch', 100);"
+                "INSERT INTO texte (id, pfad, txt) VALUES (50, 'middle', 'x');"
+                "INSERT INTO wortliste (wort, txt_id) VALUES ('mitte', 50);",
+                Effect::kAppends),
+        outside("the forms of text 50, the last by rows, changed in place",
+                "UPDATE wortliste SET wort = 'anders' WHERE txt_id = 50;", Effect::kRebuilds),
+        outside("text 100 removed and another stored under its id and row ids",
+                "CREATE TEMP TABLE old AS SELECT id FROM wortliste WHERE txt_id = 100;" +
+                    outsideRemove("id = 100") +
+                    "INSERT INTO texte (id, pfad, txt) VALUES (100, 'other', 'x');"
+                    "INSERT INTO wortliste (id, wort, txt_id) SELECT id, 'tief', 100 FROM old;",
+                Effect::kRebuilds)}},
       {"a text held given more rows by another program",
        {outside("rows added to the first text",
                 "INSERT INTO wortliste (wort, txt_id) SELECT 'mehr', min(id) FROM texte;",
