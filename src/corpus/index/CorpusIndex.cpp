@@ -29,7 +29,8 @@ struct LexiconParts {
     std::string_view bytes;
   };
   std::vector<Part> parts;
-  std::vector<std::int64_t> counts;
+  std::size_t forms = 0;
+  std::vector<std::int64_t> counts;  // made on the first need of a count
   std::optional<std::size_t> nullId;
 };
 
@@ -55,8 +56,9 @@ struct LexiconSection {
   std::string_view bytes;
 };
 
-std::optional<LexiconSection> lexiconSectionOf(std::string_view bytes) {
-  if (bytes.size() < 16) return std::nullopt;
+std::optional<LexiconSection> lexiconSectionOf(std::optional<std::string_view> section) {
+  if (!section || section->size() < 16) return std::nullopt;
+  const std::string_view bytes = *section;
   LexiconSection view;
   const std::uint64_t size = numberAt(bytes.data());
   const std::uint64_t hasNull = numberAt(bytes.data() + 8);
@@ -146,7 +148,7 @@ void dropRemoved(std::span<const IndexTextRun> removed, std::vector<std::uint32_
 
 }  // namespace
 
-std::size_t LexiconView::size() const { return parts_->counts.size(); }
+std::size_t LexiconView::size() const { return parts_->forms; }
 
 bool LexiconView::isNull(std::size_t id) const { return parts_->nullId == id; }
 
@@ -321,22 +323,15 @@ std::optional<std::vector<CorpusIndex::RunRows>> CorpusIndex::runRows(std::size_
   return result;
 }
 
-const LexiconParts* CorpusIndex::lexiconParts(Layer layer) const {
+LexiconParts* CorpusIndex::formParts(Layer layer) const {
   const auto l = static_cast<std::size_t>(layer);
   if (l >= kLayers) return nullptr;
-  std::call_once(lexiconsMade_[l], [this, layer, l] {
+  std::call_once(formsMade_[l], [this, layer, l] {
     auto parts = std::make_unique<LexiconParts>();
-    std::uint64_t forms = 0;
-    for (const Segment& segment : segments_) forms += segment.place.newForms[l];
-    parts->counts.assign(forms, 0);
     for (const Segment& segment : segments_) {
-      const std::optional<std::string_view> bytes =
-          segment.view->section(SectionKind::kLexicon, layer);
       const std::optional<LexiconSection> lexicon =
-          bytes ? lexiconSectionOf(*bytes) : std::optional<LexiconSection>();
-      const std::optional<OlderSection> older = olderSectionOf(
-          segment.view->section(SectionKind::kOlderForms, layer), segment.place.firstForm[l]);
-      if (!lexicon || !older || lexicon->size != segment.place.newForms[l]) return;
+          lexiconSectionOf(segment.view->section(SectionKind::kLexicon, layer));
+      if (!lexicon || lexicon->size != segment.place.newForms[l]) return;
       const std::size_t first = segment.place.firstForm[l];
       if (lexicon->hasNull) {
         if (parts->nullId) return;
@@ -344,10 +339,30 @@ const LexiconParts* CorpusIndex::lexiconParts(Layer layer) const {
       }
       if (lexicon->size > 0)
         parts->parts.push_back({first, first + lexicon->size, lexicon->ends, lexicon->bytes});
+      parts->forms = first + lexicon->size;
+    }
+    lexicons_[l] = std::move(parts);
+  });
+  return lexicons_[l].get();
+}
+
+const LexiconParts* CorpusIndex::lexiconParts(Layer layer) const {
+  LexiconParts* parts = formParts(layer);
+  if (!parts) return nullptr;
+  const auto l = static_cast<std::size_t>(layer);
+  std::call_once(countsMade_[l], [this, layer, l, parts] {
+    std::vector<std::int64_t> counts(parts->forms, 0);
+    for (const Segment& segment : segments_) {
+      const std::optional<LexiconSection> lexicon =
+          lexiconSectionOf(segment.view->section(SectionKind::kLexicon, layer));
+      const std::optional<OlderSection> older = olderSectionOf(
+          segment.view->section(SectionKind::kOlderForms, layer), segment.place.firstForm[l]);
+      if (!lexicon || !older) return;
+      const std::size_t first = segment.place.firstForm[l];
       for (std::size_t i = 0; i < lexicon->size; ++i)
-        parts->counts[first + i] = static_cast<std::int64_t>(numberAt(lexicon->counts + 8 * i));
+        counts[first + i] = static_cast<std::int64_t>(numberAt(lexicon->counts + 8 * i));
       for (std::size_t i = 0; i < older->ids.size(); ++i)
-        parts->counts[older->ids[i]] += static_cast<std::int64_t>(numberAt(older->counts + 8 * i));
+        counts[older->ids[i]] += static_cast<std::int64_t>(numberAt(older->counts + 8 * i));
     }
     if (!removed_.empty()) {
       const std::optional<std::span<const std::uint32_t>> map =
@@ -359,17 +374,83 @@ const LexiconParts* CorpusIndex::lexiconParts(Layer layer) const {
         if (!runIds) return;
         for (const std::uint32_t id : *runIds) {
           const std::uint32_t inLayer = map ? (id < map->size() ? (*map)[id] : UINT32_MAX) : id;
-          if (inLayer >= forms) return;
-          --parts->counts[inLayer];
+          if (inLayer >= counts.size()) return;
+          --counts[inLayer];
         }
       }
-      for (const std::int64_t count : parts->counts) {
+      for (const std::int64_t count : counts) {
         if (count < 0) return;
       }
     }
-    lexicons_[l] = std::move(parts);
+    parts->counts = std::move(counts);
+    counted_[l] = true;
   });
-  return lexicons_[l].get();
+  return counted_[l] ? parts : nullptr;
+}
+
+std::size_t CorpusIndex::formCount(Layer layer) const {
+  const auto l = static_cast<std::size_t>(layer);
+  if (l >= kLayers || segments_.empty()) return 0;
+  return segments_.back().place.firstForm[l] + segments_.back().place.newForms[l];
+}
+
+std::optional<std::size_t> CorpusIndex::findForm(Layer layer,
+                                                 std::optional<std::string_view> form) const {
+  const auto l = static_cast<std::size_t>(layer);
+  if (l >= kLayers) return std::nullopt;
+  for (const Segment& segment : segments_) {
+    const std::uint64_t forms = segment.place.newForms[l];
+    const std::optional<std::string_view> bytes =
+        segment.view->uncheckedSection(SectionKind::kLexicon, layer);
+    if (forms == 0 || !bytes || bytes->size() < 16 || numberAt(bytes->data()) != forms ||
+        forms > (bytes->size() - 16) / 16)
+      continue;
+    const bool hasNull = numberAt(bytes->data() + 8) == 1;
+    if (!form) {
+      if (hasNull) return segment.place.firstForm[l];
+      continue;
+    }
+    const char* ends = bytes->data() + 16 + 8 * forms;
+    const std::string_view text = bytes->substr(16 + 16 * forms);
+    // Each end read is checked against the bytes, not the whole section against its checksum.
+    const auto formAt = [&](std::size_t local) -> std::optional<std::string_view> {
+      const std::uint64_t start = local == 0 ? 0 : numberAt(ends + 8 * (local - 1));
+      const std::uint64_t end = numberAt(ends + 8 * local);
+      if (start > end || end > text.size()) return std::nullopt;
+      return text.substr(start, end - start);
+    };
+    std::size_t low = hasNull ? 1 : 0;
+    std::size_t high = forms;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      const std::optional<std::string_view> at = formAt(middle);
+      if (!at) return std::nullopt;
+      if (*at < *form)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    if (low < forms && formAt(low) == *form) return segment.place.firstForm[l] + low;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> CorpusIndex::inLayer(Layer layer, std::size_t wordForm) const {
+  if (layer != Layer::kLowerCase || segments_.empty()) return std::nullopt;
+  const auto after = std::upper_bound(
+      segments_.begin(), segments_.end(), wordForm,
+      [](std::size_t value, const Segment& segment) { return value < segment.place.firstForm[0]; });
+  const auto s = static_cast<std::size_t>(after - segments_.begin()) - 1;
+  const SegmentPlace& place = segments_[s].place;
+  const std::optional<std::string_view> map =
+      segments_[s].view->uncheckedSection(SectionKind::kLayerMap, layer);
+  const std::size_t local = wordForm - place.firstForm[0];
+  if (!map || map->size() != 8 + 4 * place.newForms[0] || local >= place.newForms[0])
+    return std::nullopt;
+  std::uint32_t id;
+  std::memcpy(&id, map->data() + 8 + 4 * local, sizeof id);
+  if (id >= formCount(layer)) return std::nullopt;
+  return id;
 }
 
 std::optional<LexiconView> CorpusIndex::lexicon(Layer layer) const {
@@ -433,14 +514,27 @@ std::optional<std::span<const std::uint32_t>> CorpusIndex::runIds(const IndexTex
   return stream->subspan(run.first - place.firstToken, run.tokens);
 }
 
+std::optional<std::span<const std::uint32_t>> CorpusIndex::uncheckedRunIds(
+    const IndexTextRun& run) const {
+  if (segments_.empty()) return std::nullopt;
+  const Segment& segment = segments_[segmentOf(run.first)];
+  const std::optional<std::string_view> bytes =
+      segment.view->uncheckedSection(SectionKind::kIdStream, Layer::kWordForm);
+  if (!bytes || bytes->size() != 8 + 4 * segment.place.tokens ||
+      run.first < segment.place.firstToken ||
+      run.first - segment.place.firstToken > segment.place.tokens ||
+      run.tokens > segment.place.tokens - (run.first - segment.place.firstToken))
+    return std::nullopt;
+  return std::span(reinterpret_cast<const std::uint32_t*>(bytes->data() + 8), segment.place.tokens)
+      .subspan(run.first - segment.place.firstToken, run.tokens);
+}
+
 bool CorpusIndex::appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const {
   std::call_once(postingsRead_, [this] {
     for (const Segment& segment : segments_) {
       const SegmentView& view = *segment.view;
-      const std::optional<std::string_view> bytes =
-          view.section(SectionKind::kLexicon, Layer::kWordForm);
       const std::optional<LexiconSection> lexicon =
-          bytes ? lexiconSectionOf(*bytes) : std::optional<LexiconSection>();
+          lexiconSectionOf(view.section(SectionKind::kLexicon, Layer::kWordForm));
       const std::optional<OlderSection> older = olderSectionOf(
           view.section(SectionKind::kOlderForms, Layer::kWordForm), segment.place.firstForm[0]);
       const std::optional<std::string_view> postings =

@@ -132,17 +132,32 @@ class CorpusIndex {
     std::int64_t lastRow;
   };
   std::optional<std::vector<RunRows>> runRows(std::size_t segment) const;
+  // For adding a segment, at the cost of what they read, not of the lexicon's counts and checks:
+  // the number of forms of layer (those of removed texts too); the id of a form (the NULL form for
+  // none) as LexiconView::find finds it, none for an unknown form; the id in layer of a word form,
+  // none for no word form. They read the sections without checking them against their checksums,
+  // only each number read against the bounds: what they give is only stored together with those
+  // sections, whose damage every use of the index finds.
+  std::size_t formCount(Layer layer) const;
+  std::optional<std::size_t> findForm(Layer layer, std::optional<std::string_view> form) const;
+  std::optional<std::uint32_t> inLayer(Layer layer, std::size_t wordForm) const;
+  // runIds without checking the id stream against its checksum: for comparing a run with the
+  // token rows, where a damaged stream only fails the comparison.
+  std::optional<std::span<const std::uint32_t>> uncheckedRunIds(const IndexTextRun& run) const;
 
  private:
   struct Segment;
   explicit CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed);
+  LexiconParts* formParts(Layer layer) const;
   const LexiconParts* lexiconParts(Layer layer) const;
   std::size_t segmentOf(std::uint64_t token) const;  // the segment that holds token
   bool appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const;
   std::vector<Segment> segments_;
   std::vector<IndexTextRun> removed_;
   // What is made from the sections of all segments, once each.
-  mutable std::once_flag lexiconsMade_[2];
+  mutable std::once_flag formsMade_[2];
+  mutable std::once_flag countsMade_[2];
+  mutable bool counted_[2] = {false, false};
   mutable std::unique_ptr<LexiconParts> lexicons_[2];
   mutable std::once_flag runsMade_;
   mutable std::optional<std::vector<IndexTextRun>> runs_;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -55,6 +55,34 @@ std::optional<std::string_view> formOf(sqlite3_stmt* statement, int column) {
   if (!text) return std::nullopt;
   return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
+
+struct FormHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view form) const {
+    return std::hash<std::string_view>{}(form);
+  }
+};
+
+// The word-form ids of the index's forms, each distinct form looked up once.
+class FormLookup {
+ public:
+  explicit FormLookup(const CorpusIndex& index) : index_(index) {}
+  std::optional<std::size_t> idOf(std::optional<std::string_view> form) {
+    if (!form) {
+      if (!nullId_) nullId_ = index_.findForm(Layer::kWordForm, std::nullopt);
+      return *nullId_;
+    }
+    if (const auto found = ids_.find(*form); found != ids_.end()) return found->second;
+    const std::optional<std::size_t> id = index_.findForm(Layer::kWordForm, form);
+    ids_.emplace(std::string(*form), id);
+    return id;
+  }
+
+ private:
+  const CorpusIndex& index_;
+  std::unordered_map<std::string, std::optional<std::size_t>, FormHash, std::equal_to<>> ids_;
+  std::optional<std::optional<std::size_t>> nullId_;
+};
 
 // The forms a new segment brings, numbered first in the order met, then in the order of their
 // bytes (the NULL form first) from the first id free in the layer.
@@ -105,16 +133,20 @@ class NewForms {
 // Counts a segment's tokens of each form of a layer: older ones apart from new ones.
 void countForms(const std::vector<std::uint32_t>& ids, std::uint64_t firstNew, LayerLexicon& fresh,
                 OlderForms& older) {
-  std::map<std::uint32_t, std::int64_t> olderCounts;
+  std::vector<std::uint32_t> olderIds;
   for (const std::uint32_t id : ids) {
     if (id >= firstNew)
       ++fresh.counts[id - firstNew];
     else
-      ++olderCounts[id];
+      olderIds.push_back(id);
   }
-  for (const auto& [id, count] : olderCounts) {
-    older.ids.push_back(id);
-    older.counts.push_back(count);
+  std::sort(olderIds.begin(), olderIds.end());
+  for (std::size_t i = 0; i < olderIds.size(); ++i) {
+    if (i == 0 || olderIds[i] != olderIds[i - 1]) {
+      older.ids.push_back(olderIds[i]);
+      older.counts.push_back(0);
+    }
+    ++older.counts.back();
   }
 }
 
@@ -125,9 +157,9 @@ struct CatchUp {
 };
 
 // Whether the rows of run of text in db are exactly those the index holds for it.
-bool sameRows(sqlite3* db, const CorpusIndex& index, const LexiconView& forms,
+bool sameRows(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
               const CorpusIndex::RunRows& rows) {
-  const std::optional<std::span<const std::uint32_t>> ids = index.runIds(rows.run);
+  const std::optional<std::span<const std::uint32_t>> ids = index.uncheckedRunIds(rows.run);
   if (!ids) return false;
   const Statement read =
       prepare(db, "SELECT wort, txt_id, id FROM wortliste WHERE id >= ? AND id <= ? ORDER BY id");
@@ -137,12 +169,21 @@ bool sameRows(sqlite3* db, const CorpusIndex& index, const LexiconView& forms,
   std::int64_t lastRow = 0;
   while (step(db, read.get())) {
     if (token >= ids->size() || sqlite3_column_int64(read.get(), 1) != rows.run.text) return false;
-    const std::optional<std::string_view> form = formOf(read.get(), 0);
-    const std::uint32_t id = (*ids)[token++];
-    if (form ? (forms.isNull(id) || forms.form(id) != *form) : !forms.isNull(id)) return false;
+    if (forms.idOf(formOf(read.get(), 0)) != (*ids)[token++]) return false;
     lastRow = sqlite3_column_int64(read.get(), 2);
   }
   return token == ids->size() && lastRow == rows.lastRow;
+}
+
+// The ids of the texts, read from SQLite's index of pfad where there is one: a read of the table
+// itself reads a page for every text.
+Statement textIds(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT id FROM texte INDEXED BY sqlite_autoindex_texte_1", -1, &raw,
+                         nullptr) == SQLITE_OK)
+    return {raw, sqlite3_finalize};
+  sqlite3_finalize(raw);
+  return prepare(db, "SELECT id FROM texte");
 }
 
 bool anyRowIn(sqlite3* db, std::int64_t first, std::int64_t last) {
@@ -153,36 +194,31 @@ bool anyRowIn(sqlite3* db, std::int64_t first, std::int64_t last) {
 }
 
 // Reads the rows after lastRow into appended, a new segment after the index's tokens and forms
-// (none when there are no such rows); false when a row belongs to a text the index holds.
-bool readAppended(sqlite3* db, const CorpusIndex& index,
-                  const std::unordered_set<std::int64_t>& held, std::int64_t lastRow,
+// (none when there are no such rows); false when a row belongs to a text that isNew refuses (one
+// the index holds, or none: a damaged corpus, which a build reports).
+bool readAppended(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
+                  const std::function<bool(std::int64_t)>& isNew, std::int64_t lastRow,
                   Progress* progress, std::optional<SegmentContent>& appended) {
-  const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
-  const std::optional<LexiconView> lowerForms = index.lexicon(Layer::kLowerCase);
-  const std::optional<std::span<const std::uint32_t>> lowerOf = index.layerMap(Layer::kLowerCase);
-  if (!wordForms || !lowerForms || !lowerOf) return false;
   const SegmentPlace& last = index.place(index.segmentCount() - 1);
   SegmentContent& content = appended.emplace();
   SegmentPlace& place = content.place;
   place.firstToken = last.firstToken + last.tokens;
-  place.firstForm[0] = wordForms->size();
-  place.firstForm[1] = lowerForms->size();
+  place.firstForm[0] = index.formCount(Layer::kWordForm);
+  place.firstForm[1] = index.formCount(Layer::kLowerCase);
 
   // The rows, with their forms as ids of the index or, with kNew set, of the new forms.
   constexpr std::uint32_t kNew = 0x80000000u;
   NewForms fresh;
   std::vector<std::uint32_t> tokens;
-  TokenRowRules rules(db);
   const Statement read =
       prepare(db, "SELECT wort, txt_id, id FROM wortliste WHERE id > ? ORDER BY id");
   sqlite3_bind_int64(read.get(), 1, lastRow);
   while (step(db, read.get())) {
     const std::int64_t text = sqlite3_column_int64(read.get(), 1);
     const std::int64_t row = sqlite3_column_int64(read.get(), 2);
-    if (held.count(text) > 0) return false;
-    rules.checkText(text);
+    if (!isNew(text)) return false;
     const std::optional<std::string_view> form = formOf(read.get(), 0);
-    const std::optional<std::size_t> known = form ? wordForms->find(*form) : wordForms->nullForm();
+    const std::optional<std::size_t> known = forms.idOf(form);
     tokens.push_back(known ? static_cast<std::uint32_t>(*known) : kNew | fresh.localOf(form));
     if (place.firstToken + tokens.size() > UINT32_MAX)
       throw Error("The corpus has too many tokens to index (4,294,967,295 at most).");
@@ -213,13 +249,9 @@ bool readAppended(sqlite3* db, const CorpusIndex& index,
   std::string lowered;
   for (std::uint32_t local = 0; local < fresh.size(); ++local) {
     const std::string* form = fresh.form(local);
-    std::optional<std::size_t> known;
-    if (form) {
-      lowerCase(*form, lowered);
-      known = lowerForms->find(lowered);
-    } else {
-      known = lowerForms->nullForm();
-    }
+    if (form) lowerCase(*form, lowered);
+    const std::optional<std::size_t> known = index.findForm(
+        Layer::kLowerCase, form ? std::optional<std::string_view>(lowered) : std::nullopt);
     lowerOfNew[newId[local] - place.firstForm[0]] =
         known ? static_cast<std::uint32_t>(*known)
               : kNew | freshLower.localOf(form ? std::optional<std::string_view>(lowered)
@@ -232,24 +264,105 @@ bool readAppended(sqlite3* db, const CorpusIndex& index,
   content.lowerCaseOf = lowerOfNew;
   std::vector<std::uint32_t> lowerIds;
   lowerIds.reserve(content.ids.size());
-  for (const std::uint32_t id : content.ids)
-    lowerIds.push_back(id < place.firstForm[0] ? (*lowerOf)[id]
-                                               : lowerOfNew[id - place.firstForm[0]]);
+  for (const std::uint32_t id : content.ids) {
+    if (id >= place.firstForm[0]) {
+      lowerIds.push_back(lowerOfNew[id - place.firstForm[0]]);
+      continue;
+    }
+    const std::optional<std::uint32_t> lower = index.inLayer(Layer::kLowerCase, id);
+    if (!lower || *lower >= place.firstForm[1]) return false;
+    lowerIds.push_back(*lower);
+  }
   countForms(lowerIds, place.firstForm[1], content.newForms[1], content.olderForms[1]);
   return true;
 }
 
-// What catching up the index means, read in one read transaction of db with the state it brings
-// the index to; none when it cannot be caught up exactly.
-std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const Manifest& manifest,
-                                   Progress* progress) {
-  const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
-  if (!wordForms) return std::nullopt;
-  std::unordered_set<std::int64_t> texts;
-  for (const Statement read = prepare(db, "SELECT id FROM texte"); step(db, read.get());)
-    texts.insert(sqlite3_column_int64(read.get(), 0));
+std::int64_t numberOf(sqlite3* db, const char* sql, std::int64_t parameter) {
+  const Statement read = prepare(db, sql);
+  sqlite3_bind_int64(read.get(), 1, parameter);
+  return step(db, read.get()) ? sqlite3_column_int64(read.get(), 0) : 0;
+}
 
+// The runs of the index that are not removed, of the segments from the last back to the first
+// until found says that those seen are enough.
+void heldRunsBackwards(const CorpusIndex& index, const Manifest& manifest,
+                       const std::function<bool(const CorpusIndex::RunRows&)>& found,
+                       bool& damaged) {
+  for (std::size_t s = index.segmentCount(); s-- > 0;) {
+    const std::optional<std::vector<CorpusIndex::RunRows>> runs = index.runRows(s);
+    if (!runs) {
+      damaged = true;
+      return;
+    }
+    for (auto run = runs->rbegin(); run != runs->rend(); ++run) {
+      const bool removed = std::binary_search(
+          manifest.removed.begin(), manifest.removed.end(), run->run.first,
+          [](const auto& x, const auto& y) {
+            const auto firstOf = [](const auto& value) {
+              if constexpr (std::is_same_v<std::decay_t<decltype(value)>, RemovedRun>)
+                return value.first;
+              else
+                return value;
+            };
+            return firstOf(x) < firstOf(y);
+          });
+      if (!removed && found(*run)) return;
+    }
+  }
+}
+
+// What catching up the index means, read in one read transaction of db with the state it brings
+// the index to; none when it cannot be caught up exactly. The texts the index holds that are
+// still there must have the rows it has for them; the last one by rows and the one of the
+// highest id (which an id used again would be) are compared with the rows. The rows after the
+// last row of the texts held are new, and must be of texts the index does not hold.
+std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const Manifest& manifest,
+                                   const CorpusState& state, Progress* progress) {
+  const CorpusState& before = manifest.state;
   CatchUp plan;
+  FormLookup forms(index);
+  bool damaged = false;
+  // The texts of ids above the largest one before are new; when they make up the count, no text
+  // of before was removed, and only the ends of the index are read.
+  std::unordered_set<std::int64_t> added;
+  {
+    const Statement read = prepare(db, "SELECT id FROM texte WHERE id > ?");
+    sqlite3_bind_int64(read.get(), 1, before.largestText);
+    while (step(db, read.get())) added.insert(sqlite3_column_int64(read.get(), 0));
+  }
+  if (state.texts == before.texts + static_cast<std::int64_t>(added.size())) {
+    std::optional<CorpusIndex::RunRows> lastRun;
+    heldRunsBackwards(
+        index, manifest,
+        [&lastRun](const CorpusIndex::RunRows& rows) {
+          lastRun = rows;
+          return true;
+        },
+        damaged);
+    const std::int64_t highest =
+        numberOf(db, "SELECT max(id) FROM texte WHERE id <= ?", before.largestText);
+    bool sound = !lastRun || sameRows(db, index, forms, *lastRun);
+    bool seen = false;
+    heldRunsBackwards(
+        index, manifest,
+        [&](const CorpusIndex::RunRows& rows) {
+          if (rows.run.text != highest) return seen;  // a text's runs lie in one segment, together
+          seen = true;
+          sound = sound && sameRows(db, index, forms, rows);
+          return false;
+        },
+        damaged);
+    if (damaged || !sound) return std::nullopt;
+    if (!readAppended(
+            db, index, forms, [&added](std::int64_t text) { return added.count(text) > 0; },
+            lastRun ? lastRun->lastRow : 0, progress, plan.appended))
+      return std::nullopt;
+    return plan;
+  }
+
+  std::unordered_set<std::int64_t> texts;
+  for (const Statement read = textIds(db); step(db, read.get());)
+    texts.insert(sqlite3_column_int64(read.get(), 0));
   std::unordered_set<std::int64_t> held;       // texts the index holds that are still there
   std::vector<CorpusIndex::RunRows> heldRuns;  // their runs
   std::size_t r = 0;
@@ -271,8 +384,6 @@ std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const 
       plan.removed.push_back({rows.run.text, rows.run.first, rows.run.tokens});
     }
   }
-  // The last row of the texts held is where the rows added since begin; it and the rows of the
-  // text of the highest id (which an id used again would be) are as the index has them.
   std::int64_t lastRow = 0;
   const CorpusIndex::RunRows* lastRun = nullptr;
   std::int64_t highestText = 0;
@@ -284,11 +395,13 @@ std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const 
     highestText = std::max(highestText, rows.run.text);
   }
   for (const CorpusIndex::RunRows& rows : heldRuns) {
-    if ((&rows == lastRun || rows.run.text == highestText) &&
-        !sameRows(db, index, *wordForms, rows))
+    if ((&rows == lastRun || rows.run.text == highestText) && !sameRows(db, index, forms, rows))
       return std::nullopt;
   }
-  if (!readAppended(db, index, held, lastRow, progress, plan.appended)) return std::nullopt;
+  const auto isNew = [&texts, &held](std::int64_t text) {
+    return texts.count(text) > 0 && held.count(text) == 0;
+  };
+  if (!readAppended(db, index, forms, isNew, lastRow, progress, plan.appended)) return std::nullopt;
   return plan;
 }
 
@@ -316,7 +429,7 @@ bool catchUp(sqlite3* db, const std::filesystem::path& folder, Progress* progres
     if (!now) refuseWalMode();
     state = *now;
     if (state == manifest.state) return true;
-    plan = planCatchUp(db, *index, manifest, progress);
+    plan = planCatchUp(db, *index, manifest, state, progress);
   }
   if (!plan) return false;
   std::vector<RemovedRun> removed = manifest.removed;

@@ -93,6 +93,9 @@ class SegmentView {
   // The bytes of the section of kind and layer, checked against its checksum on first use; none
   // when the segment has no such section or its bytes are damaged.
   std::optional<std::string_view> section(SectionKind kind, Layer layer) const;
+  // The bytes of that section without checking them: for a comparison whose failure costs only a
+  // rebuild, where checking a large section would cost more than the comparison.
+  std::optional<std::string_view> uncheckedSection(SectionKind kind, Layer layer) const;
 
  private:
   SegmentView() = default;
