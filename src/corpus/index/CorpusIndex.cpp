@@ -398,6 +398,22 @@ std::optional<std::size_t> CorpusIndex::findForm(Layer layer,
                                                  std::optional<std::string_view> form) const {
   const auto l = static_cast<std::size_t>(layer);
   if (l >= kLayers) return std::nullopt;
+  if (form) return findForms(layer, std::span(&*form, 1)).front();
+  for (const Segment& segment : segments_) {
+    const std::optional<std::string_view> bytes =
+        segment.view->uncheckedSection(SectionKind::kLexicon, layer);
+    if (segment.place.newForms[l] > 0 && bytes && bytes->size() >= 16 &&
+        numberAt(bytes->data() + 8) == 1)
+      return segment.place.firstForm[l];
+  }
+  return std::nullopt;
+}
+
+std::vector<std::optional<std::size_t>> CorpusIndex::findForms(
+    Layer layer, std::span<const std::string_view> sorted) const {
+  std::vector<std::optional<std::size_t>> ids(sorted.size());
+  const auto l = static_cast<std::size_t>(layer);
+  if (l >= kLayers) return ids;
   for (const Segment& segment : segments_) {
     const std::uint64_t forms = segment.place.newForms[l];
     const std::optional<std::string_view> bytes =
@@ -405,34 +421,41 @@ std::optional<std::size_t> CorpusIndex::findForm(Layer layer,
     if (forms == 0 || !bytes || bytes->size() < 16 || numberAt(bytes->data()) != forms ||
         forms > (bytes->size() - 16) / 16)
       continue;
-    const bool hasNull = numberAt(bytes->data() + 8) == 1;
-    if (!form) {
-      if (hasNull) return segment.place.firstForm[l];
-      continue;
-    }
     const char* ends = bytes->data() + 16 + 8 * forms;
     const std::string_view text = bytes->substr(16 + 16 * forms);
     // Each end read is checked against the bytes, not the whole section against its checksum.
-    const auto formAt = [&](std::size_t local) -> std::optional<std::string_view> {
+    bool sound = true;
+    const auto formAt = [&](std::size_t local) {
       const std::uint64_t start = local == 0 ? 0 : numberAt(ends + 8 * (local - 1));
       const std::uint64_t end = numberAt(ends + 8 * local);
-      if (start > end || end > text.size()) return std::nullopt;
+      if (start > end || end > text.size()) {
+        sound = false;
+        return std::string_view();
+      }
       return text.substr(start, end - start);
     };
-    std::size_t low = hasNull ? 1 : 0;
-    std::size_t high = forms;
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      const std::optional<std::string_view> at = formAt(middle);
-      if (!at) return std::nullopt;
-      if (*at < *form)
-        low = middle + 1;
-      else
-        high = middle;
+    // The forms sought in the order of their bytes, each from where the one before was found on:
+    // first in steps that double, then halving.
+    std::size_t low = numberAt(bytes->data() + 8) == 1 ? 1 : 0;
+    for (std::size_t q = 0; q < sorted.size() && sound; ++q) {
+      if (ids[q]) continue;
+      std::size_t high = low;
+      for (std::size_t stride = 1; high < forms && formAt(high) < sorted[q] && sound; stride *= 2) {
+        low = high + 1;
+        high = std::min<std::size_t>(forms, high + stride);
+      }
+      while (low < high && sound) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (formAt(middle) < sorted[q])
+          low = middle + 1;
+        else
+          high = middle;
+      }
+      if (low < forms && formAt(low) == sorted[q] && sound)
+        ids[q] = segment.place.firstForm[l] + low;
     }
-    if (low < forms && formAt(low) == *form) return segment.place.firstForm[l] + low;
   }
-  return std::nullopt;
+  return ids;
 }
 
 std::optional<std::uint32_t> CorpusIndex::inLayer(Layer layer, std::size_t wordForm) const {

@@ -140,6 +140,9 @@ class CorpusIndex {
   // sections, whose damage every use of the index finds.
   std::size_t formCount(Layer layer) const;
   std::optional<std::size_t> findForm(Layer layer, std::optional<std::string_view> form) const;
+  // The ids of forms (no NULL form), which are in the order of their bytes, found in one pass.
+  std::vector<std::optional<std::size_t>> findForms(Layer layer,
+                                                    std::span<const std::string_view> sorted) const;
   std::optional<std::uint32_t> inLayer(Layer layer, std::size_t wordForm) const;
   // runIds without checking the id stream against its checksum: for comparing a run with the
   // token rows, where a damaged stream only fails the comparison.

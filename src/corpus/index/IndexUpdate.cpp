@@ -63,29 +63,8 @@ struct FormHash {
   }
 };
 
-// The word-form ids of the index's forms, each distinct form looked up once.
-class FormLookup {
- public:
-  explicit FormLookup(const CorpusIndex& index) : index_(index) {}
-  std::optional<std::size_t> idOf(std::optional<std::string_view> form) {
-    if (!form) {
-      if (!nullId_) nullId_ = index_.findForm(Layer::kWordForm, std::nullopt);
-      return *nullId_;
-    }
-    if (const auto found = ids_.find(*form); found != ids_.end()) return found->second;
-    const std::optional<std::size_t> id = index_.findForm(Layer::kWordForm, form);
-    ids_.emplace(std::string(*form), id);
-    return id;
-  }
-
- private:
-  const CorpusIndex& index_;
-  std::unordered_map<std::string, std::optional<std::size_t>, FormHash, std::equal_to<>> ids_;
-  std::optional<std::optional<std::size_t>> nullId_;
-};
-
-// The forms a new segment brings, numbered first in the order met, then in the order of their
-// bytes (the NULL form first) from the first id free in the layer.
+// Distinct forms, numbered in the order met; then, for those a new segment brings, in the order
+// of their bytes (the NULL form first) from the first id free in the layer.
 class NewForms {
  public:
   std::uint32_t localOf(std::optional<std::string_view> form) {
@@ -96,12 +75,11 @@ class NewForms {
       }
       return *null_;
     }
-    const auto [place, added] =
-        locals_.emplace(std::string(*form), static_cast<std::uint32_t>(forms_.size()));
-    if (added) {
-      TokenRowRules::checkForm(*form);
-      forms_.push_back(&place->first);
-    }
+    if (const auto found = locals_.find(*form); found != locals_.end()) return found->second;
+    TokenRowRules::checkForm(*form);
+    const auto place =
+        locals_.emplace(std::string(*form), static_cast<std::uint32_t>(forms_.size())).first;
+    forms_.push_back(&place->first);
     return place->second;
   }
   // Orders the forms into lexicon (counts 0) and returns the id of each local one.
@@ -125,10 +103,37 @@ class NewForms {
   const std::string* form(std::uint32_t local) const { return forms_[local]; }
 
  private:
-  std::unordered_map<std::string, std::uint32_t> locals_;
+  std::unordered_map<std::string, std::uint32_t, FormHash, std::equal_to<>> locals_;
   std::vector<const std::string*> forms_;
   std::optional<std::uint32_t> null_;
 };
+
+// The id in layer of each form of met (by its number there); none for a form the index lacks.
+std::vector<std::optional<std::size_t>> idsIn(const CorpusIndex& index, Layer layer,
+                                              const NewForms& met) {
+  std::vector<std::uint32_t> named;
+  std::vector<std::optional<std::size_t>> ids(met.size());
+  for (std::uint32_t local = 0; local < met.size(); ++local) {
+    if (met.form(local))
+      named.push_back(local);
+    else
+      ids[local] = index.findForm(layer, std::nullopt);
+  }
+  std::sort(named.begin(), named.end(),
+            [&met](std::uint32_t a, std::uint32_t b) { return *met.form(a) < *met.form(b); });
+  std::vector<std::string_view> sorted;
+  sorted.reserve(named.size());
+  for (const std::uint32_t local : named) sorted.emplace_back(*met.form(local));
+  const std::vector<std::optional<std::size_t>> found = index.findForms(layer, sorted);
+  for (std::size_t i = 0; i < named.size(); ++i) ids[named[i]] = found[i];
+  return ids;
+}
+
+std::optional<std::string_view> formOf(const NewForms& forms, std::uint32_t local) {
+  const std::string* form = forms.form(local);
+  if (!form) return std::nullopt;
+  return std::string_view(*form);
+}
 
 // Counts a segment's tokens of each form of a layer: older ones apart from new ones.
 void countForms(const std::vector<std::uint32_t>& ids, std::uint64_t firstNew, LayerLexicon& fresh,
@@ -157,22 +162,28 @@ struct CatchUp {
 };
 
 // Whether the rows of run of text in db are exactly those the index holds for it.
-bool sameRows(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
-              const CorpusIndex::RunRows& rows) {
+bool sameRows(sqlite3* db, const CorpusIndex& index, const CorpusIndex::RunRows& rows) {
   const std::optional<std::span<const std::uint32_t>> ids = index.uncheckedRunIds(rows.run);
   if (!ids) return false;
   const Statement read =
       prepare(db, "SELECT wort, txt_id, id FROM wortliste WHERE id >= ? AND id <= ? ORDER BY id");
   sqlite3_bind_int64(read.get(), 1, rows.firstRow);
   sqlite3_bind_int64(read.get(), 2, rows.lastRow);
-  std::size_t token = 0;
+  NewForms met;
+  std::vector<std::uint32_t> tokens;
   std::int64_t lastRow = 0;
   while (step(db, read.get())) {
-    if (token >= ids->size() || sqlite3_column_int64(read.get(), 1) != rows.run.text) return false;
-    if (forms.idOf(formOf(read.get(), 0)) != (*ids)[token++]) return false;
+    if (tokens.size() >= ids->size() || sqlite3_column_int64(read.get(), 1) != rows.run.text)
+      return false;
+    tokens.push_back(met.localOf(formOf(read.get(), 0)));
     lastRow = sqlite3_column_int64(read.get(), 2);
   }
-  return token == ids->size() && lastRow == rows.lastRow;
+  if (tokens.size() != ids->size() || lastRow != rows.lastRow) return false;
+  const std::vector<std::optional<std::size_t>> known = idsIn(index, Layer::kWordForm, met);
+  for (std::size_t t = 0; t < tokens.size(); ++t) {
+    if (known[tokens[t]] != (*ids)[t]) return false;
+  }
+  return true;
 }
 
 // The ids of the texts, read from SQLite's index of pfad where there is one: a read of the table
@@ -196,7 +207,7 @@ bool anyRowIn(sqlite3* db, std::int64_t first, std::int64_t last) {
 // Reads the rows after lastRow into appended, a new segment after the index's tokens and forms
 // (none when there are no such rows); false when a row belongs to a text that isNew refuses (one
 // the index holds, or none: a damaged corpus, which a build reports).
-bool readAppended(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
+bool readAppended(sqlite3* db, const CorpusIndex& index,
                   const std::function<bool(std::int64_t)>& isNew, std::int64_t lastRow,
                   Progress* progress, std::optional<SegmentContent>& appended) {
   const SegmentPlace& last = index.place(index.segmentCount() - 1);
@@ -206,9 +217,8 @@ bool readAppended(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
   place.firstForm[0] = index.formCount(Layer::kWordForm);
   place.firstForm[1] = index.formCount(Layer::kLowerCase);
 
-  // The rows, with their forms as ids of the index or, with kNew set, of the new forms.
-  constexpr std::uint32_t kNew = 0x80000000u;
-  NewForms fresh;
+  // The rows, with their forms numbered as met.
+  NewForms met;
   std::vector<std::uint32_t> tokens;
   const Statement read =
       prepare(db, "SELECT wort, txt_id, id FROM wortliste WHERE id > ? ORDER BY id");
@@ -217,9 +227,7 @@ bool readAppended(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
     const std::int64_t text = sqlite3_column_int64(read.get(), 1);
     const std::int64_t row = sqlite3_column_int64(read.get(), 2);
     if (!isNew(text)) return false;
-    const std::optional<std::string_view> form = formOf(read.get(), 0);
-    const std::optional<std::size_t> known = forms.idOf(form);
-    tokens.push_back(known ? static_cast<std::uint32_t>(*known) : kNew | fresh.localOf(form));
+    tokens.push_back(met.localOf(formOf(read.get(), 0)));
     if (place.firstToken + tokens.size() > UINT32_MAX)
       throw Error("The corpus has too many tokens to index (4,294,967,295 at most).");
     std::vector<TextRun>& runs = content.texts;
@@ -235,27 +243,44 @@ bool readAppended(sqlite3* db, const CorpusIndex& index, FormLookup& forms,
   }
   place.tokens = tokens.size();
 
-  // The word forms: new ones numbered by their bytes after the index's.
+  // The word forms: those of the index by its ids, new ones numbered by their bytes after them
+  // (kNew marks the number of a new one among the new ones).
+  constexpr std::uint32_t kNew = 0x80000000u;
+  const std::vector<std::optional<std::size_t>> known = idsIn(index, Layer::kWordForm, met);
+  NewForms fresh;
+  std::vector<std::uint32_t> idOfMet(met.size());
+  for (std::uint32_t local = 0; local < met.size(); ++local) {
+    idOfMet[local] = known[local] ? static_cast<std::uint32_t>(*known[local])
+                                  : kNew | fresh.localOf(formOf(met, local));
+  }
   const std::vector<std::uint32_t> newId = fresh.order(place.firstForm[0], content.newForms[0]);
   place.newForms[0] = fresh.size();
   content.ids.reserve(tokens.size());
-  for (const std::uint32_t token : tokens)
-    content.ids.push_back(token & kNew ? newId[token & ~kNew] : token);
+  for (const std::uint32_t token : tokens) {
+    const std::uint32_t id = idOfMet[token];
+    content.ids.push_back(id & kNew ? newId[id & ~kNew] : id);
+  }
   countForms(content.ids, place.firstForm[0], content.newForms[0], content.olderForms[0]);
 
   // Their lower case: a form of the index's lower-case layer, or a new one.
-  NewForms freshLower;
-  std::vector<std::uint32_t> lowerOfNew(fresh.size());
-  std::string lowered;
+  NewForms lowered;
+  std::vector<std::uint32_t> loweredOfNew(fresh.size());
+  std::string lower;
   for (std::uint32_t local = 0; local < fresh.size(); ++local) {
     const std::string* form = fresh.form(local);
-    if (form) lowerCase(*form, lowered);
-    const std::optional<std::size_t> known = index.findForm(
-        Layer::kLowerCase, form ? std::optional<std::string_view>(lowered) : std::nullopt);
+    if (form) lowerCase(*form, lower);
+    loweredOfNew[local] =
+        lowered.localOf(form ? std::optional<std::string_view>(lower) : std::nullopt);
+  }
+  const std::vector<std::optional<std::size_t>> knownLower =
+      idsIn(index, Layer::kLowerCase, lowered);
+  NewForms freshLower;
+  std::vector<std::uint32_t> lowerOfNew(fresh.size());
+  for (std::uint32_t local = 0; local < fresh.size(); ++local) {
+    const std::uint32_t inLowered = loweredOfNew[local];
     lowerOfNew[newId[local] - place.firstForm[0]] =
-        known ? static_cast<std::uint32_t>(*known)
-              : kNew | freshLower.localOf(form ? std::optional<std::string_view>(lowered)
-                                               : std::nullopt);
+        knownLower[inLowered] ? static_cast<std::uint32_t>(*knownLower[inLowered])
+                              : kNew | freshLower.localOf(formOf(lowered, inLowered));
   }
   const std::vector<std::uint32_t> newLowerId =
       freshLower.order(place.firstForm[1], content.newForms[1]);
@@ -320,7 +345,6 @@ std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const 
                                    const CorpusState& state, Progress* progress) {
   const CorpusState& before = manifest.state;
   CatchUp plan;
-  FormLookup forms(index);
   bool damaged = false;
   // The texts of ids above the largest one before are new; when they make up the count, no text
   // of before was removed, and only the ends of the index are read.
@@ -341,20 +365,21 @@ std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const 
         damaged);
     const std::int64_t highest =
         numberOf(db, "SELECT max(id) FROM texte WHERE id <= ?", before.largestText);
-    bool sound = !lastRun || sameRows(db, index, forms, *lastRun);
+    bool sound = !lastRun || sameRows(db, index, *lastRun);
     bool seen = false;
     heldRunsBackwards(
         index, manifest,
         [&](const CorpusIndex::RunRows& rows) {
           if (rows.run.text != highest) return seen;  // a text's runs lie in one segment, together
           seen = true;
-          sound = sound && sameRows(db, index, forms, rows);
+          if (!lastRun || rows.run.first != lastRun->run.first)
+            sound = sound && sameRows(db, index, rows);
           return false;
         },
         damaged);
     if (damaged || !sound) return std::nullopt;
     if (!readAppended(
-            db, index, forms, [&added](std::int64_t text) { return added.count(text) > 0; },
+            db, index, [&added](std::int64_t text) { return added.count(text) > 0; },
             lastRun ? lastRun->lastRow : 0, progress, plan.appended))
       return std::nullopt;
     return plan;
@@ -395,13 +420,13 @@ std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const 
     highestText = std::max(highestText, rows.run.text);
   }
   for (const CorpusIndex::RunRows& rows : heldRuns) {
-    if ((&rows == lastRun || rows.run.text == highestText) && !sameRows(db, index, forms, rows))
+    if ((&rows == lastRun || rows.run.text == highestText) && !sameRows(db, index, rows))
       return std::nullopt;
   }
   const auto isNew = [&texts, &held](std::int64_t text) {
     return texts.count(text) > 0 && held.count(text) == 0;
   };
-  if (!readAppended(db, index, forms, isNew, lastRow, progress, plan.appended)) return std::nullopt;
+  if (!readAppended(db, index, isNew, lastRow, progress, plan.appended)) return std::nullopt;
   return plan;
 }
 

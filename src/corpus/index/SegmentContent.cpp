@@ -1,8 +1,8 @@
 #include "corpus/index/SegmentContent.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
@@ -73,11 +73,10 @@ void writePostings(SegmentWriter& writer, const SegmentContent& content, Progres
   const LayerLexicon& fresh = content.newForms[0];
   const std::size_t forms = older.ids.size() + fresh.forms.size();
   const std::uint64_t firstNew = content.place.firstForm[0];
-  std::unordered_map<std::uint32_t, std::uint32_t> placeOfOlder;
-  for (std::uint32_t i = 0; i < older.ids.size(); ++i) placeOfOlder.emplace(older.ids[i], i);
   const auto placeOf = [&](std::uint32_t id) -> std::size_t {
     if (id >= firstNew) return older.ids.size() + (id - firstNew);
-    return placeOfOlder.at(id);
+    return static_cast<std::size_t>(std::lower_bound(older.ids.begin(), older.ids.end(), id) -
+                                    older.ids.begin());
   };
   std::vector<std::uint64_t> starts(forms + 1, 0);
   for (std::size_t i = 0; i < older.ids.size(); ++i)
