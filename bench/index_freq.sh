@@ -2,7 +2,8 @@
 # The corpus index against reading every token row, measured with /usr/bin/time -v on a generated
 # corpus: the time and peak memory of building the index, its size beside the corpus file's, the
 # frequency list with and without it (three kinds of list), and adding ten small texts to the
-# corpus with the refresh of its index and without an index (QUILLORY_NO_INDEX=1).
+# corpus with the update of its index (a segment appended) and without an index
+# (QUILLORY_NO_INDEX=1).
 #
 #   bench/index_freq.sh BUILD_DIR [MILLION_TOKENS]
 #
@@ -73,5 +74,9 @@ for options in "${lists[@]}"; do
   "$cli" freq "$corpus" $options --no-index >"$work/scanned"
   cmp -s "$work/out" "$work/scanned" || echo "freq $options: the index gave another list" >&2
 done
-measure "add 10 texts (index refreshed)" "$cli" add "$corpus" "$work/more"
+measure "add 10 texts (index updated)" "$cli" add "$corpus" "$work/more"
 QUILLORY_NO_INDEX=1 measure "add 10 texts (no index)" "$cli" add "$work/copy.crp3" "$work/more"
+echo "segments after the add: $(grep -c '^segment ' "$corpus.idx/manifest")"
+measure "freq (index, after the add)" "$cli" freq "$corpus"
+"$cli" freq "$corpus" --no-index >"$work/scanned"
+cmp -s "$work/out" "$work/scanned" || echo "freq after the add: the index gave another list" >&2

@@ -27,7 +27,7 @@ int runIndex(const std::vector<std::string>& raw) {
 
 void refreshIndex(Korpus& korpus, const std::string& command, Progress* progress) {
   try {
-    if (korpus.hasIndex()) korpus.buildIndex(progress);
+    if (korpus.hasIndex()) korpus.updateIndex(progress);
   } catch (const std::exception& error) {
     std::cerr << "quillory-cli " << command
               << ": warning: the corpus index could not be brought up to date, and is not used "
@@ -47,13 +47,15 @@ std::vector<Command> indexCommands() {
        "from the index, and conc, cite and plot search only the texts that the index shows can\n"
        "hold a hit, while the index records the corpus's present state, with the same output as\n"
        "without it; any other change to the corpus file (also by another program) leaves the\n"
-       "index unused until it is built again. Once a corpus has an index, add, remove and merge\n"
-       "build it again after their commit. The corpus file itself is only read. Deleting the\n"
-       "index's folder loses nothing. QUILLORY_NO_INDEX=1 in the environment, or --no-index of\n"
-       "freq, keywords, colloc, ngrams, conc, cite and plot, leaves every index unused. Building\n"
-       "stops with exit status 1 when it would take more memory than the program allows itself\n"
-       "(half of the machine's memory, or --memory-limit MiB); the old index then stays as it\n"
-       "was.\n",
+       "index unused until it is brought up to date.\n"
+       "Once a corpus has an index, add, remove and merge bring it up to date after their\n"
+       "commit: they append the texts added and mark those removed, and build it anew now and\n"
+       "then (after many updates, or when another program changed the corpus otherwise).\n"
+       "The corpus file itself is only read. Deleting the index's folder loses nothing.\n"
+       "QUILLORY_NO_INDEX=1 in the environment, or --no-index of freq, keywords, colloc,\n"
+       "ngrams, conc, cite and plot, leaves every index unused. Building stops with exit status\n"
+       "1 when it would take more memory than the program allows itself (half of the machine's\n"
+       "memory, or --memory-limit MiB); the old index then stays as it was.\n",
        runIndex},
   };
 }

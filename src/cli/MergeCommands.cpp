@@ -49,8 +49,8 @@ std::vector<Command> mergeCommands() {
        "file of version 2.x. Each text is normalised and tokenised again; a text whose source\n"
        "name CORPUS already holds replaces it. OTHER itself is only read. When a text cannot be\n"
        "added, the merge stops there with exit status 1; the texts added before it are kept.\n"
-       "A corpus cannot be merged into itself. A corpus index (see index) is built again after\n"
-       "the commit.\n",
+       "A corpus cannot be merged into itself. A corpus index (see index) is brought up to date\n"
+       "after the commit.\n",
        runMerge},
   };
 }

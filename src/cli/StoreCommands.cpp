@@ -270,14 +270,15 @@ std::vector<Command> storeCommands() {
        "(.txt, .md) are decoded in ENC (default utf_8). A source that fails is reported on\n"
        "stderr and the others go on; the exit status is then 1. When a failure (a full disk)\n"
        "takes back the sources added before it, or the final commit fails, each source that is\n"
-       "not stored is named on stderr with \"not stored\". A corpus index (see index) is built\n"
-       "again after the commit.\n" +
+       "not stored is named on stderr with \"not stored\". A corpus index (see index) is\n"
+       "brought up to date after the commit.\n" +
            encodingHelp(),
        runAdd},
       {"remove", "remove CORPUS PATH...",
        "Removes the texts stored under each PATH and commits. PATH is the stored name, or a\n"
        "local path in any spelling that add resolves to it. If one PATH is not stored,\n"
-       "nothing is removed. A corpus index (see index) is built again after the commit.\n",
+       "nothing is removed. A corpus index (see index) is brought up to date after the\n"
+       "commit.\n",
        runRemove},
       {"list", "list CORPUS",
        "Prints the stored path of every text, one per line. Control characters and backslashes\n"

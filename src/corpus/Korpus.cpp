@@ -18,6 +18,7 @@
 #include "corpus/index/IndexBuild.h"
 #include "corpus/index/IndexCheck.h"
 #include "corpus/index/IndexLocation.h"
+#include "corpus/index/IndexUpdate.h"
 #include "corpus/index/Manifest.h"
 #include "corpus/search/Citation.h"
 #include "corpus/search/Concordance.h"
@@ -537,6 +538,10 @@ std::unique_ptr<WordCounts> Korpus::countsFromIndex() {
 
 std::string Korpus::buildIndex(Progress* progress) {
   return buildCorpusIndex(connection().handle(), progress, memoryLimit).string();
+}
+
+std::string Korpus::updateIndex(Progress* progress) {
+  return updateCorpusIndex(connection().handle(), progress, memoryLimit).string();
 }
 
 bool Korpus::hasIndex() const {

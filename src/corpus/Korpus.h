@@ -138,10 +138,15 @@ class Korpus {
   // when changes are not yet committed, when no folder for the index can be written, or as
   // building throws; the old index then stays as it was.
   std::string buildIndex(Progress* progress);
+  // Brings the corpus index up to date after commits (updateCorpusIndex in index/IndexUpdate.h):
+  // appends the texts added since and marks those removed where that is exact, else builds it
+  // anew; builds a missing one. Returns its folder. Reports, stops and throws as buildIndex; a
+  // stopped or failed update leaves the old index as it was.
+  std::string updateIndex(Progress* progress);
   // Whether the corpus file has an index (up to date or not) in one of its folders, and the
   // index is not turned off. Throws when unconnected.
   bool hasIndex() const;
-  // Whether buildIndex would bring the index up to date now: the index is not turned off, this
+  // Whether updateIndex would bring the index up to date now: the index is not turned off, this
   // store holds no uncommitted change, the corpus file is not in WAL mode, and there is no valid
   // index while the corpus holds texts or has an index of another state or a damaged one (an
   // empty corpus needs none). Throws when unconnected or the tables cannot be read.

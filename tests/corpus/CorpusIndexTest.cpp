@@ -479,9 +479,6 @@ TEST_F(CorpusIndexTest, ACorpusInWalModeHasNoIndexItUses) {
 }
 
 TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThem) {
-  // The first count of the word-form lexicon: after the header (16 bytes) and the table of
-  // texts (8 + 24 bytes for each of its 2 runs), the lexicon's number of forms and NULL flag.
-  constexpr std::size_t kFirstCount = 16 + 8 + 2 * 24 + 16;
   const struct {
     const char* name;
     std::function<void(const std::filesystem::path& folder)> damage;
@@ -489,7 +486,10 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
       {"a count of the lexicon changed",
        [](const std::filesystem::path& folder) {
          std::string bytes = contentOf(segmentOf(folder));
-         bytes[kFirstCount] = static_cast<char>(bytes[kFirstCount] + 1);
+         // After the lexicon's number of forms and NULL flag.
+         const std::size_t firstCount =
+             sectionPlace(bytes, SectionKind::kLexicon, Layer::kWordForm).first + 16;
+         bytes[firstCount] = static_cast<char>(bytes[firstCount] + 1);
          overwrite(segmentOf(folder), bytes);
        }},
       {"the segment truncated",
@@ -520,7 +520,7 @@ TEST_F(CorpusIndexTest, DamagedOrForeignIndexFilesAreUnusedAndARebuildRepairsThe
       {"the manifest of a later version, its checksum right",
        [](const std::filesystem::path& folder) {
          rewriteManifest(folder,
-                         [](std::string& text) { text.replace(text.find(" 1\n"), 3, " 2\n"); });
+                         [](std::string& text) { text.replace(text.find(" 2\n"), 3, " 3\n"); });
        }},
       {"the manifest naming a checksum that is no number, its own checksum right",
        [](const std::filesystem::path& folder) {

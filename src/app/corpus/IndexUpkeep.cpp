@@ -1,6 +1,6 @@
 // Keeping the corpus index (doc/index-format.md) of the open corpus up to date: once the corpus
-// has settled after a commit, or after it was opened, the index is built on the worker when it is
-// due (Korpus::indexIsDue).
+// has settled after a commit, or after it was opened, the index is brought up to date on the
+// worker when it is due (Korpus::indexIsDue): caught up where it can be, else built anew.
 #include <QLabel>
 #include <memory>
 
@@ -27,7 +27,7 @@ void GUI::bringIndexUpToDate() {
   indexMessage_.clear();
   status_->set(text("StatusIndexBuilding"));
   session_->runAnalysis(
-      [](Korpus& korpus, TokenIndexCache&, Progress& progress) { korpus.buildIndex(&progress); },
+      [](Korpus& korpus, TokenIndexCache&, Progress& progress) { korpus.updateIndex(&progress); },
       [this, before](std::exception_ptr failure) {
         if (!failure) {
           status_->set(before);

@@ -29,7 +29,7 @@ constexpr std::uint64_t kTokensPerStep = TokenRowBatch::kRows;
 // NULL form measured as the empty one (as a read of the rows counts it).
 struct MeasuredForms {
   FormTable forms;
-  std::vector<std::uint32_t> of;  // by word-form id
+  std::vector<std::uint32_t> of;  // by word-form id; kNoForm for one of count 0
 
   // Fills `of` from the layer's lexicon and, for the lower-case layer, the map to it; false when
   // they do not fit together.
@@ -42,6 +42,10 @@ struct MeasuredForms {
     std::vector<std::uint32_t> inTable(layer.size(), kNoForm);
     of.resize(wordForms.size());
     for (std::size_t id = 0; id < wordForms.size(); ++id) {
+      if (wordForms.count(id) == 0) {  // a form only of removed texts
+        of[id] = kNoForm;
+        continue;
+      }
       const std::uint32_t inLayer = layerOf ? (*layerOf)[id] : static_cast<std::uint32_t>(id);
       if (inLayer >= layer.size()) return false;
       if (inTable[inLayer] == kNoForm) inTable[inLayer] = forms.idOf(layer.form(inLayer));
@@ -66,7 +70,8 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
   const std::optional<std::span<const IndexTextRun>> runs = index.textRuns();
   const std::optional<LexiconView> wordForms = index.lexicon(Layer::kWordForm);
   if (!runs || !wordForms) return std::nullopt;
-  const std::uint64_t tokens = runs->empty() ? 0 : runs->back().first + runs->back().tokens;
+  std::uint64_t tokens = 0;
+  for (const IndexTextRun& run : *runs) tokens += run.tokens;
 
   const bool folding = options.formCase == FormCase::kFolded;
   MeasuredForms measured;
@@ -98,8 +103,9 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
   });
 
   std::vector<std::int64_t> frequency(formCount, 0);
-  for (std::size_t id = 0; id < wordForms->size(); ++id)
-    frequency[measured.of[id]] += wordForms->count(id);
+  for (std::size_t id = 0; id < wordForms->size(); ++id) {
+    if (measured.of[id] != kNoForm) frequency[measured.of[id]] += wordForms->count(id);
+  }
   DispersionTable table;
   table.formCase_ = options.formCase;
   table.tokens_ = static_cast<std::int64_t>(tokens);
@@ -122,7 +128,8 @@ std::optional<DispersionTable> DispersionTable::fromIndex(Korpus& korpus,
         const std::uint64_t stretchEnd = std::min(end, t + (kTokensPerStep - sinceStep));
         sinceStep += stretchEnd - t;
         for (; t < stretchEnd; ++t) {
-          if (stream[t - run.first] >= lexiconSize) return std::nullopt;
+          if (stream[t - run.first] >= lexiconSize || measured.of[stream[t - run.first]] == kNoForm)
+            return std::nullopt;
           sums.count(measured.of[stream[t - run.first]], 1);
         }
         if (sinceStep == kTokensPerStep) {

@@ -155,6 +155,7 @@ std::optional<FormCounts> countFromIndex(sqlite3* db, FormCase formCase) {
   if (!lexicon) return std::nullopt;
   FormCounts result;
   for (std::size_t id = 0; id < lexicon->size(); ++id) {
+    if (lexicon->count(id) == 0) continue;  // a form only of removed texts
     const std::string_view form = lexicon->form(id);
     TokenRowRules::checkForm(form);
     chargeAnalysisMemory(kBytesPerCountedForm + form.size());

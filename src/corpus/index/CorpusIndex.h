@@ -1,4 +1,4 @@
-// CorpusIndex: the valid corpus index of an open corpus, mapped read-only into memory.
+// CorpusIndex: the valid corpus index of an open corpus, its segments mapped read-only into memory.
 //
 // Valid means: its manifest and segment pass their checks (format, version, sizes, checksums)
 // and the manifest records the state the corpus file is in now (CorpusState.h). Anything else
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "corpus/index/CorpusState.h"
+#include "corpus/index/Manifest.h"
 #include "corpus/index/Postings.h"
 #include "corpus/index/SegmentFile.h"
 
@@ -35,23 +36,29 @@ enum class IndexStatus {
   kValid,
 };
 
-// The lexicon section of a layer: the forms (the NULL form first when there is one, then in the
-// order of their bytes) and their counts.
+// The lexicon of a layer over every segment of the index: one space of form ids, the forms of the
+// first segment first (the NULL form first when there is one, then in the order of their bytes),
+// then those each later segment brought, in the order of their bytes among themselves. So ids are
+// in the order of the bytes only within a segment. A form keeps its id while the index is
+// updated. Its count is that of its tokens in the texts the index holds; 0 for a form whose every
+// token was in a text removed since (such forms are no forms of the corpus, and are skipped).
+// Valid while the CorpusIndex it came from lives.
+struct LexiconParts;
 class LexiconView {
  public:
-  // None when the bytes do not hold a lexicon.
-  static std::optional<LexiconView> of(std::string_view bytes);
-  std::size_t size() const { return size_; }
-  bool isNull(std::size_t id) const { return hasNull_ && id == 0; }
+  std::size_t size() const;
+  bool isNull(std::size_t id) const;
   std::string_view form(std::size_t id) const;
   std::int64_t count(std::size_t id) const;
+  // The id of form (not the NULL form), found in the bytes order of each segment's forms; none
+  // when the index has no such form (it may have one of count 0).
+  std::optional<std::size_t> find(std::string_view form) const;
+  std::optional<std::size_t> nullForm() const;  // the id of the NULL form, when there is one
 
  private:
-  std::size_t size_ = 0;
-  bool hasNull_ = false;
-  const char* counts_ = nullptr;
-  const char* ends_ = nullptr;
-  std::string_view bytes_;
+  friend class CorpusIndex;
+  explicit LexiconView(const LexiconParts* parts) : parts_(parts) {}
+  const LexiconParts* parts_;
 };
 
 // A run of consecutive tokens of one text, as the texts section holds it.
@@ -62,6 +69,12 @@ struct IndexTextRun {
 };
 static_assert(sizeof(IndexTextRun) == 24, "a run of the texts section has 24 bytes");
 
+struct SegmentPlace;
+
+// The index, over all of its segments (doc/index-format.md). Token numbers ("positions") are
+// those of the whole index: each segment's tokens follow those of the segments before it. The
+// runs of texts removed since their segment was written keep their token numbers but are left out
+// of every answer, so the tokens of the texts held need not follow one another without a gap.
 class CorpusIndex {
  public:
   struct Opened {
@@ -80,41 +93,84 @@ class CorpusIndex {
   // As open, but hands the valid index to readWith (when given) inside that read transaction, so
   // that what it reads of db with the index's help is of the state the index reflects.
   static Opened openReading(sqlite3* db, const std::function<void(const CorpusIndex&)>& readWith);
+  // The index the manifest of folder names, whatever state of the corpus it records; null when a
+  // segment is missing or damaged, or the segments or removed runs do not fit together. For
+  // bringing an index up to date. Never throws but std::bad_alloc.
+  static std::unique_ptr<CorpusIndex> ofManifest(const std::filesystem::path& folder,
+                                                 const Manifest& manifest);
+  ~CorpusIndex();
 
-  // The sections of the index, each checked against its checksum on first use; none when it is
-  // missing or damaged.
+  // The lexicon of layer over all segments; none when a section it needs is missing or damaged.
   std::optional<LexiconView> lexicon(Layer layer) const;
-  // The word-form ids of every token (kIdStream), or for another layer the map from word-form id
-  // to the layer's id (kLayerMap), as the sections hold them; for the check of the index. The
-  // analyses read them through runIds and layerMap.
-  std::optional<std::span<const std::uint32_t>> ids(SectionKind kind, Layer layer) const;
-  // The word-form ids of the tokens of run, one of textRuns()'s, in token order; none when the
-  // id stream is missing or damaged or does not hold the run.
+  // The word-form ids of the tokens of run, one of textRuns()'s (or of a removed text), in token
+  // order; none when the id stream is missing or damaged or does not hold the run.
   std::optional<std::span<const std::uint32_t>> runIds(const IndexTextRun& run) const;
-  // The id in layer (kLowerCase) of each word-form id; none when missing or damaged.
-  std::optional<std::span<const std::uint32_t>> layerMap(Layer layer) const {
-    return ids(SectionKind::kLayerMap, layer);
-  }
-  // The runs of the texts section, in token order; none when it is missing or damaged, or when
-  // its runs do not follow one another from token 0 without a gap.
+  // The id in layer (kLowerCase) of each word-form id of lexicon(kWordForm); none when missing or
+  // damaged.
+  std::optional<std::span<const std::uint32_t>> layerMap(Layer layer) const;
+  // The runs of the texts the index holds, in token order over all segments (removed texts left
+  // out); none when a texts section is missing or damaged, or when the runs of the segments do not
+  // follow one another from token 0 without a gap.
   std::optional<std::span<const IndexTextRun>> textRuns() const;
-  std::optional<std::string_view> section(SectionKind kind, Layer layer) const {
-    return segment_->section(kind, layer);
-  }
-  // The sorted positions (token numbers) of form id of layer. A word form's are read from the
-  // postings in time of the order of their number; a lower-case form's are the union of those of
-  // the word forms that fold to it (the layer map gives them; the map is inverted on the first
+  // The sorted positions of form id of layer in the texts the index holds, from the postings of
+  // every segment in time of the order of their number; a lower-case form's are the union of those
+  // of the word forms that fold to it (the layer map gives them; the map is inverted on the first
   // such call). None when id is no form of the layer or a section it needs is missing or damaged.
   std::optional<std::vector<std::uint32_t>> positions(Layer layer, std::size_t id) const;
 
+  // For checking and updating the index: its segments, the runs removed, and the sections and
+  // ids of one segment (the word-form ids of its tokens, kIdStream; the lower-case ids of its new
+  // word forms, kLayerMap).
+  std::size_t segmentCount() const;
+  const SegmentPlace& place(std::size_t segment) const;
+  std::span<const IndexTextRun> removedRuns() const { return removed_; }
+  std::optional<std::string_view> section(SectionKind kind, Layer layer,
+                                          std::size_t segment = 0) const;
+  std::optional<std::span<const std::uint32_t>> ids(SectionKind kind, Layer layer,
+                                                    std::size_t segment = 0) const;
+  // Every run of segment (the removed ones too) with the row ids of its ends; none when damaged.
+  struct RunRows {
+    IndexTextRun run;
+    std::int64_t firstRow;
+    std::int64_t lastRow;
+  };
+  std::optional<std::vector<RunRows>> runRows(std::size_t segment) const;
+  // For adding a segment, at the cost of what they read, not of the lexicon's counts and checks:
+  // the number of forms of layer (those of removed texts too); the id of a form (the NULL form for
+  // none) as LexiconView::find finds it, none for an unknown form; the id in layer of a word form,
+  // none for no word form. They read the sections without checking them against their checksums,
+  // only each number read against the bounds: what they give is only stored together with those
+  // sections, whose damage every use of the index finds.
+  std::size_t formCount(Layer layer) const;
+  std::optional<std::size_t> findForm(Layer layer, std::optional<std::string_view> form) const;
+  // The ids of forms (no NULL form), which are in the order of their bytes, found in one pass.
+  std::vector<std::optional<std::size_t>> findForms(Layer layer,
+                                                    std::span<const std::string_view> sorted) const;
+  std::optional<std::uint32_t> inLayer(Layer layer, std::size_t wordForm) const;
+  // runIds without checking the id stream against its checksum: for comparing a run with the
+  // token rows, where a damaged stream only fails the comparison.
+  std::optional<std::span<const std::uint32_t>> uncheckedRunIds(const IndexTextRun& run) const;
+
  private:
-  explicit CorpusIndex(std::unique_ptr<SegmentView> segment) : segment_(std::move(segment)) {}
+  struct Segment;
+  explicit CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed);
+  LexiconParts* formParts(Layer layer) const;
+  const LexiconParts* lexiconParts(Layer layer) const;
+  std::size_t segmentOf(std::uint64_t token) const;  // the segment that holds token
   bool appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const;
-  std::unique_ptr<SegmentView> segment_;
-  // The sections that give a word form's positions, checked once.
+  std::vector<Segment> segments_;
+  std::vector<IndexTextRun> removed_;
+  // What is made from the sections of all segments, once each.
+  mutable std::once_flag formsMade_[2];
+  mutable std::once_flag countsMade_[2];
+  mutable bool counted_[2] = {false, false};
+  mutable std::unique_ptr<LexiconParts> lexicons_[2];
+  mutable std::once_flag runsMade_;
+  mutable std::optional<std::vector<IndexTextRun>> runs_;
+  mutable std::once_flag mapMade_;
+  mutable std::optional<std::vector<std::uint32_t>> map_;
   mutable std::once_flag postingsRead_;
-  mutable std::optional<LexiconView> wordForms_;
-  mutable std::optional<PostingsView> postings_;
+  mutable bool postingsSound_ = false;
   // The layer map inverted: the word forms of lower-case form l are
   // foldedForms_[foldedStarts_[l] .. foldedStarts_[l + 1]). Made once.
   mutable std::once_flag inverted_;
@@ -123,9 +179,9 @@ class CorpusIndex {
 };
 
 // Fills counts (empty, made for the connection's collation locale) with the counts of every form
-// as stored, its NULL forms too, from the valid index of the corpus open on db: the counts one
-// read of the token rows gives. False, with counts unchanged, when there is no valid index or its
-// lexicon is damaged. Throws DatabaseError when the tables cannot be read.
+// as stored, its NULL forms too (none of count 0), from the valid index of the corpus open on db:
+// the counts one read of the token rows gives. False, with counts unchanged, when there is no valid
+// index or its lexicon is damaged. Throws DatabaseError when the tables cannot be read.
 bool fillWordCountsFromIndex(sqlite3* db, WordCounts& counts);
 
 }  // namespace quillory

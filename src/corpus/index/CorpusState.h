@@ -31,4 +31,21 @@ struct CorpusState {
 // Throws DatabaseError when a table cannot be read.
 std::optional<CorpusState> readCorpusState(sqlite3* db);
 
+// Holds a read transaction on db while it lives, when it could begin one.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db)
+      : db_(db), begun_(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {}
+  ~ReadTransaction() {
+    if (begun_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  bool begun() const { return begun_; }
+
+ private:
+  sqlite3* db_;
+  bool begun_;
+};
+
 }  // namespace quillory

@@ -21,4 +21,10 @@ namespace quillory {
 // what readIndexContent throws (Stopped, MemoryLimit against memoryLimit, CorpusDamaged).
 std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t memoryLimit);
 
+// Throws quillory::Error when db holds a transaction of its own or has no file: no index of it
+// can be written.
+void refuseUnindexable(sqlite3* db);
+// Throws the quillory::Error of a corpus in WAL mode, which has no index.
+[[noreturn]] void refuseWalMode();
+
 }  // namespace quillory

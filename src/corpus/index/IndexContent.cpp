@@ -75,7 +75,7 @@ struct RowsRead {
           text ? forms.idOf(std::string_view(
                      text, static_cast<std::size_t>(sqlite3_column_bytes(rows, 0))))
                : forms.nullId();
-      addToken(id, textId);
+      addToken(id, textId, sqlite3_column_int64(rows, 2));
       if (++inBatch == TokenRowBatch::kRows) {
         steps.batchRead(reporting);
         inBatch = 0;
@@ -84,11 +84,13 @@ struct RowsRead {
     if (rc != SQLITE_DONE) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
   }
 
-  void addToken(std::uint32_t id, std::int64_t text) {
+  void addToken(std::uint32_t id, std::int64_t text, std::int64_t row) {
     if (ids.size() >= UINT32_MAX)
       throw Error("The corpus has too many tokens to index (4,294,967,295 at most).");
-    if (texts.empty() || texts.back().text != text) texts.push_back({text, ids.size(), 0});
+    if (texts.empty() || texts.back().text != text)
+      texts.push_back({text, ids.size(), 0, row, row});
     ++texts.back().tokens;
+    texts.back().lastRow = row;
     ids.push_back(id);
   }
 
@@ -101,7 +103,8 @@ struct RowsRead {
     }
     for (const TextRun& run : later.texts) {
       for (std::uint64_t i = run.first; i < run.first + run.tokens; ++i)
-        addToken(globalId[later.ids[i]], run.text);
+        addToken(globalId[later.ids[i]], run.text, run.firstRow);
+      texts.back().lastRow = run.lastRow;  // a run keeps only the row ids of its ends
     }
   }
 };
@@ -180,7 +183,7 @@ IndexContent readIndexContent(sqlite3* db, Progress* progress) {
   } resetOnExit{progress};
   IndexContent content;
   try {
-    TokenRowScan scan(db, "wort, txt_id", progress);
+    TokenRowScan scan(db, "wort, txt_id, id", progress);
     content.state = readCorpusState(db);
     const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(scan.largestRowId(), 0));
     chargeAnalysisMemory(rows * kIndexBytesPerRow);

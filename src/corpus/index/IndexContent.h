@@ -23,6 +23,8 @@ struct TextRun {
   std::int64_t text = 0;  // txt_id
   std::uint64_t first = 0;
   std::uint64_t tokens = 0;
+  std::int64_t firstRow = 0;  // the row ids of its first and last token
+  std::int64_t lastRow = 0;
   bool operator==(const TextRun&) const = default;
 };
 

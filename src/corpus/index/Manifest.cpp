@@ -16,7 +16,7 @@
 namespace quillory {
 namespace {
 
-constexpr const char* kFirstLine = "quillory corpus index 1";
+constexpr const char* kFirstLine = "quillory corpus index 2";
 constexpr const char* kSegmentPrefix = "segment-";
 
 std::string hex64(std::uint64_t value) {
@@ -36,6 +36,8 @@ std::string body(const Manifest& manifest) {
   for (const SegmentEntry& segment : manifest.segments)
     out << "segment " << segment.name << " " << segment.size << " " << hex64(segment.checksum)
         << "\n";
+  for (const RemovedRun& run : manifest.removed)
+    out << "removed " << run.text << " " << run.first << " " << run.tokens << "\n";
   return out.str();
 }
 
@@ -72,10 +74,21 @@ ManifestRead readManifest(const std::filesystem::path& folder, Manifest& manifes
     return ManifestRead::kDamaged;
   if (!(lines >> key >> state.largestRow) || key != "token-rows") return ManifestRead::kDamaged;
   while (lines >> key) {
+    if (key == "removed") {
+      RemovedRun run;
+      if (read.segments.empty() || !(lines >> run.text >> run.first >> run.tokens) ||
+          run.tokens == 0 ||
+          (!read.removed.empty() &&
+           run.first < read.removed.back().first + read.removed.back().tokens))
+        return ManifestRead::kDamaged;
+      read.removed.push_back(run);
+      continue;
+    }
     SegmentEntry segment;
     std::string checksum;
-    if (key != "segment" || !(lines >> segment.name >> segment.size >> checksum) ||
-        !validSegmentName(segment.name) || checksum.size() != 16 ||
+    if (key != "segment" || !read.removed.empty() ||
+        !(lines >> segment.name >> segment.size >> checksum) || !validSegmentName(segment.name) ||
+        checksum.size() != 16 ||
         checksum.find_first_not_of("0123456789abcdef") != std::string::npos)
       return ManifestRead::kDamaged;
     segment.checksum = std::stoull(checksum, nullptr, 16);

@@ -1,7 +1,7 @@
 // Manifest: the file "manifest" of an index folder, which names the segment files of the index
-// and the state of the corpus they reflect (doc/index-format.md). An index is what its manifest
-// names: a segment is written before the manifest that names it, and files of the folder that
-// the manifest does not name are left-overs.
+// and the state of the corpus they reflect, and the runs of the texts removed since
+// (doc/index-format.md). An index is what its manifest names: a segment is written before the
+// manifest that names it, and files of the folder that the manifest does not name are left-overs.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,19 @@ struct SegmentEntry {
   bool operator==(const SegmentEntry&) const = default;
 };
 
+// A run of tokens of a text removed from the corpus since its segment was written: left out of
+// every answer of the index.
+struct RemovedRun {
+  std::int64_t text = 0;
+  std::uint64_t first = 0;
+  std::uint64_t tokens = 0;
+  bool operator==(const RemovedRun&) const = default;
+};
+
 struct Manifest {
   CorpusState state;
-  std::vector<SegmentEntry> segments;
+  std::vector<SegmentEntry> segments;  // in the order of their tokens
+  std::vector<RemovedRun> removed;     // in token order
   bool operator==(const Manifest&) const = default;
 };
 

@@ -137,6 +137,15 @@ SegmentView::~SegmentView() {
   if (data_) munmap(const_cast<char*>(data_), size_);
 }
 
+std::optional<std::string_view> SegmentView::uncheckedSection(SectionKind kind, Layer layer) const {
+  for (const Entry& entry : entries_) {
+    if (entry.kind == static_cast<std::uint32_t>(kind) &&
+        entry.layer == static_cast<std::uint32_t>(layer))
+      return std::string_view(data_ + entry.offset, entry.length);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string_view> SegmentView::section(SectionKind kind, Layer layer) const {
   for (const Entry& entry : entries_) {
     if (entry.kind != static_cast<std::uint32_t>(kind) ||

@@ -23,11 +23,14 @@
 namespace quillory {
 
 enum class SectionKind : std::uint32_t {
-  kTexts = 1,     // the runs of token rows of the texts
-  kLexicon = 2,   // the distinct forms of a layer with their counts
-  kIdStream = 3,  // the form id of every token row, in row id order
-  kLayerMap = 4,  // for each form id of the word-form layer, the form id of this layer
-  kPostings = 5,  // the positions of each form of a layer (Postings.h)
+  kTexts = 1,       // the runs of token rows of the texts
+  kLexicon = 2,     // the distinct forms of a layer with their counts
+  kIdStream = 3,    // the form id of every token row, in row id order
+  kLayerMap = 4,    // for each form id of the word-form layer, the form id of this layer
+  kPostings = 5,    // the positions of each form of a layer (Postings.h)
+  kOlderForms = 6,  // the forms of earlier segments that this one's tokens have, with their counts
+  kRunRows = 7,     // the first and last row id of each run of the texts section
+  kPlace = 8,       // where the segment's tokens and new forms begin in the whole index
 };
 
 // The layers of the index; the value is the layer field of a section.
@@ -36,7 +39,7 @@ enum class Layer : std::uint32_t {
   kLowerCase = 1,  // the full Unicode lower case of the form (LowerCase.h)
 };
 
-inline constexpr std::uint32_t kSegmentVersion = 2;
+inline constexpr std::uint32_t kSegmentVersion = 3;
 
 // Writes a segment, section by section, through an AtomicFileWriter (a temporary file renamed
 // over the target on finish, so that a segment is either whole or absent).
@@ -90,6 +93,9 @@ class SegmentView {
   // The bytes of the section of kind and layer, checked against its checksum on first use; none
   // when the segment has no such section or its bytes are damaged.
   std::optional<std::string_view> section(SectionKind kind, Layer layer) const;
+  // The bytes of that section without checking them: for a comparison whose failure costs only a
+  // rebuild, where checking a large section would cost more than the comparison.
+  std::optional<std::string_view> uncheckedSection(SectionKind kind, Layer layer) const;
 
  private:
   SegmentView() = default;
