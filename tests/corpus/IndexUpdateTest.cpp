@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CorpusTestSupport.h"
+#include "IndexedAnswers.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
 #include "corpus/analysis/Dispersion.h"
@@ -169,9 +170,9 @@ class IndexUpdateTest : public ::testing::Test {
     folder_ = writer.buildIndex(nullptr);
   }
 
-  // Every frequency list, the dispersion of both cases and a reference's counts of both cases,
-  // from the index (refusing to read the forms of the rows, so that a result comes from the index
-  // or not at all) or by reading the rows.
+  // Every frequency list, the dispersion of both cases, a reference's counts of both cases, the
+  // collocates, n-grams and searches (IndexedAnswers.h), from the index (refusing to read the forms
+  // of the rows, so that a result comes from the index or not at all) or by reading the rows.
   std::vector<std::string> answers(bool useIndex) {
     Korpus reader;
     reader.db_open(path_, FileAccess::kReadOnly);
@@ -199,6 +200,8 @@ class IndexUpdateTest : public ::testing::Test {
       const std::map<std::string, std::int64_t> sorted(counts.forms.begin(), counts.forms.end());
       for (const auto& [form, count] : sorted) all.push_back(form + " = " + std::to_string(count));
     }
+    for (std::vector<std::string> more : {test::cooccurrencesOf(reader), test::searchesOf(reader)})
+      all.insert(all.end(), more.begin(), more.end());
     return all;
   }
 

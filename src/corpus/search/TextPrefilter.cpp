@@ -63,8 +63,9 @@ std::optional<std::vector<std::int64_t>> candidateTexts(const CorpusIndex& index
   const std::optional<LexiconView> lexicon = index.lexicon(Layer::kWordForm);
   const std::optional<std::span<const IndexTextRun>> textRuns = index.textRuns();
   if (!lexicon || !textRuns || runs.allOf.empty()) return std::nullopt;
-  const std::uint64_t tokens =
-      textRuns->empty() ? 0 : textRuns->back().first + textRuns->back().tokens;
+  // The runs of removed texts are left out, so the tokens are those of the runs.
+  std::uint64_t tokens = 0;
+  for (const IndexTextRun& run : *textRuns) tokens += run.tokens;
   std::vector<EntryForms> entries(runs.allOf.size());
   std::string folded;
   for (std::size_t id = 0; id < lexicon->size(); ++id) {
