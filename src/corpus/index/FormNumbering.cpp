@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/Checksum.h"
 #include "base/Error.h"
 #include "corpus/store/LowerCase.h"
 #include "corpus/store/TokenRowScan.h"
@@ -10,20 +11,47 @@
 namespace quillory {
 
 std::uint32_t FormIds::idOf(std::string_view form) {
-  if (const auto found = ids_.find(form); found != ids_.end()) return found->second;
+  if (slots_.empty()) grow();
+  const std::uint64_t hash = checksum64(form);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.id == kEmpty) break;
+    if (slot.hash == hash && forms_[slot.id] == form) return slot.id;
+  }
   TokenRowRules::checkForm(form);  // once for each distinct form
   const std::uint32_t id = next();
-  const auto inserted = ids_.emplace(std::string(form), id).first;
-  forms_.push_back(&inserted->first);
+  forms_.emplace_back(form);
+  if (2 * (forms_.size() + 1) > slots_.size()) {
+    grow();
+  }
+  for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+    if (slots_[at].id == kEmpty) {
+      slots_[at] = {hash, id};
+      break;
+    }
+  }
   return id;
 }
 
 std::uint32_t FormIds::nullId() {
   if (!nullId_) {
     nullId_ = next();
-    forms_.push_back(nullptr);
+    forms_.emplace_back();
   }
   return *nullId_;
+}
+
+void FormIds::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.id == kEmpty) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].id != kEmpty) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 std::uint32_t FormIds::next() const {

@@ -22,7 +22,9 @@ struct FormHash {
   }
 };
 
-// The distinct forms met so far, each with an id in the order first met; the NULL form too.
+// The distinct forms met so far, each with an id in the order first met; the NULL form too. An
+// open-addressing table of the forms' hashes and ids over the forms in the order met: a form met
+// again is found with one probe of the table and one comparison of bytes, mostly.
 class FormIds {
  public:
   // Checks a form met for the first time (TokenRowRules::checkForm: Error with
@@ -30,13 +32,21 @@ class FormIds {
   std::uint32_t idOf(std::string_view form);
   std::uint32_t nullId();
   std::size_t size() const { return forms_.size(); }
-  // Null for the NULL form.
-  const std::string* form(std::uint32_t id) const { return forms_[id]; }
+  // Null for the NULL form; valid until the next form is added.
+  const std::string* form(std::uint32_t id) const {
+    return nullId_ && *nullId_ == id ? nullptr : &forms_[id];
+  }
 
  private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t id = kEmpty;
+  };
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
   std::uint32_t next() const;
-  std::unordered_map<std::string, std::uint32_t, FormHash, std::equal_to<>> ids_;
-  std::vector<const std::string*> forms_;
+  void grow();
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+  std::vector<std::string> forms_;
   std::optional<std::uint32_t> nullId_;
 };
 

@@ -15,7 +15,7 @@ namespace quillory {
 ScratchFile::ScratchFile(const std::filesystem::path& folder) : folder_(folder) {
   descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (descriptor_ < 0) {
-    std::string name = (folder / ".spill-XXXXXX").string();
+    std::string name = (folder / ".scratch-XXXXXX").string();
     descriptor_ = mkostemp(name.data(), O_CLOEXEC);
     if (descriptor_ < 0) fail("made");
     ::unlink(name.c_str());
