@@ -2,11 +2,9 @@
 
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
+#include "corpus/index/FirstSegmentBuild.h"
 #include "corpus/index/FolderLock.h"
-#include "corpus/index/IndexContent.h"
-#include "corpus/index/IndexLocation.h"
 #include "corpus/index/Manifest.h"
-#include "corpus/index/SegmentContent.h"
 
 namespace quillory {
 
@@ -23,20 +21,18 @@ void refuseUnindexable(sqlite3* db) {
       "file: it has no index.");
 }
 
-std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t memoryLimit) {
+std::filesystem::path buildCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t memoryLimit,
+                                       std::uint64_t workingBytes) {
   refuseUnindexable(db);
   MemoryAccount account(memoryLimit, "The corpus index");
   const MemoryAccount::Scope scope(&account);
-  IndexContent content = readIndexContent(db, progress);
-  if (!content.state) refuseWalMode();
-  const std::filesystem::path folder = writableIndexFolder(sqlite3_db_filename(db, "main"));
-  const FolderLock lock(folder);
-  const CorpusState state = *content.state;
-  const SegmentEntry segment = writeSegment(folder, firstSegmentOf(std::move(content)), progress);
-  const Manifest manifest{state, {segment}, {}};
-  writeManifest(folder, manifest);
-  removeUnreferencedSegments(folder, manifest);
-  return folder;
+  FirstSegmentBuild build(db, progress, workingBytes);
+  const FolderLock lock(build.folder());
+  const SegmentEntry segment = build.write(progress);
+  const Manifest manifest{build.state(), {segment}, {}};
+  writeManifest(build.folder(), manifest);
+  removeUnreferencedSegments(build.folder(), manifest);
+  return build.folder();
 }
 
 }  // namespace quillory

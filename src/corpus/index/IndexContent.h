@@ -1,5 +1,6 @@
-// IndexContent: what the corpus index holds, derived from the token rows of a corpus in one read,
-// for building the index and for checking one against the rows.
+// IndexContent: what the corpus index holds, derived from the token rows of a corpus in one read
+// and held in memory, for checking an index against the rows (a build keeps only the lexicons in
+// memory: FirstSegmentBuild.h).
 //
 // Token i is the i-th token row in the order of row ids; a text's tokens are the runs of rows that
 // name it (one run when its rows lie together, as the store writes them; a text without rows has

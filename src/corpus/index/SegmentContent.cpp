@@ -11,8 +11,6 @@
 namespace quillory {
 namespace {
 
-constexpr std::size_t kFormsPerStep = 4096;
-
 void writePlace(SegmentWriter& writer, const SegmentPlace& place) {
   writer.beginSection(SectionKind::kPlace, Layer::kWordForm);
   for (const std::uint64_t number : {place.firstToken, place.tokens, place.firstForm[0],
@@ -66,13 +64,29 @@ void writeIds(SegmentWriter& writer, SectionKind kind, Layer layer,
   writer.endSection();
 }
 
-// The positions of every word form the segment's tokens have (Postings.h): the older forms in the
-// order of their ids, then the new ones.
-void writePostings(SegmentWriter& writer, const SegmentContent& content, Progress* progress) {
-  const OlderForms& older = content.olderForms[0];
-  const LayerLexicon& fresh = content.newForms[0];
+// The token sections of a segment whose every token is in memory: the positions of every word
+// form its tokens have (Postings.h), the older forms in the order of their ids, then the new ones.
+class TokensInMemory : public TokenSections {
+ public:
+  explicit TokensInMemory(const SegmentContent& content) : content_(content) {}
+  std::int64_t steps() const override {
+    const std::size_t forms = content_.olderForms[0].ids.size() + content_.newForms[0].forms.size();
+    return static_cast<std::int64_t>(forms / PostingsWriter::kFormsPerStep);
+  }
+  void writeIdStream(SegmentWriter& writer, Progress*) override {
+    writeIds(writer, SectionKind::kIdStream, Layer::kWordForm, content_.ids);
+  }
+  void writePostings(SegmentWriter& writer, Progress* progress) override;
+
+ private:
+  const SegmentContent& content_;
+};
+
+void TokensInMemory::writePostings(SegmentWriter& writer, Progress* progress) {
+  const OlderForms& older = content_.olderForms[0];
+  const LayerLexicon& fresh = content_.newForms[0];
   const std::size_t forms = older.ids.size() + fresh.forms.size();
-  const std::uint64_t firstNew = content.place.firstForm[0];
+  const std::uint64_t firstNew = content_.place.firstForm[0];
   const auto placeOf = [&](std::uint32_t id) -> std::size_t {
     if (id >= firstNew) return older.ids.size() + (id - firstNew);
     return static_cast<std::size_t>(std::lower_bound(older.ids.begin(), older.ids.end(), id) -
@@ -85,57 +99,57 @@ void writePostings(SegmentWriter& writer, const SegmentContent& content, Progres
     starts[older.ids.size() + i + 1] = static_cast<std::uint64_t>(fresh.counts[i]);
   for (std::size_t i = 0; i < forms; ++i) starts[i + 1] += starts[i];
   std::vector<std::uint64_t> next(starts.begin(), starts.end() - 1);
-  std::vector<std::uint32_t> positions(content.ids.size());
-  const auto firstToken = static_cast<std::uint32_t>(content.place.firstToken);
-  for (std::uint32_t token = 0; token < content.ids.size(); ++token)
-    positions[next[placeOf(content.ids[token])]++] = firstToken + token;
-  writer.beginSection(SectionKind::kPostings, Layer::kWordForm);
-  writer.putNumber(forms);
-  writer.putNumber(kRoaringFromCount);
-  std::vector<std::uint64_t> ends;
-  ends.reserve(forms);
-  std::string bytes;
-  std::uint64_t end = 0;
-  for (std::size_t place = 0; place < forms; ++place) {
-    bytes.clear();
-    encodePositions(std::span(positions.data() + starts[place], starts[place + 1] - starts[place]),
-                    kRoaringFromCount, bytes);
-    writer.put(bytes);
-    ends.push_back(end += bytes.size());
-    if ((place + 1) % kFormsPerStep == 0 && progress) {
-      throwIfStopRequested(progress, "The corpus index");
-      progress->step();
-    }
-  }
-  writer.putArray(ends.data(), ends.size());
-  writer.endSection();
+  std::vector<std::uint32_t> positions(content_.ids.size());
+  const auto firstToken = static_cast<std::uint32_t>(content_.place.firstToken);
+  for (std::uint32_t token = 0; token < content_.ids.size(); ++token)
+    positions[next[placeOf(content_.ids[token])]++] = firstToken + token;
+  PostingsWriter postings(writer, forms, progress);
+  for (std::size_t place = 0; place < forms; ++place)
+    postings.add(std::span(positions.data() + starts[place], starts[place + 1] - starts[place]));
+  postings.finish();
 }
 
 }  // namespace
 
-SegmentContent firstSegmentOf(IndexContent&& content) {
-  SegmentContent segment;
-  segment.place.tokens = content.ids.size();
-  segment.place.newForms[0] = content.wordForms.forms.size();
-  segment.place.newForms[1] = content.lowerCase.forms.size();
-  segment.texts = std::move(content.texts);
-  segment.newForms[0] = std::move(content.wordForms);
-  segment.newForms[1] = std::move(content.lowerCase);
-  segment.ids = std::move(content.ids);
-  segment.lowerCaseOf = std::move(content.lowerCaseOf);
-  return segment;
+PostingsWriter::PostingsWriter(SegmentWriter& writer, std::size_t forms, Progress* progress)
+    : writer_(writer), progress_(progress) {
+  writer_.beginSection(SectionKind::kPostings, Layer::kWordForm);
+  writer_.putNumber(forms);
+  writer_.putNumber(kRoaringFromCount);
+  ends_.reserve(forms);
+}
+
+void PostingsWriter::add(std::span<const std::uint32_t> positions) {
+  bytes_.clear();
+  encodePositions(positions, kRoaringFromCount, bytes_);
+  writer_.put(bytes_);
+  ends_.push_back(end_ += bytes_.size());
+  if (ends_.size() % kFormsPerStep == 0 && progress_) {
+    throwIfStopRequested(progress_, "The corpus index");
+    progress_->step();
+  }
+}
+
+void PostingsWriter::finish() {
+  writer_.putArray(ends_.data(), ends_.size());
+  writer_.endSection();
 }
 
 SegmentEntry writeSegment(const std::filesystem::path& folder, const SegmentContent& content,
                           Progress* progress) {
+  TokensInMemory tokens(content);
+  return writeSegment(folder, content, tokens, progress);
+}
+
+SegmentEntry writeSegment(const std::filesystem::path& folder, const SegmentContent& content,
+                          TokenSections& tokens, Progress* progress) {
   struct ResetOnExit {
     Progress* progress;
     ~ResetOnExit() {
       if (progress) progress->reset();
     }
   } resetOnExit{progress};
-  const std::size_t forms = content.olderForms[0].ids.size() + content.newForms[0].forms.size();
-  if (progress) progress->setMaximum(static_cast<std::int64_t>(forms / kFormsPerStep + 1));
+  if (progress) progress->setMaximum(tokens.steps() + 1);
   SegmentEntry segment{newSegmentName(folder)};
   try {
     SegmentWriter writer(folder / segment.name);
@@ -143,8 +157,8 @@ SegmentEntry writeSegment(const std::filesystem::path& folder, const SegmentCont
     writeTexts(writer, content.texts);
     writeLexicon(writer, Layer::kWordForm, content.newForms[0]);
     writeOlderForms(writer, Layer::kWordForm, content.olderForms[0]);
-    writeIds(writer, SectionKind::kIdStream, Layer::kWordForm, content.ids);
-    writePostings(writer, content, progress);
+    tokens.writeIdStream(writer, progress);
+    tokens.writePostings(writer, progress);
     writeLexicon(writer, Layer::kLowerCase, content.newForms[1]);
     writeOlderForms(writer, Layer::kLowerCase, content.olderForms[1]);
     writeIds(writer, SectionKind::kLayerMap, Layer::kLowerCase, content.lowerCaseOf);

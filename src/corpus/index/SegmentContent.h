@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "corpus/index/IndexContent.h"
@@ -44,8 +46,38 @@ struct SegmentContent {
   std::vector<std::uint32_t> lowerCaseOf;  // the lower-case id of each new word form
 };
 
-// The content of the first segment of an index built from every token row.
-SegmentContent firstSegmentOf(IndexContent&& content);
+// The sections of a segment that hold something for each of its tokens, the id stream and the
+// postings of the word forms, written by the holder of the tokens: from memory, or streamed from
+// where a build keeps them (FirstSegmentBuild.h).
+class TokenSections {
+ public:
+  virtual ~TokenSections() = default;
+  // The number of times the two report progress (Progress::step) at most, together.
+  virtual std::int64_t steps() const = 0;
+  // Each writes its whole section (from SegmentWriter::beginSection to endSection) and stops when
+  // progress (may be null) asks (Error with ErrorKind::Stopped).
+  virtual void writeIdStream(SegmentWriter& writer, Progress* progress) = 0;
+  virtual void writePostings(SegmentWriter& writer, Progress* progress) = 0;
+};
+
+// The postings section of the word forms (Postings.h), written one form after the other: begun
+// when made, each form's positions added in the order of the section, ended by finish(). Reports
+// every kFormsPerStep forms to progress (may be null), and stops there when it asks.
+class PostingsWriter {
+ public:
+  static constexpr std::size_t kFormsPerStep = 4096;
+  PostingsWriter(SegmentWriter& writer, std::size_t forms, Progress* progress);
+  // positions: sorted, distinct. Throws std::bad_alloc when a bitmap cannot be made.
+  void add(std::span<const std::uint32_t> positions);
+  void finish();
+
+ private:
+  SegmentWriter& writer_;
+  Progress* progress_;
+  std::vector<std::uint64_t> ends_;
+  std::uint64_t end_ = 0;
+  std::string bytes_;
+};
 
 // Writes content as a new segment file of folder (atomically: whole or absent) and returns its
 // manifest entry. Reports the forms written to progress (may be null), setting its maximum first,
@@ -53,5 +85,9 @@ SegmentContent firstSegmentOf(IndexContent&& content);
 // when the file cannot be written.
 SegmentEntry writeSegment(const std::filesystem::path& folder, const SegmentContent& content,
                           Progress* progress);
+// The same with the id stream and the postings written by tokens (content.ids is not read), which
+// reports to progress too.
+SegmentEntry writeSegment(const std::filesystem::path& folder, const SegmentContent& content,
+                          TokenSections& tokens, Progress* progress);
 
 }  // namespace quillory
