@@ -46,21 +46,41 @@ constexpr std::size_t kLinesPerPiece = 8192;
 // More threads than this hardly help: writing the output takes its share of the time.
 constexpr unsigned kMostThreads = 4;
 
-void appendLine(std::string& piece, const ConcLine& line, const std::string& markL,
-                const std::string& markR, bool asJson) {
-  if (asJson) {
-    piece += jsonText({{"left", std::string(line.links())},
-                       {"hit", std::string(line.treffer())},
-                       {"right", std::string(line.rechts())},
-                       {"path", std::string(line.pfad())},
-                       {"text_id", line.txt_id()}});
-  } else {
-    piece += concExportText(line, markL, markR);
-    piece += '\t';
-    piece += escapedPath(line.pfad());
+// Appends the printed lines to a piece; the lines of one text share their escaped path.
+class PieceWriter {
+ public:
+  PieceWriter(std::string& piece, const std::string& markL, const std::string& markR, bool asJson)
+      : piece_(piece), markL_(markL), markR_(markR), asJson_(asJson) {}
+
+  void add(const ConcLine& line) {
+    if (asJson_) {
+      piece_ += jsonText({{"left", std::string(line.links())},
+                          {"hit", std::string(line.treffer())},
+                          {"right", std::string(line.rechts())},
+                          {"path", std::string(line.pfad())},
+                          {"text_id", line.txt_id()}});
+    } else {
+      if (!havePath_ || line.pfad() != path_) {
+        path_ = line.pfad();
+        escapedPath_ = escapedPath(path_);
+        havePath_ = true;
+      }
+      piece_ += concExportText(line, markL_, markR_);
+      piece_ += '\t';
+      piece_ += escapedPath_;
+    }
+    piece_ += '\n';
   }
-  piece += '\n';
-}
+
+ private:
+  std::string& piece_;
+  const std::string& markL_;
+  const std::string& markR_;
+  const bool asJson_;
+  bool havePath_ = false;
+  std::string path_;  // of the last line
+  std::string escapedPath_;
+};
 
 }  // namespace
 
@@ -70,9 +90,9 @@ void printConcordance(Output& out, const std::vector<ConcLine>& lines, const std
   forEachPieceInOrder(
       pieces, std::min(usableProcessors(), kMostThreads),
       [&](std::size_t i, std::string& piece) {
+        PieceWriter writer(piece, markL, markR, asJson);
         const std::size_t end = std::min(lines.size(), (i + 1) * kLinesPerPiece);
-        for (std::size_t k = i * kLinesPerPiece; k < end; ++k)
-          appendLine(piece, lines[k], markL, markR, asJson);
+        for (std::size_t k = i * kLinesPerPiece; k < end; ++k) writer.add(lines[k]);
       },
       [&out](std::size_t, const std::string& piece) { out.lines(piece); });
 }

@@ -124,6 +124,11 @@ TEST_F(AnalysisCliTest, ConcPrintsManyLinesInTheirOrder) {
   r = run({"conc", corpus, "w\\d+", "--left", "0", "--right", "1", "--json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == expectedJson) << "the JSON lines differ";
+  // Sorted by the hit, the lines of two texts take turns, each with its own text's path.
+  const std::string two = corpusWith({{"c.txt", "w1 w2"}, {"d.txt", "w1 w2"}});
+  const std::string c = path("c.txt").string(), d = path("d.txt").string();
+  r = run({"conc", two, "w\\d", "--left", "0", "--right", "0"});
+  EXPECT_EQ(r.out, "w1\t" + c + "\nw1\t" + d + "\nw2\t" + c + "\nw2\t" + d + "\n");
 }
 
 TEST_F(AnalysisCliTest, ConcWithTokenHasALineForEveryTokenThatFreqCounts) {

@@ -1,6 +1,8 @@
 // The export texts of frequency lists and concordances.
 #include <gtest/gtest.h>
 
+#include "base/EscapedPath.h"
+#include "base/WhiteSpace.h"
 #include "base/WholeNumber.h"
 #include "corpus/export/ExportText.h"
 
@@ -18,6 +20,31 @@ TEST(ExportTextTest, ConcordanceTextIsOneLineWithMarkers) {
   EXPECT_EQ(concExportText(line, "<", ">"), "der große <Haus> am See\u200B");
   EXPECT_EQ(concExportLine(line, "[", "]"), "der große [Haus] am See\u200B\ta/b.txt");
   EXPECT_EQ(concExportText({"", " ", "", "p", 1}, "", ""), "");
+}
+
+TEST(ExportTextTest, ConcordanceTextOfPlainAsciiIsAsCollapsingAndEscapingMakeIt) {
+  // Lines on either side of the edge of printable ASCII with single spaces, which are taken as
+  // they are, beside lines that need collapsing or escaping.
+  const struct {
+    const char* links;
+    const char* treffer;
+    const char* rechts;
+  } cases[] = {
+      {"a !b", "~c", "d"},     {" a", "b", "c"},       {"a", "b", "c "},       {"a  b", "c", "d"},
+      {"a \\b", "c", "d"},     {"a\\", "\\", "\\n"},   {"a\x7F", "b", "c"},    {"a\x1F", "b", "c"},
+      {"a\tb", "c", "d"},      {"a\nb", "c", "d"},     {"a", "b", "\x01"},     {"", "", ""},
+      {"a", " ", "b"},         {"a ", " b", "c"},      {"\u00e4 b", "c", "d"}, {"a", "\u0085", "b"},
+      {"a \u00a0b", "c", "d"}, {"a", "b\x7E", "\x7F"},
+  };
+  for (const auto& c : cases) {
+    const ConcLine line{c.links, c.treffer, c.rechts, "p", 1};
+    for (const char* mark : {"", " ", "|"}) {
+      const std::string joined = std::string(c.links) + mark + c.treffer + mark + c.rechts;
+      EXPECT_EQ(concExportText(line, mark, mark),
+                textWithEscapedControls(collapseWhiteSpace(joined)))
+          << '"' << joined << '"';
+    }
+  }
 }
 
 TEST(WholeNumberTest, ReadsWhatASpinBoxHolds) {

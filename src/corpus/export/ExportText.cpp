@@ -23,6 +23,24 @@ std::string joinedByTabs(const std::vector<std::string>& fields) {
   return line;
 }
 
+// Whether collapsing the white space and escaping the controls leave text as it is: printable
+// ASCII whose only white space is single spaces between other characters (most lines).
+bool isPlainLine(std::string_view text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  bool afterSpace = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ') {
+      if (afterSpace) return false;
+      afterSpace = true;
+    } else {
+      if (byte < 0x21 || byte > 0x7E) return false;
+      afterSpace = false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string freqExportLine(const FreqEntry& entry) {
@@ -34,7 +52,9 @@ std::string concExportText(const ConcLine& line, const std::string& markL,
   std::string text;
   text.reserve(line.text().size() + markL.size() + markR.size());
   text.append(line.links()).append(markL).append(line.treffer()).append(markR);
-  return textWithEscapedControls(collapseWhiteSpace(text.append(line.rechts())));
+  text.append(line.rechts());
+  if (isPlainLine(text)) return text;
+  return textWithEscapedControls(collapseWhiteSpace(text));
 }
 
 std::string concExportLine(const ConcLine& line, const std::string& markL,
