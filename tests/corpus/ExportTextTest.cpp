@@ -24,17 +24,34 @@ TEST(ExportTextTest, ConcordanceTextIsOneLineWithMarkers) {
 
 TEST(ExportTextTest, ConcordanceTextOfPlainAsciiIsAsCollapsingAndEscapingMakeIt) {
   // Lines on either side of the edge of printable ASCII with single spaces, which are taken as
-  // they are, beside lines that need collapsing or escaping.
+  // they are, and of ASCII, which is collapsed and escaped in one pass, beside other lines.
   const struct {
     const char* links;
     const char* treffer;
     const char* rechts;
   } cases[] = {
-      {"a !b", "~c", "d"},     {" a", "b", "c"},       {"a", "b", "c "},       {"a  b", "c", "d"},
-      {"a \\b", "c", "d"},     {"a\\", "\\", "\\n"},   {"a\x7F", "b", "c"},    {"a\x1F", "b", "c"},
-      {"a\tb", "c", "d"},      {"a\nb", "c", "d"},     {"a", "b", "\x01"},     {"", "", ""},
-      {"a", " ", "b"},         {"a ", " b", "c"},      {"\u00e4 b", "c", "d"}, {"a", "\u0085", "b"},
-      {"a \u00a0b", "c", "d"}, {"a", "b\x7E", "\x7F"},
+      {"a !b", "~c", "d"},
+      {" a", "b", "c"},
+      {"a", "b", "c "},
+      {"a  b", "c", "d"},
+      {"a \\b", "c", "d"},
+      {"a\\", "\\", "\\n"},
+      {"a\x7F", "b", "c"},
+      {"a\x1F", "b", "c"},
+      {"a\tb", "c", "d"},
+      {"a\nb", "c", "d"},
+      {"a", "b", "\x01"},
+      {"", "", ""},
+      {"a", " ", "b"},
+      {"a ", " b", "c"},
+      {"\u00e4 b", "c", "d"},
+      {"a", "\u0085", "b"},
+      {"a \u00a0b", "c", "d"},
+      {"a", "b\x7E", "\x7F"},
+      {"\x0B a\x0C", "\x1D", "b\x1E\x1F "},
+      {"\x01\x02", " ", "\x1B"},
+      {"a\r\n\r\nb", "c", "\t"},
+      {"\x08\x0E", "\x1C\x1F", "\x20\x21"},
   };
   for (const auto& c : cases) {
     const ConcLine line{c.links, c.treffer, c.rechts, "p", 1};

@@ -41,6 +41,34 @@ bool isPlainLine(std::string_view text) {
   return true;
 }
 
+// The export text of a text of ASCII only (every byte below 0x80) in one pass, as collapsing its
+// white space and escaping its controls make it; false, out untouched, for any other text.
+bool asciiExportText(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  static const char kDigits[] = "0123456789ABCDEF";
+  out.reserve(text.size());
+  bool spaceDue = false;  // a run of white space after something written
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20)) {
+      spaceDue = !out.empty();
+      continue;
+    }
+    if (spaceDue) out += ' ';
+    spaceDue = false;
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string freqExportLine(const FreqEntry& entry) {
@@ -54,6 +82,8 @@ std::string concExportText(const ConcLine& line, const std::string& markL,
   text.append(line.links()).append(markL).append(line.treffer()).append(markR);
   text.append(line.rechts());
   if (isPlainLine(text)) return text;
+  std::string ascii;
+  if (asciiExportText(text, ascii)) return ascii;
   return textWithEscapedControls(collapseWhiteSpace(text));
 }
 
