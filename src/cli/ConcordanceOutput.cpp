@@ -65,7 +65,7 @@ class PieceWriter {
         escapedPath_ = escapedPath(path_);
         havePath_ = true;
       }
-      piece_ += concExportText(line, markL_, markR_);
+      appendConcExportText(line, markL_, markR_, piece_);
       piece_ += '\t';
       piece_ += escapedPath_;
     }

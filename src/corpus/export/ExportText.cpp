@@ -41,31 +41,40 @@ bool isPlainLine(std::string_view text) {
   return true;
 }
 
-// The export text of a text of ASCII only (every byte below 0x80) in one pass, as collapsing its
-// white space and escaping its controls make it; false, out untouched, for any other text.
-bool asciiExportText(std::string_view text, std::string& out) {
+// Appends the export text of a text of ASCII only (every byte below 0x80), made in one pass as
+// collapsing its white space and escaping its controls make it; false, out untouched, for any
+// other text.
+bool appendAsciiExportText(std::string_view text, std::string& out) {
+  std::size_t controls = 0;
   for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return false;
+    controls += byte < 0x20 || byte == 0x7F;
   }
   static const char kDigits[] = "0123456789ABCDEF";
-  out.reserve(text.size());
+  const std::size_t begin = out.size();
+  out.resize(begin + text.size() + 3 * controls);  // a control takes four bytes, "\xHH"
+  char* const first = out.data() + begin;
+  char* to = first;
   bool spaceDue = false;  // a run of white space after something written
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if ((byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20)) {
-      spaceDue = !out.empty();
+      spaceDue = to != first;
       continue;
     }
-    if (spaceDue) out += ' ';
+    if (spaceDue) *to++ = ' ';
     spaceDue = false;
     if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0xF];
+      *to++ = '\\';
+      *to++ = 'x';
+      *to++ = kDigits[byte >> 4];
+      *to++ = kDigits[byte & 0xF];
     } else {
-      out += c;
+      *to++ = c;
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return true;
 }
 
@@ -75,16 +84,28 @@ std::string freqExportLine(const FreqEntry& entry) {
   return escapedPath(entry.form) + "\t" + std::to_string(entry.freq);
 }
 
+void appendConcExportText(const ConcLine& line, const std::string& markL, const std::string& markR,
+                          std::string& out) {
+  // The three texts of a line lie one after the other: without marks they need no joining.
+  thread_local std::string joined;
+  std::string_view text = line.text();
+  if (!markL.empty() || !markR.empty()) {
+    joined.clear();
+    joined.append(line.links()).append(markL).append(line.treffer()).append(markR);
+    text = joined.append(line.rechts());
+  }
+  if (isPlainLine(text)) {
+    out.append(text);
+  } else if (!appendAsciiExportText(text, out)) {
+    out += textWithEscapedControls(collapseWhiteSpace(text));
+  }
+}
+
 std::string concExportText(const ConcLine& line, const std::string& markL,
                            const std::string& markR) {
   std::string text;
-  text.reserve(line.text().size() + markL.size() + markR.size());
-  text.append(line.links()).append(markL).append(line.treffer()).append(markR);
-  text.append(line.rechts());
-  if (isPlainLine(text)) return text;
-  std::string ascii;
-  if (asciiExportText(text, ascii)) return ascii;
-  return textWithEscapedControls(collapseWhiteSpace(text));
+  appendConcExportText(line, markL, markR, text);
+  return text;
 }
 
 std::string concExportLine(const ConcLine& line, const std::string& markL,
