@@ -22,9 +22,10 @@ TEST(ExportTextTest, ConcordanceTextIsOneLineWithMarkers) {
   EXPECT_EQ(concExportText({"", " ", "", "p", 1}, "", ""), "");
 }
 
-TEST(ExportTextTest, ConcordanceTextOfPlainAsciiIsAsCollapsingAndEscapingMakeIt) {
-  // Lines on either side of the edge of printable ASCII with single spaces, which are taken as
-  // they are, and of ASCII, which is collapsed and escaped in one pass, beside other lines.
+TEST(ExportTextTest, ConcordanceTextOfAsciiIsAsCollapsingAndEscapingMakeIt) {
+  // Lines of ASCII, which are collapsed and escaped in one pass (white space of every kind at
+  // either end and inside, controls on either side of the white space, DEL, backslashes), beside
+  // lines that are not ASCII.
   const struct {
     const char* links;
     const char* treffer;

@@ -23,55 +23,53 @@ std::string joinedByTabs(const std::vector<std::string>& fields) {
   return line;
 }
 
-// Whether collapsing the white space and escaping the controls leave text as it is: printable
-// ASCII whose only white space is single spaces between other characters (most lines).
-bool isPlainLine(std::string_view text) {
-  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
-  bool afterSpace = false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == ' ') {
-      if (afterSpace) return false;
-      afterSpace = true;
-    } else {
-      if (byte < 0x21 || byte > 0x7E) return false;
-      afterSpace = false;
+// What the one pass over a text of ASCII does with each byte.
+enum class AsciiKind : unsigned char { kKept, kWhiteSpace, kControl, kOther };
+
+struct AsciiKinds {
+  AsciiKind of[256] = {};
+  constexpr AsciiKinds() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (byte >= 0x80)
+        of[byte] = AsciiKind::kOther;
+      else if ((byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20))
+        of[byte] = AsciiKind::kWhiteSpace;
+      else if (byte < 0x20 || byte == 0x7F)
+        of[byte] = AsciiKind::kControl;
     }
   }
-  return true;
-}
+};
+constexpr AsciiKinds kAsciiKinds;
 
 // Appends the export text of a text of ASCII only (every byte below 0x80), made in one pass as
-// collapsing its white space and escaping its controls make it; false, out untouched, for any
+// collapsing its white space and escaping its controls make it; false, out as it was, for any
 // other text.
 bool appendAsciiExportText(std::string_view text, std::string& out) {
-  std::size_t controls = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) return false;
-    controls += byte < 0x20 || byte == 0x7F;
-  }
   static const char kDigits[] = "0123456789ABCDEF";
   const std::size_t begin = out.size();
-  out.resize(begin + text.size() + 3 * controls);  // a control takes four bytes, "\xHH"
+  out.resize(begin + 4 * text.size());  // a control takes four bytes, "\xHH"
   char* const first = out.data() + begin;
   char* to = first;
   bool spaceDue = false;  // a run of white space after something written
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20)) {
+    const AsciiKind kind = kAsciiKinds.of[byte];
+    if (kind == AsciiKind::kWhiteSpace) {
       spaceDue = to != first;
       continue;
     }
     if (spaceDue) *to++ = ' ';
     spaceDue = false;
-    if (byte < 0x20 || byte == 0x7F) {
+    if (kind == AsciiKind::kKept) {
+      *to++ = c;
+    } else if (kind == AsciiKind::kControl) {
       *to++ = '\\';
       *to++ = 'x';
       *to++ = kDigits[byte >> 4];
       *to++ = kDigits[byte & 0xF];
     } else {
-      *to++ = c;
+      out.resize(begin);
+      return false;
     }
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
@@ -94,11 +92,7 @@ void appendConcExportText(const ConcLine& line, const std::string& markL, const 
     joined.append(line.links()).append(markL).append(line.treffer()).append(markR);
     text = joined.append(line.rechts());
   }
-  if (isPlainLine(text)) {
-    out.append(text);
-  } else if (!appendAsciiExportText(text, out)) {
-    out += textWithEscapedControls(collapseWhiteSpace(text));
-  }
+  if (!appendAsciiExportText(text, out)) out += textWithEscapedControls(collapseWhiteSpace(text));
 }
 
 std::string concExportText(const ConcLine& line, const std::string& markL,
