@@ -98,8 +98,8 @@ class PatternSearcher {
   explicit PatternSearcher(const pcre2_code* pattern);  // throws quillory::Error (out of memory)
   // A searcher that searches as narrowing allows (NarrowedSearch.h), when it is not null, with
   // the same results as one of pattern alone; narrowing must be that of pattern and outlive the
-  // searcher. Besides the time limit, each try of the narrowed search has a match limit of its
-  // own: a search that would run into it from every starting point of a text may then succeed.
+  // searcher. Starting points that cannot begin a match are not tried, so a search that would
+  // run into a limit of PCRE2 only at such a point finds its matches instead.
   PatternSearcher(const pcre2_code* pattern, const SearchNarrowing* narrowing);
   ~PatternSearcher();
   PatternSearcher(const PatternSearcher&) = delete;
