@@ -94,6 +94,11 @@ class Output {
     buffer_ += '\n';
     if (buffer_.size() > (1 << 20)) flush();
   }
+  // Whole lines, each ending in '\n'.
+  void lines(const std::string& text) {
+    buffer_ += text;
+    if (buffer_.size() > (1 << 20)) flush();
+  }
   void flush() {
     writeExactly(buffer_);
     buffer_.clear();

@@ -19,9 +19,9 @@ namespace quillory::cli {
 // \uffff for the noncharacters, which JSON would leave raw. Bytes that are no UTF-8 become U+FFFD.
 std::string jsonText(const nlohmann::ordered_json& value);
 
-// Each line as conc prints it: the context with the hit between markL and markR, white space
-// made single spaces, a tab and the escaped path; or with asJson one object
-// {"left", "hit", "right", "path", "text_id"}.
+// Each line as conc prints it, in order (made on a few threads at once): the context with the
+// hit between markL and markR, white space made single spaces, a tab and the escaped path; or
+// with asJson one object {"left", "hit", "right", "path", "text_id"}.
 void printConcordance(Output& out, const std::vector<ConcLine>& lines, const std::string& markL,
                       const std::string& markR, bool asJson);
 

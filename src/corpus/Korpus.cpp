@@ -23,6 +23,7 @@
 #include "corpus/search/Citation.h"
 #include "corpus/search/Concordance.h"
 #include "corpus/search/ConcordanceOptions.h"
+#include "corpus/search/NarrowedSearch.h"
 #include "corpus/search/SearchPattern.h"
 #include "corpus/search/SqlFunctions.h"
 #include "corpus/search/TextPrefilter.h"
@@ -465,7 +466,9 @@ std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options,
   Database& database = connection();
   const CompiledPattern code =
       compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
-  PatternSearcher searcher(code.get());
+  const std::unique_ptr<const SearchNarrowing> narrowing =
+      SearchNarrowing::forConcordance(options.expression, options.bounds, options.ignoreCase);
+  PatternSearcher searcher(code.get(), narrowing.get());
   if (master) master->setMaximum(getDbLength());
   try {
     ConcordanceCollector collector(searcher, options.layout.widthL, options.layout.widthR,
@@ -494,7 +497,9 @@ std::uint64_t Korpus::countWordConc(const ConcordanceOptions& options) {
   Database& database = connection();
   const CompiledPattern code =
       compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
-  PatternSearcher searcher(code.get());
+  const std::unique_ptr<const SearchNarrowing> narrowing =
+      SearchNarrowing::forConcordance(options.expression, options.bounds, options.ignoreCase);
+  PatternSearcher searcher(code.get(), narrowing.get());
   if (master) master->setMaximum(getDbLength());
   try {
     std::uint64_t count = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,6 +100,35 @@ TEST_F(AnalysisCliTest, ConcKeepsRightToLeftLinesInTheirOrder) {
             "{\"left\":\"\u0642\u0627\u0644 the teacher \",\"hit\":\"\u05E1\u05E4\u05E8\","
             "\"right\":\" today\",\"path\":\"" +
                 a + "\",\"text_id\":1}\n");
+}
+
+TEST_F(AnalysisCliTest, ConcPrintsManyLinesInTheirOrder) {
+  // More lines than one thread makes at a time (8,192): the pieces come out in order. Every
+  // line's right context is a tab of the text, which the printed line trims and JSON keeps.
+  std::string words;
+  std::string expected;
+  std::string expectedJson;
+  const std::string a = path("a.txt").string();
+  for (int i = 0; i < 20000; ++i) {
+    char word[16];
+    std::snprintf(word, sizeof word, "w%05d", i);
+    words += std::string(word) + "\t";
+    expected += std::string(word) + "\t" + a + "\n";
+    expectedJson += "{\"left\":\"\",\"hit\":\"" + std::string(word) +
+                    "\",\"right\":\"\\t\",\"path\":\"" + a + "\",\"text_id\":1}\n";
+  }
+  const std::string corpus = corpusWith({{"a.txt", words}});
+  Result r = run({"conc", corpus, "w\\d+", "--left", "0", "--right", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == expected) << "the lines differ";
+  r = run({"conc", corpus, "w\\d+", "--left", "0", "--right", "1", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == expectedJson) << "the JSON lines differ";
+  // Sorted by the hit, the lines of two texts take turns, each with its own text's path.
+  const std::string two = corpusWith({{"c.txt", "w1 w2"}, {"d.txt", "w1 w2"}});
+  const std::string c = path("c.txt").string(), d = path("d.txt").string();
+  r = run({"conc", two, "w\\d", "--left", "0", "--right", "0"});
+  EXPECT_EQ(r.out, "w1\t" + c + "\nw1\t" + d + "\nw2\t" + c + "\nw2\t" + d + "\n");
 }
 
 TEST_F(AnalysisCliTest, ConcWithTokenHasALineForEveryTokenThatFreqCounts) {

@@ -1,6 +1,8 @@
 // The export texts of frequency lists and concordances.
 #include <gtest/gtest.h>
 
+#include "base/EscapedPath.h"
+#include "base/WhiteSpace.h"
 #include "base/WholeNumber.h"
 #include "corpus/export/ExportText.h"
 
@@ -18,6 +20,49 @@ TEST(ExportTextTest, ConcordanceTextIsOneLineWithMarkers) {
   EXPECT_EQ(concExportText(line, "<", ">"), "der große <Haus> am See\u200B");
   EXPECT_EQ(concExportLine(line, "[", "]"), "der große [Haus] am See\u200B\ta/b.txt");
   EXPECT_EQ(concExportText({"", " ", "", "p", 1}, "", ""), "");
+}
+
+TEST(ExportTextTest, ConcordanceTextOfAsciiIsAsCollapsingAndEscapingMakeIt) {
+  // Lines of ASCII, which are collapsed and escaped in one pass (white space of every kind at
+  // either end and inside, controls on either side of the white space, DEL, backslashes), beside
+  // lines that are not ASCII.
+  const struct {
+    const char* links;
+    const char* treffer;
+    const char* rechts;
+  } cases[] = {
+      {"a !b", "~c", "d"},
+      {" a", "b", "c"},
+      {"a", "b", "c "},
+      {"a  b", "c", "d"},
+      {"a \\b", "c", "d"},
+      {"a\\", "\\", "\\n"},
+      {"a\x7F", "b", "c"},
+      {"a\x1F", "b", "c"},
+      {"a\tb", "c", "d"},
+      {"a\nb", "c", "d"},
+      {"a", "b", "\x01"},
+      {"", "", ""},
+      {"a", " ", "b"},
+      {"a ", " b", "c"},
+      {"\u00e4 b", "c", "d"},
+      {"a", "\u0085", "b"},
+      {"a \u00a0b", "c", "d"},
+      {"a", "b\x7E", "\x7F"},
+      {"\x0B a\x0C", "\x1D", "b\x1E\x1F "},
+      {"\x01\x02", " ", "\x1B"},
+      {"a\r\n\r\nb", "c", "\t"},
+      {"\x08\x0E", "\x1C\x1F", "\x20\x21"},
+  };
+  for (const auto& c : cases) {
+    const ConcLine line{c.links, c.treffer, c.rechts, "p", 1};
+    for (const char* mark : {"", " ", "|"}) {
+      const std::string joined = std::string(c.links) + mark + c.treffer + mark + c.rechts;
+      EXPECT_EQ(concExportText(line, mark, mark),
+                textWithEscapedControls(collapseWhiteSpace(joined)))
+          << '"' << joined << '"';
+    }
+  }
 }
 
 TEST(WholeNumberTest, ReadsWhatASpinBoxHolds) {

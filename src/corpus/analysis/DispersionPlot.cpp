@@ -9,6 +9,7 @@
 #include "base/MemoryLimit.h"
 #include "corpus/Korpus.h"
 #include "corpus/search/Concordance.h"
+#include "corpus/search/NarrowedSearch.h"
 #include "corpus/search/SearchPattern.h"
 #include "corpus/search/TextPrefilter.h"
 #include "corpus/store/Database.h"
@@ -66,7 +67,9 @@ namespace {
 std::vector<PlotStrip> stripsOf(Korpus& korpus, const PlotOptions& options, Progress* progress) {
   const CompiledPattern code =
       compileConcordancePattern(options.expression, options.bounds, options.ignoreCase);
-  PatternSearcher searcher(code.get());
+  const std::unique_ptr<const SearchNarrowing> narrowing =
+      SearchNarrowing::forConcordance(options.expression, options.bounds, options.ignoreCase);
+  PatternSearcher searcher(code.get(), narrowing.get());
   if (progress) progress->setMaximum(korpus.getDbLength());
   std::vector<PlotStrip> strips;
   // Read in the order of the table, which is the order on disk, and put in the order of the list

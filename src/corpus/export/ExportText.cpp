@@ -23,18 +23,83 @@ std::string joinedByTabs(const std::vector<std::string>& fields) {
   return line;
 }
 
+// What the one pass over a text of ASCII does with each byte.
+enum class AsciiKind : unsigned char { kKept, kWhiteSpace, kControl, kOther };
+
+struct AsciiKinds {
+  AsciiKind of[256] = {};
+  constexpr AsciiKinds() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (byte >= 0x80)
+        of[byte] = AsciiKind::kOther;
+      else if ((byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20))
+        of[byte] = AsciiKind::kWhiteSpace;
+      else if (byte < 0x20 || byte == 0x7F)
+        of[byte] = AsciiKind::kControl;
+    }
+  }
+};
+constexpr AsciiKinds kAsciiKinds;
+
+// Appends the export text of a text of ASCII only (every byte below 0x80), made in one pass as
+// collapsing its white space and escaping its controls make it; false, out as it was, for any
+// other text.
+bool appendAsciiExportText(std::string_view text, std::string& out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const std::size_t begin = out.size();
+  out.resize(begin + 4 * text.size());  // a control takes four bytes, "\xHH"
+  char* const first = out.data() + begin;
+  char* to = first;
+  bool spaceDue = false;  // a run of white space after something written
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const AsciiKind kind = kAsciiKinds.of[byte];
+    if (kind == AsciiKind::kWhiteSpace) {
+      spaceDue = to != first;
+      continue;
+    }
+    if (spaceDue) *to++ = ' ';
+    spaceDue = false;
+    if (kind == AsciiKind::kKept) {
+      *to++ = c;
+    } else if (kind == AsciiKind::kControl) {
+      *to++ = '\\';
+      *to++ = 'x';
+      *to++ = kDigits[byte >> 4];
+      *to++ = kDigits[byte & 0xF];
+    } else {
+      out.resize(begin);
+      return false;
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
 }  // namespace
 
 std::string freqExportLine(const FreqEntry& entry) {
   return escapedPath(entry.form) + "\t" + std::to_string(entry.freq);
 }
 
+void appendConcExportText(const ConcLine& line, const std::string& markL, const std::string& markR,
+                          std::string& out) {
+  // The three texts of a line lie one after the other: without marks they need no joining.
+  thread_local std::string joined;
+  std::string_view text = line.text();
+  if (!markL.empty() || !markR.empty()) {
+    joined.clear();
+    joined.append(line.links()).append(markL).append(line.treffer()).append(markR);
+    text = joined.append(line.rechts());
+  }
+  if (!appendAsciiExportText(text, out)) out += textWithEscapedControls(collapseWhiteSpace(text));
+}
+
 std::string concExportText(const ConcLine& line, const std::string& markL,
                            const std::string& markR) {
   std::string text;
-  text.reserve(line.text().size() + markL.size() + markR.size());
-  text.append(line.links()).append(markL).append(line.treffer()).append(markR);
-  return textWithEscapedControls(collapseWhiteSpace(text.append(line.rechts())));
+  appendConcExportText(line, markL, markR, text);
+  return text;
 }
 
 std::string concExportLine(const ConcLine& line, const std::string& markL,

@@ -21,6 +21,9 @@ std::string freqExportLine(const FreqEntry& entry);
 // (textWithEscapedControls; backslashes stay as they are). The hit keeps its letters.
 std::string concExportText(const ConcLine& line, const std::string& markL,
                            const std::string& markR);
+// Appends concExportText(line, markL, markR) to out.
+void appendConcExportText(const ConcLine& line, const std::string& markL, const std::string& markR,
+                          std::string& out);
 
 // The export text, a tab and the line's pfad, without a line end.
 std::string concExportLine(const ConcLine& line, const std::string& markL,

@@ -184,8 +184,10 @@ Error searchErrorIn(std::string_view place, const Error& error) {
   return Error(error.kind(), "In " + std::string(place) + ", " + sentence);
 }
 
-PatternSearcher::PatternSearcher(const pcre2_code* pattern)
-    : pattern_(pattern), matchData_(pcre2_match_data_create(1, nullptr)) {
+PatternSearcher::PatternSearcher(const pcre2_code* pattern) : PatternSearcher(pattern, nullptr) {}
+
+PatternSearcher::PatternSearcher(const pcre2_code* pattern, const SearchNarrowing* narrowing)
+    : pattern_(pattern), narrowing_(narrowing), matchData_(pcre2_match_data_create(1, nullptr)) {
   if (!matchData_) throw Error("Out of memory while preparing a regular-expression search.");
 }
 
@@ -199,9 +201,13 @@ std::optional<std::pair<std::size_t, std::size_t>> PatternSearcher::find(std::st
   } else {
     limits_.startText(text.size());
   }
-  const int rc =
-      pcre2_match(pattern_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
-                  textIsValid ? PCRE2_NO_UTF_CHECK : 0, matchData_, limits_.context());
+  if (narrowing_) return findNarrowed(text, start, textIsValid);
+  return matchOf(pcre2_match(pattern_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                             start, textIsValid ? PCRE2_NO_UTF_CHECK : 0, matchData_,
+                             limits_.context()));
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> PatternSearcher::matchOf(int rc) const {
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
   if (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21)
     throw Error(ErrorKind::CorpusDamaged, "The text is not valid UTF-8.");

@@ -19,10 +19,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quillory {
 
 class Error;
+class SearchNarrowing;
 
 struct PatternDeleter {
   void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -94,6 +96,11 @@ Error searchErrorIn(std::string_view place, const Error& error);
 class PatternSearcher {
  public:
   explicit PatternSearcher(const pcre2_code* pattern);  // throws quillory::Error (out of memory)
+  // A searcher that searches as narrowing allows (NarrowedSearch.h), when it is not null, with
+  // the same results as one of pattern alone; narrowing must be that of pattern and outlive the
+  // searcher. Starting points that cannot begin a match are not tried, so a search that would
+  // run into a limit of PCRE2 only at such a point finds its matches instead.
+  PatternSearcher(const pcre2_code* pattern, const SearchNarrowing* narrowing);
   ~PatternSearcher();
   PatternSearcher(const PatternSearcher&) = delete;
   PatternSearcher& operator=(const PatternSearcher&) = delete;
@@ -109,9 +116,24 @@ class PatternSearcher {
                                                           bool textIsValid);
 
  private:
+  // The match of pcre2_match's result rc, or none; throws as find does.
+  std::optional<std::pair<std::size_t, std::size_t>> matchOf(int rc) const;
+  // find for a narrowing (NarrowedSearch.cpp).
+  std::optional<std::pair<std::size_t, std::size_t>> findNarrowed(std::string_view text,
+                                                                  std::size_t start,
+                                                                  bool textIsValid);
+  // The first occurrence at or after `from` of any of the narrowing's anchors, or npos.
+  std::size_t nextAnchor(std::string_view text, std::size_t from);
+
   const pcre2_code* pattern_;
+  const SearchNarrowing* narrowing_ = nullptr;
   SearchLimits limits_;
   pcre2_match_data* matchData_ = nullptr;
+  // For each anchor of the narrowing in the current text: its first occurrence at or after
+  // anchorFrom_ (npos for none).
+  std::string_view anchorText_;
+  std::vector<std::size_t> anchorAt_;
+  std::vector<std::size_t> anchorFrom_;
 };
 
 }  // namespace quillory
