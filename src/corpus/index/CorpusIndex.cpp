@@ -290,6 +290,11 @@ std::size_t CorpusIndex::segmentOf(std::uint64_t token) const {
 
 std::size_t CorpusIndex::segmentCount() const { return segments_.size(); }
 
+bool CorpusIndex::everyBlockSound() const {
+  return std::all_of(segments_.begin(), segments_.end(),
+                     [](const Segment& segment) { return segment.view->everyBlockSound(); });
+}
+
 const SegmentPlace& CorpusIndex::place(std::size_t segment) const {
   return segments_[segment].place;
 }
@@ -533,14 +538,20 @@ std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
 
 std::optional<std::span<const std::uint32_t>> CorpusIndex::runIds(const IndexTextRun& run) const {
   if (segments_.empty()) return std::nullopt;
-  const std::size_t s = segmentOf(run.first);
-  const SegmentPlace& place = segments_[s].place;
-  const auto stream = ids(SectionKind::kIdStream, Layer::kWordForm, s);
-  if (!stream || stream->size() != place.tokens || run.first < place.firstToken ||
-      run.first - place.firstToken > stream->size() ||
-      run.tokens > stream->size() - (run.first - place.firstToken))
+  const Segment& segment = segments_[segmentOf(run.first)];
+  const SegmentPlace& place = segment.place;
+  // Only the blocks of the count and of the run's ids are checked.
+  const std::optional<SectionBytes> stream =
+      segment.view->bytes(SectionKind::kIdStream, Layer::kWordForm);
+  const std::optional<std::string_view> count = stream ? stream->read(0, 8) : std::nullopt;
+  if (!count || numberAt(count->data()) != place.tokens || stream->size() != 8 + 4 * place.tokens ||
+      run.first < place.firstToken || run.first - place.firstToken > place.tokens ||
+      run.tokens > place.tokens - (run.first - place.firstToken))
     return std::nullopt;
-  return stream->subspan(run.first - place.firstToken, run.tokens);
+  const std::optional<std::string_view> ids =
+      stream->read(8 + 4 * (run.first - place.firstToken), 4 * run.tokens);
+  if (!ids) return std::nullopt;
+  return std::span(reinterpret_cast<const std::uint32_t*>(ids->data()), run.tokens);
 }
 
 std::optional<std::span<const std::uint32_t>> CorpusIndex::uncheckedRunIds(
@@ -566,8 +577,8 @@ bool CorpusIndex::appendWordFormPositions(std::size_t id, std::vector<std::uint3
           lexiconSectionOf(view.section(SectionKind::kLexicon, Layer::kWordForm));
       const std::optional<OlderSection> older = olderSectionOf(
           view.section(SectionKind::kOlderForms, Layer::kWordForm), segment.place.firstForm[0]);
-      const std::optional<std::string_view> postings =
-          view.section(SectionKind::kPostings, Layer::kWordForm);
+      const std::optional<SectionBytes> postings =
+          view.bytes(SectionKind::kPostings, Layer::kWordForm);
       if (!lexicon || !older || !postings || lexicon->size != segment.place.newForms[0]) return;
       segment.postings = PostingsView::of(*postings);
       if (!segment.postings || segment.postings->size() != older->ids.size() + lexicon->size)

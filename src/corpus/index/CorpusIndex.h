@@ -75,6 +75,9 @@ struct SegmentPlace;
 // those of the whole index: each segment's tokens follow those of the segments before it. The
 // runs of texts removed since their segment was written keep their token numbers but are left out
 // of every answer, so the tokens of the texts held need not follow one another without a gap.
+// Each block of a section is checked against its checksum when first read (SegmentFile.h): a
+// read that touches a damaged block gives none, one of sound blocks only is answered. Its const
+// members may be called from several threads at once.
 class CorpusIndex {
  public:
   struct Opened {
@@ -103,7 +106,8 @@ class CorpusIndex {
   // The lexicon of layer over all segments; none when a section it needs is missing or damaged.
   std::optional<LexiconView> lexicon(Layer layer) const;
   // The word-form ids of the tokens of run, one of textRuns()'s (or of a removed text), in token
-  // order; none when the id stream is missing or damaged or does not hold the run.
+  // order, the blocks that hold them checked; none when the id stream is missing, a block of the
+  // run is damaged or the stream does not hold the run.
   std::optional<std::span<const std::uint32_t>> runIds(const IndexTextRun& run) const;
   // The id in layer (kLowerCase) of each word-form id of lexicon(kWordForm); none when missing or
   // damaged.
@@ -115,7 +119,8 @@ class CorpusIndex {
   // The sorted positions of form id of layer in the texts the index holds, from the postings of
   // every segment in time of the order of their number; a lower-case form's are the union of those
   // of the word forms that fold to it (the layer map gives them; the map is inverted on the first
-  // such call). None when id is no form of the layer or a section it needs is missing or damaged.
+  // such call). Only the blocks of the postings that hold the forms' positions are checked. None
+  // when id is no form of the layer, a section it needs is missing or a block it reads is damaged.
   std::optional<std::vector<std::uint32_t>> positions(Layer layer, std::size_t id) const;
 
   // For checking and updating the index: its segments, the runs removed, and the sections and
@@ -123,6 +128,8 @@ class CorpusIndex {
   // word forms, kLayerMap).
   std::size_t segmentCount() const;
   const SegmentPlace& place(std::size_t segment) const;
+  // Whether every block of every section of every segment passes its checksum.
+  bool everyBlockSound() const;
   std::span<const IndexTextRun> removedRuns() const { return removed_; }
   std::optional<std::string_view> section(SectionKind kind, Layer layer,
                                           std::size_t segment = 0) const;
