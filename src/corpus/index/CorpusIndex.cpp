@@ -188,8 +188,9 @@ std::optional<std::size_t> LexiconView::find(std::string_view form) const {
 
 std::optional<std::size_t> LexiconView::nullForm() const { return parts_->nullId; }
 
-CorpusIndex::CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed)
-    : segments_(std::move(segments)), removed_(std::move(removed)) {}
+CorpusIndex::CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed,
+                         const CorpusState& recorded)
+    : segments_(std::move(segments)), removed_(std::move(removed)), recorded_(recorded) {}
 
 CorpusIndex::~CorpusIndex() = default;
 
@@ -260,7 +261,8 @@ std::unique_ptr<CorpusIndex> CorpusIndex::ofManifest(const std::filesystem::path
   std::vector<IndexTextRun> removed;
   for (const RemovedRun& run : manifest.removed)
     removed.push_back({run.text, run.first, run.tokens});
-  std::unique_ptr<CorpusIndex> index(new CorpusIndex(std::move(segments), std::move(removed)));
+  std::unique_ptr<CorpusIndex> index(
+      new CorpusIndex(std::move(segments), std::move(removed), manifest.state));
   // Each removed run is a run of the segment that holds it.
   for (const IndexTextRun& run : index->removed_) {
     const auto runIds = index->runIds(run);
@@ -515,6 +517,13 @@ std::optional<std::span<const std::uint32_t>> CorpusIndex::layerMap(Layer layer)
 
 std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
   std::call_once(runsMade_, [this] {
+    // One segment without removed runs: its runs as they are mapped, not copied.
+    if (segments_.size() == 1 && removed_.empty()) {
+      const Segment& segment = segments_.front();
+      runs_ = runsOf(segment.view->section(SectionKind::kTexts, Layer::kWordForm),
+                     segment.place.firstToken, segment.place.firstToken + segment.place.tokens);
+      return;
+    }
     std::vector<IndexTextRun> all;
     std::size_t r = 0;
     for (const Segment& segment : segments_) {
@@ -530,10 +539,10 @@ std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
         all.push_back(run);
       }
     }
-    runs_ = std::move(all);
+    ownRuns_ = std::move(all);
+    runs_ = std::span<const IndexTextRun>(ownRuns_);
   });
-  if (!runs_) return std::nullopt;
-  return std::span<const IndexTextRun>(*runs_);
+  return runs_;
 }
 
 std::optional<std::span<const std::uint32_t>> CorpusIndex::runIds(const IndexTextRun& run) const {

@@ -128,6 +128,9 @@ class CorpusIndex {
   // word forms, kLayerMap).
   std::size_t segmentCount() const;
   const SegmentPlace& place(std::size_t segment) const;
+  // The state of the corpus its manifest records: for an index that open found valid, the state
+  // of the corpus in the read transaction in which it was checked.
+  const CorpusState& recordedState() const { return recorded_; }
   // Whether every block of every section of every segment passes its checksum.
   bool everyBlockSound() const;
   std::span<const IndexTextRun> removedRuns() const { return removed_; }
@@ -160,20 +163,23 @@ class CorpusIndex {
 
  private:
   struct Segment;
-  explicit CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed);
+  CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed,
+              const CorpusState& recorded);
   LexiconParts* formParts(Layer layer) const;
   const LexiconParts* lexiconParts(Layer layer) const;
   std::size_t segmentOf(std::uint64_t token) const;  // the segment that holds token
   bool appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const;
   std::vector<Segment> segments_;
   std::vector<IndexTextRun> removed_;
+  CorpusState recorded_;
   // What is made from the sections of all segments, once each.
   mutable std::once_flag formsMade_[2];
   mutable std::once_flag countsMade_[2];
   mutable bool counted_[2] = {false, false};
   mutable std::unique_ptr<LexiconParts> lexicons_[2];
   mutable std::once_flag runsMade_;
-  mutable std::optional<std::vector<IndexTextRun>> runs_;
+  mutable std::optional<std::span<const IndexTextRun>> runs_;  // mapped, or those of ownRuns_
+  mutable std::vector<IndexTextRun> ownRuns_;  // when several segments or removed runs need them
   mutable std::once_flag mapMade_;
   mutable std::optional<std::vector<std::uint32_t>> map_;
   mutable std::once_flag postingsRead_;
