@@ -469,19 +469,19 @@ std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options,
   const std::unique_ptr<const SearchNarrowing> narrowing =
       SearchNarrowing::forConcordance(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get(), narrowing.get());
-  if (master) master->setMaximum(getDbLength());
   try {
     ConcordanceCollector collector(searcher, options.layout.widthL, options.layout.widthR,
                                    memoryLimit, master);
     // The collector's first search in a text tells whether it has lines: each text is read once
     // (a WHERE on txt would have SQLite read every selected text twice).
-    forEachSearchedText(database.handle(), indexUsable(), options.expression, options.ignoreCase,
-                        [&](const StoredText& text) {
-                          if (master && master->stopRequested()) throw stopped("The concordance");
-                          if (!text.text) return;  // REGEXP is NULL there, which selects nothing
-                          if (collector.add(*text.text, text.path, text.id) && master)
-                            master->step();
-                        });
+    forEachSearchedText(
+        database.handle(), indexUsable(), options.expression, options.ignoreCase,
+        [&](const StoredText& text) {
+          if (master && master->stopRequested()) throw stopped("The concordance");
+          if (!text.text) return;  // REGEXP is NULL there, which selects nothing
+          if (collector.add(*text.text, text.path, text.id) && master) master->step();
+        },
+        searchedTexts());
     if (onCount) onCount(collector.hits());
     std::vector<ConcLine> lines = collector.finish();
     if (master) master->reset();
@@ -493,6 +493,11 @@ std::vector<ConcLine> Korpus::getWordConc(const ConcordanceOptions& options,
   }
 }
 
+std::function<void(std::int64_t)> Korpus::searchedTexts() {
+  if (!master) return nullptr;
+  return [this](std::int64_t texts) { master->setMaximum(texts); };
+}
+
 std::uint64_t Korpus::countWordConc(const ConcordanceOptions& options) {
   Database& database = connection();
   const CompiledPattern code =
@@ -500,18 +505,18 @@ std::uint64_t Korpus::countWordConc(const ConcordanceOptions& options) {
   const std::unique_ptr<const SearchNarrowing> narrowing =
       SearchNarrowing::forConcordance(options.expression, options.bounds, options.ignoreCase);
   PatternSearcher searcher(code.get(), narrowing.get());
-  if (master) master->setMaximum(getDbLength());
   try {
     std::uint64_t count = 0;
-    forEachSearchedText(database.handle(), indexUsable(), options.expression, options.ignoreCase,
-                        [&](const StoredText& text) {
-                          if (master && master->stopRequested()) throw stopped("The count");
-                          if (!text.text) return;
-                          const std::uint64_t hits =
-                              countHits(searcher, *text.text, text.path, text.id, master);
-                          count += hits;
-                          if (hits > 0 && master) master->step();
-                        });
+    forEachSearchedText(
+        database.handle(), indexUsable(), options.expression, options.ignoreCase,
+        [&](const StoredText& text) {
+          if (master && master->stopRequested()) throw stopped("The count");
+          if (!text.text) return;
+          const std::uint64_t hits = countHits(searcher, *text.text, text.path, text.id, master);
+          count += hits;
+          if (hits > 0 && master) master->step();
+        },
+        searchedTexts());
     if (master) master->reset();
     return count;
   } catch (...) {

@@ -222,6 +222,9 @@ class Korpus {
   void storeText(const std::string& filename, const std::string& text);
   // The word counts from a valid index's lexicon; null when there is none or it is not used.
   std::unique_ptr<WordCounts> countsFromIndex();
+  // For forEachSearchedText: sets the maximum of master to the number of texts of the corpus;
+  // none without master, so that nothing counts them.
+  std::function<void(std::int64_t)> searchedTexts();
 
   // Declared before database_, so that they outlive the connection, whose rollback hook drops
   // wordCounts_.

@@ -21,9 +21,11 @@
 #include <tuple>
 
 #include "CorpusTestSupport.h"
+#include "IndexedAnswers.h"
 #include "base/Checksum.h"
 #include "base/Error.h"
 #include "corpus/Korpus.h"
+#include "corpus/analysis/Dispersion.h"
 #include "corpus/index/CorpusIndex.h"
 #include "corpus/index/IndexCheck.h"
 #include "corpus/index/IndexLocation.h"
@@ -128,22 +130,30 @@ std::pair<std::size_t, std::size_t> sectionPlace(const std::string& segment, Sec
   return {0, 0};
 }
 
-// Writes segment as the segment of folder with every checksum made right again: of each section,
-// of the table, and the manifest's record of it.
+// Writes segment as the segment of folder with every checksum made right again: of each block of
+// each section (the block checksums follow the table), of the table, and the manifest's record
+// of it.
 void resealSegment(const std::filesystem::path& folder, std::string segment) {
   const auto put = [&](std::size_t place, std::uint64_t value) {
     std::memcpy(segment.data() + place, &value, sizeof value);
   };
   std::uint64_t table = 0;
-  std::uint32_t sections = 0;
+  std::uint32_t sections = 0, blockBytes = 0;
+  std::memcpy(&blockBytes, segment.data() + 12, 4);
   std::memcpy(&table, segment.data() + segment.size() - 24, 8);
   std::memcpy(&sections, segment.data() + segment.size() - 16, 4);
+  const std::size_t checksums = table + 32 * std::size_t{sections};
   for (std::uint32_t i = 0; i < sections; ++i) {
     const std::size_t entry = table + 32 * std::size_t{i};
-    std::uint64_t offset = 0, length = 0;
+    std::uint64_t offset = 0, length = 0, firstBlock = 0;
     std::memcpy(&offset, segment.data() + entry + 8, 8);
     std::memcpy(&length, segment.data() + entry + 16, 8);
-    put(entry + 24, checksum64(std::string_view(segment).substr(offset, length)));
+    std::memcpy(&firstBlock, segment.data() + entry + 24, 8);
+    for (std::uint64_t at = 0; at < length; at += blockBytes) {
+      put(checksums + 8 * (firstBlock + at / blockBytes),
+          checksum64(std::string_view(segment).substr(
+              offset + at, std::min<std::uint64_t>(blockBytes, length - at))));
+    }
   }
   Checksum64 outer;
   outer.update(std::string_view(segment).substr(0, 16));
@@ -627,6 +637,109 @@ TEST_F(CorpusIndexTest, DamagedPositionsAreFoundByTheirChecksumOrTheCheck) {
       writer.buildIndex(nullptr);
     }
     EXPECT_EQ(check().verdict, Verdict::kSound);
+  }
+}
+
+// What every analysis that reads the id stream or the postings gives: the searches with their
+// prefilter, the token index with the collocates and n-grams, the dispersion measures.
+std::vector<std::string> answersOf(const std::string& path, bool useIndex) {
+  Korpus reader;
+  reader.db_open(path, FileAccess::kReadOnly);
+  reader.useIndex = useIndex;
+  std::vector<std::string> answers = test::searchesOf(reader);
+  for (std::string& line : test::cooccurrencesOf(reader)) answers.push_back(std::move(line));
+  for (const FormCase formCase : {FormCase::kExact, FormCase::kFolded}) {
+    // In the order of the forms' bytes, which the table need not have.
+    std::map<std::string, std::string> measures;
+    computeDispersion(reader, {formCase}).forEach([&](std::string_view form, const auto& m) {
+      char line[128];
+      std::snprintf(line, sizeof line, " %lld %lld %a", static_cast<long long>(m.frequency),
+                    static_cast<long long>(m.range), m.dp);
+      measures.emplace(form, line);
+    });
+    for (const auto& [form, line] : measures) answers.push_back(form + line);
+  }
+  return answers;
+}
+
+TEST_F(CorpusIndexTest, ADamagedBlockFailsTheReadsThatTouchItAndNoOther) {
+  for (const SectionKind kind : {SectionKind::kIdStream, SectionKind::kPostings}) {
+    const bool stream = kind == SectionKind::kIdStream;
+    SCOPED_TRACE(stream ? "a block of the id stream" : "a block of the postings");
+    std::filesystem::remove_all(dir_.file("c.crp3.idx"));
+    std::filesystem::remove(path_);
+    makeIndexedCorpus(fillLarge);
+    const std::vector<std::string> scanned = answersOf(path_, false);
+    std::string segment = contentOf(segmentOf(folder_));
+    std::uint32_t blockBytes = 0;
+    std::memcpy(&blockBytes, segment.data() + 12, 4);
+    const auto [offset, length] = sectionPlace(segment, kind, Layer::kWordForm);
+    // The bytes of the section that each run's ids or each form's positions take, and what
+    // they read as while every block is sound.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::vector<std::vector<std::uint32_t>> intact;
+    std::vector<IndexTextRun> runs;
+    const std::size_t forms = numberAt(segment, offset);
+    const std::size_t ends = length - 8 * forms;  // of the postings
+    {
+      Korpus reader;
+      reader.db_open(path_, FileAccess::kReadOnly);
+      const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+      ASSERT_EQ(opened.status, IndexStatus::kValid);
+      if (stream) {
+        const std::span<const IndexTextRun> held = *opened.index->textRuns();
+        for (const IndexTextRun& run : held) {
+          runs.push_back(run);
+          ranges.emplace_back(8 + 4 * run.first, 8 + 4 * (run.first + run.tokens));
+          const auto ids = *opened.index->runIds(run);
+          intact.emplace_back(ids.begin(), ids.end());
+        }
+      } else {
+        for (std::size_t id = 0; id < forms; ++id) {
+          const std::size_t start = id == 0 ? 0 : numberAt(segment, offset + ends + 8 * (id - 1));
+          ranges.emplace_back(16 + start, 16 + numberAt(segment, offset + ends + 8 * id));
+          intact.push_back(*opened.index->positions(Layer::kWordForm, id));
+        }
+      }
+    }
+    // A block of the middle: neither the section's numbers at its start nor the postings' table
+    // of ends at their end lie in it.
+    const std::size_t block = stream ? 3 : 1;
+    ASSERT_LT((block + 1) * blockBytes, stream ? length : ends);
+    const std::size_t damaged = offset + block * blockBytes + 5;
+    segment[damaged] = static_cast<char>(segment[damaged] ^ 0x20);
+    overwrite(segmentOf(folder_), segment);
+    {
+      Korpus reader;
+      reader.db_open(path_, FileAccess::kReadOnly);
+      const CorpusIndex::Opened opened = CorpusIndex::open(reader.db);
+      ASSERT_EQ(opened.status, IndexStatus::kValid) << "only the block is damaged";
+      std::size_t failed = 0;
+      for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const bool touched =
+            ranges[i].first < (block + 1) * blockBytes && ranges[i].second > block * blockBytes;
+        std::optional<std::vector<std::uint32_t>> read;
+        if (stream) {
+          if (const auto ids = opened.index->runIds(runs[i]))
+            read = std::vector<std::uint32_t>(ids->begin(), ids->end());
+        } else {
+          read = opened.index->positions(Layer::kWordForm, i);
+        }
+        if (touched) {
+          EXPECT_FALSE(read) << "read " << i;
+          ++failed;
+        } else {
+          EXPECT_EQ(read, intact[i]) << "read " << i;
+        }
+      }
+      EXPECT_GT(failed, 0u);
+      EXPECT_LT(failed, ranges.size());
+    }
+    // The analyses whose reads fail read the token rows instead.
+    EXPECT_EQ(answersOf(path_, true), scanned);
+    const IndexCheckReport report = check();
+    EXPECT_EQ(report.verdict, Verdict::kDamaged);
+    EXPECT_THAT(report.problems, ::testing::Contains("Some of its bytes fail their checksums."));
   }
 }
 

@@ -323,9 +323,16 @@ TEST_F(SearchPrefilterTest, TheIndexNamesOnlyTheTextsThatCanHoldAHit) {
     ASSERT_TRUE(texts);
     EXPECT_EQ(*texts, c.texts);
     std::vector<std::int64_t> read;
-    forEachSearchedText(reader.db, true, c.expression, c.ignoreCase,
-                        [&read](const StoredText& text) { read.push_back(text.id); });
+    std::int64_t announced = -1;
+    forEachSearchedText(
+        reader.db, true, c.expression, c.ignoreCase,
+        [&read](const StoredText& text) { read.push_back(text.id); },
+        [&](std::int64_t texts) {
+          EXPECT_TRUE(read.empty()) << "announced after a visit";
+          announced = texts;
+        });
     EXPECT_EQ(read, c.texts);
+    EXPECT_EQ(announced, 9) << "every text of the corpus";
   }
 }
 
@@ -349,10 +356,14 @@ TEST_F(SearchPrefilterTest, TheEnvironmentTurnsThePrefilterOff) {
   reader.db_open(path_, FileAccess::kReadOnly);
   setenv("QUILLORY_NO_INDEX", "1", 1);
   std::vector<std::int64_t> read;
-  forEachSearchedText(reader.db, reader.indexUsable(), "abc", false,
-                      [&read](const StoredText& text) { read.push_back(text.id); });
+  std::int64_t announced = -1;
+  forEachSearchedText(
+      reader.db, reader.indexUsable(), "abc", false,
+      [&read](const StoredText& text) { read.push_back(text.id); },
+      [&announced](std::int64_t texts) { announced = texts; });
   unsetenv("QUILLORY_NO_INDEX");
   EXPECT_EQ(read.size(), 9u);
+  EXPECT_EQ(announced, 9);
 }
 
 }  // namespace

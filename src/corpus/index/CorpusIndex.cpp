@@ -188,8 +188,9 @@ std::optional<std::size_t> LexiconView::find(std::string_view form) const {
 
 std::optional<std::size_t> LexiconView::nullForm() const { return parts_->nullId; }
 
-CorpusIndex::CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed)
-    : segments_(std::move(segments)), removed_(std::move(removed)) {}
+CorpusIndex::CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed,
+                         const CorpusState& recorded)
+    : segments_(std::move(segments)), removed_(std::move(removed)), recorded_(recorded) {}
 
 CorpusIndex::~CorpusIndex() = default;
 
@@ -260,7 +261,8 @@ std::unique_ptr<CorpusIndex> CorpusIndex::ofManifest(const std::filesystem::path
   std::vector<IndexTextRun> removed;
   for (const RemovedRun& run : manifest.removed)
     removed.push_back({run.text, run.first, run.tokens});
-  std::unique_ptr<CorpusIndex> index(new CorpusIndex(std::move(segments), std::move(removed)));
+  std::unique_ptr<CorpusIndex> index(
+      new CorpusIndex(std::move(segments), std::move(removed), manifest.state));
   // Each removed run is a run of the segment that holds it.
   for (const IndexTextRun& run : index->removed_) {
     const auto runIds = index->runIds(run);
@@ -289,6 +291,11 @@ std::size_t CorpusIndex::segmentOf(std::uint64_t token) const {
 }
 
 std::size_t CorpusIndex::segmentCount() const { return segments_.size(); }
+
+bool CorpusIndex::everyBlockSound() const {
+  return std::all_of(segments_.begin(), segments_.end(),
+                     [](const Segment& segment) { return segment.view->everyBlockSound(); });
+}
 
 const SegmentPlace& CorpusIndex::place(std::size_t segment) const {
   return segments_[segment].place;
@@ -510,6 +517,13 @@ std::optional<std::span<const std::uint32_t>> CorpusIndex::layerMap(Layer layer)
 
 std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
   std::call_once(runsMade_, [this] {
+    // One segment without removed runs: its runs as they are mapped, not copied.
+    if (segments_.size() == 1 && removed_.empty()) {
+      const Segment& segment = segments_.front();
+      runs_ = runsOf(segment.view->section(SectionKind::kTexts, Layer::kWordForm),
+                     segment.place.firstToken, segment.place.firstToken + segment.place.tokens);
+      return;
+    }
     std::vector<IndexTextRun> all;
     std::size_t r = 0;
     for (const Segment& segment : segments_) {
@@ -525,22 +539,28 @@ std::optional<std::span<const IndexTextRun>> CorpusIndex::textRuns() const {
         all.push_back(run);
       }
     }
-    runs_ = std::move(all);
+    ownRuns_ = std::move(all);
+    runs_ = std::span<const IndexTextRun>(ownRuns_);
   });
-  if (!runs_) return std::nullopt;
-  return std::span<const IndexTextRun>(*runs_);
+  return runs_;
 }
 
 std::optional<std::span<const std::uint32_t>> CorpusIndex::runIds(const IndexTextRun& run) const {
   if (segments_.empty()) return std::nullopt;
-  const std::size_t s = segmentOf(run.first);
-  const SegmentPlace& place = segments_[s].place;
-  const auto stream = ids(SectionKind::kIdStream, Layer::kWordForm, s);
-  if (!stream || stream->size() != place.tokens || run.first < place.firstToken ||
-      run.first - place.firstToken > stream->size() ||
-      run.tokens > stream->size() - (run.first - place.firstToken))
+  const Segment& segment = segments_[segmentOf(run.first)];
+  const SegmentPlace& place = segment.place;
+  // Only the blocks of the count and of the run's ids are checked.
+  const std::optional<SectionBytes> stream =
+      segment.view->bytes(SectionKind::kIdStream, Layer::kWordForm);
+  const std::optional<std::string_view> count = stream ? stream->read(0, 8) : std::nullopt;
+  if (!count || numberAt(count->data()) != place.tokens || stream->size() != 8 + 4 * place.tokens ||
+      run.first < place.firstToken || run.first - place.firstToken > place.tokens ||
+      run.tokens > place.tokens - (run.first - place.firstToken))
     return std::nullopt;
-  return stream->subspan(run.first - place.firstToken, run.tokens);
+  const std::optional<std::string_view> ids =
+      stream->read(8 + 4 * (run.first - place.firstToken), 4 * run.tokens);
+  if (!ids) return std::nullopt;
+  return std::span(reinterpret_cast<const std::uint32_t*>(ids->data()), run.tokens);
 }
 
 std::optional<std::span<const std::uint32_t>> CorpusIndex::uncheckedRunIds(
@@ -566,8 +586,8 @@ bool CorpusIndex::appendWordFormPositions(std::size_t id, std::vector<std::uint3
           lexiconSectionOf(view.section(SectionKind::kLexicon, Layer::kWordForm));
       const std::optional<OlderSection> older = olderSectionOf(
           view.section(SectionKind::kOlderForms, Layer::kWordForm), segment.place.firstForm[0]);
-      const std::optional<std::string_view> postings =
-          view.section(SectionKind::kPostings, Layer::kWordForm);
+      const std::optional<SectionBytes> postings =
+          view.bytes(SectionKind::kPostings, Layer::kWordForm);
       if (!lexicon || !older || !postings || lexicon->size != segment.place.newForms[0]) return;
       segment.postings = PostingsView::of(*postings);
       if (!segment.postings || segment.postings->size() != older->ids.size() + lexicon->size)

@@ -75,6 +75,9 @@ struct SegmentPlace;
 // those of the whole index: each segment's tokens follow those of the segments before it. The
 // runs of texts removed since their segment was written keep their token numbers but are left out
 // of every answer, so the tokens of the texts held need not follow one another without a gap.
+// Each block of a section is checked against its checksum when first read (SegmentFile.h): a
+// read that touches a damaged block gives none, one of sound blocks only is answered. Its const
+// members may be called from several threads at once.
 class CorpusIndex {
  public:
   struct Opened {
@@ -103,7 +106,8 @@ class CorpusIndex {
   // The lexicon of layer over all segments; none when a section it needs is missing or damaged.
   std::optional<LexiconView> lexicon(Layer layer) const;
   // The word-form ids of the tokens of run, one of textRuns()'s (or of a removed text), in token
-  // order; none when the id stream is missing or damaged or does not hold the run.
+  // order, the blocks that hold them checked; none when the id stream is missing, a block of the
+  // run is damaged or the stream does not hold the run.
   std::optional<std::span<const std::uint32_t>> runIds(const IndexTextRun& run) const;
   // The id in layer (kLowerCase) of each word-form id of lexicon(kWordForm); none when missing or
   // damaged.
@@ -115,7 +119,8 @@ class CorpusIndex {
   // The sorted positions of form id of layer in the texts the index holds, from the postings of
   // every segment in time of the order of their number; a lower-case form's are the union of those
   // of the word forms that fold to it (the layer map gives them; the map is inverted on the first
-  // such call). None when id is no form of the layer or a section it needs is missing or damaged.
+  // such call). Only the blocks of the postings that hold the forms' positions are checked. None
+  // when id is no form of the layer, a section it needs is missing or a block it reads is damaged.
   std::optional<std::vector<std::uint32_t>> positions(Layer layer, std::size_t id) const;
 
   // For checking and updating the index: its segments, the runs removed, and the sections and
@@ -123,6 +128,11 @@ class CorpusIndex {
   // word forms, kLayerMap).
   std::size_t segmentCount() const;
   const SegmentPlace& place(std::size_t segment) const;
+  // The state of the corpus its manifest records: for an index that open found valid, the state
+  // of the corpus in the read transaction in which it was checked.
+  const CorpusState& recordedState() const { return recorded_; }
+  // Whether every block of every section of every segment passes its checksum.
+  bool everyBlockSound() const;
   std::span<const IndexTextRun> removedRuns() const { return removed_; }
   std::optional<std::string_view> section(SectionKind kind, Layer layer,
                                           std::size_t segment = 0) const;
@@ -153,20 +163,23 @@ class CorpusIndex {
 
  private:
   struct Segment;
-  explicit CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed);
+  CorpusIndex(std::vector<Segment> segments, std::vector<IndexTextRun> removed,
+              const CorpusState& recorded);
   LexiconParts* formParts(Layer layer) const;
   const LexiconParts* lexiconParts(Layer layer) const;
   std::size_t segmentOf(std::uint64_t token) const;  // the segment that holds token
   bool appendWordFormPositions(std::size_t id, std::vector<std::uint32_t>& out) const;
   std::vector<Segment> segments_;
   std::vector<IndexTextRun> removed_;
+  CorpusState recorded_;
   // What is made from the sections of all segments, once each.
   mutable std::once_flag formsMade_[2];
   mutable std::once_flag countsMade_[2];
   mutable bool counted_[2] = {false, false};
   mutable std::unique_ptr<LexiconParts> lexicons_[2];
   mutable std::once_flag runsMade_;
-  mutable std::optional<std::vector<IndexTextRun>> runs_;
+  mutable std::optional<std::span<const IndexTextRun>> runs_;  // mapped, or those of ownRuns_
+  mutable std::vector<IndexTextRun> ownRuns_;  // when several segments or removed runs need them
   mutable std::once_flag mapMade_;
   mutable std::optional<std::vector<std::uint32_t>> map_;
   mutable std::once_flag postingsRead_;

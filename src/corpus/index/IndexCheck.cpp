@@ -167,6 +167,7 @@ IndexCheckReport checkCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t
   if (content.state != opened.state) return {IndexCheckReport::Verdict::kNone, report.folder, {}};
   const CorpusIndex& index = *opened.index;
   std::vector<std::string>& problems = report.problems;
+  if (!index.everyBlockSound()) problems.push_back("Some of its bytes fail their checksums.");
   const std::optional<std::span<const IndexTextRun>> runs = index.textRuns();
   if (!runs || !sameTexts(index, *runs, content))
     problems.push_back("Its table of texts differs from the token rows.");

@@ -24,13 +24,14 @@ struct IndexCheckReport {
 };
 
 // Checks the index of the corpus open on db, when one records the corpus's present state, every
-// segment of it: re-derives the lexicons, the id stream, the map of the lower-case layer and the
-// texts from the token rows and compares them with the index's view over all segments (removed
-// texts left out), and checks that the positions of every word form in every segment are
-// readable, as many as its count, and each a token of that form in a text held (the lower-case
-// forms' positions are those of their word forms). db must hold no transaction of its
-// own. Reports progress as readIndexContent does; charges its reading to an account of memoryLimit.
-// Throws what readIndexContent throws: a damaged corpus is an error, not a damaged index.
+// segment of it: checks every block of every section against its checksum, re-derives the lexicons,
+// the id stream, the map of the lower-case layer and the texts from the token rows and compares
+// them with the index's view over all segments (removed texts left out), and checks that the
+// positions of every word form in every segment are readable, as many as its count, and each a
+// token of that form in a text held (the lower-case forms' positions are those of their word
+// forms). db must hold no transaction of its own. Reports progress as readIndexContent does;
+// charges its reading to an account of memoryLimit. Throws what readIndexContent throws: a damaged
+// corpus is an error, not a damaged index.
 IndexCheckReport checkCorpusIndex(sqlite3* db, Progress* progress, std::uint64_t memoryLimit);
 
 }  // namespace quillory

@@ -93,24 +93,31 @@ void encodePositions(std::span<const std::uint32_t> positions, std::uint64_t roa
   roaring_bitmap_portable_serialize(bitmap.get(), bytes.data() + start);
 }
 
-std::optional<PostingsView> PostingsView::of(std::string_view bytes) {
-  if (bytes.size() < 16) return std::nullopt;
-  PostingsView view;
-  const std::uint64_t size = numberAt(bytes.data());
-  if (size > (bytes.size() - 16) / 8) return std::nullopt;
+std::optional<PostingsView> PostingsView::of(const SectionBytes& section) {
+  const std::optional<std::string_view> head = section.read(0, 16);
+  if (!head) return std::nullopt;
+  PostingsView view(section);
+  const std::uint64_t size = numberAt(head->data());
+  if (size > (section.size() - 16) / 8) return std::nullopt;
   view.size_ = size;
-  view.roaringFromCount_ = numberAt(bytes.data() + 8);
-  view.ends_ = bytes.data() + bytes.size() - 8 * size;
-  view.bytes_ = bytes.substr(16, bytes.size() - 16 - 8 * size);
-  if (size > 0 && numberAt(view.ends_ + 8 * (size - 1)) != view.bytes_.size()) return std::nullopt;
+  view.roaringFromCount_ = numberAt(head->data() + 8);
+  view.endsAt_ = section.size() - 8 * size;
+  view.formBytes_ = view.endsAt_ - 16;
+  if (size > 0) {
+    const std::optional<std::string_view> last = section.read(view.endsAt_ + 8 * (size - 1), 8);
+    if (!last || numberAt(last->data()) != view.formBytes_) return std::nullopt;
+  }
   return view;
 }
 
 std::optional<std::string_view> PostingsView::bytesOf(std::size_t id) const {
-  const std::uint64_t start = id == 0 ? 0 : numberAt(ends_ + 8 * (id - 1));
-  const std::uint64_t end = numberAt(ends_ + 8 * id);
-  if (start > end || end > bytes_.size()) return std::nullopt;
-  return bytes_.substr(start, end - start);
+  const std::optional<std::string_view> ends =
+      id == 0 ? section_.read(endsAt_, 8) : section_.read(endsAt_ + 8 * (id - 1), 16);
+  if (!ends) return std::nullopt;
+  const std::uint64_t start = id == 0 ? 0 : numberAt(ends->data());
+  const std::uint64_t end = numberAt(ends->data() + (id == 0 ? 0 : 8));
+  if (start > end || end > formBytes_) return std::nullopt;
+  return section_.read(16 + start, end - start);
 }
 
 bool PostingsView::appendPositions(std::size_t id, std::uint64_t count,

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus/index/SegmentFile.h"
+
 namespace quillory {
 
 // The number of positions from which a form's positions are written as a Roaring bitmap (as many
@@ -30,25 +32,29 @@ inline constexpr std::uint64_t kRoaringFromCount = 65536;
 void encodePositions(std::span<const std::uint32_t> positions, std::uint64_t roaringFromCount,
                      std::string& bytes);
 
-// The postings section of a layer.
+// The postings section of a layer, read where a form's positions lie: its blocks are checked as
+// they are read (SectionBytes), so that one form's positions cost the checks of the few blocks
+// that hold its bytes and its ends.
 class PostingsView {
  public:
-  // None when the bytes are too few for the table of ends or its last end is not the end of the
-  // forms' bytes (a form's own end is checked when it is read).
-  static std::optional<PostingsView> of(std::string_view bytes);
+  // None when the bytes are too few for the table of ends, its last end is not the end of the
+  // forms' bytes (a form's own end is checked when it is read), or a block read is damaged.
+  static std::optional<PostingsView> of(const SectionBytes& section);
   std::size_t size() const { return size_; }
   std::uint64_t roaringFromCount() const { return roaringFromCount_; }
   // Appends the positions of form id, which has count of them, to out in increasing order. False
-  // (out then holds some of them) when its bytes do not decode to exactly count increasing
-  // positions below 2^32.
+  // (out then holds some of them) when a block holding its bytes or their ends is damaged, or its
+  // bytes do not decode to exactly count increasing positions below 2^32.
   bool appendPositions(std::size_t id, std::uint64_t count, std::vector<std::uint32_t>& out) const;
 
  private:
+  explicit PostingsView(const SectionBytes& section) : section_(section) {}
   std::optional<std::string_view> bytesOf(std::size_t id) const;
+  SectionBytes section_;
   std::size_t size_ = 0;
   std::uint64_t roaringFromCount_ = 0;
-  const char* ends_ = nullptr;
-  std::string_view bytes_;
+  std::size_t endsAt_ = 0;       // where the table of ends begins in the section
+  std::uint64_t formBytes_ = 0;  // the bytes of the forms, from byte 16 on
 };
 
 }  // namespace quillory

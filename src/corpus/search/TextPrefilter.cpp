@@ -121,7 +121,8 @@ StoredText rowOf(const Statement& row) {
 }  // namespace
 
 void forEachSearchedText(sqlite3* db, bool useIndex, std::string_view expression, bool ignoreCase,
-                         const std::function<void(const StoredText&)>& visit) {
+                         const std::function<void(const StoredText&)>& visit,
+                         const std::function<void(std::int64_t texts)>& onCorpusTexts) {
   const std::optional<RequiredRuns> runs =
       useIndex ? requiredRuns(expression, ignoreCase) : std::nullopt;
   bool read = false;
@@ -130,6 +131,8 @@ void forEachSearchedText(sqlite3* db, bool useIndex, std::string_view expression
       const std::optional<std::vector<std::int64_t>> candidates = candidateTexts(index, *runs);
       if (!candidates) return;
       read = true;
+      // The index's state is the corpus's in this transaction: its texts need no count.
+      if (onCorpusTexts) onCorpusTexts(index.recordedState().texts);
       Statement text(db, "SELECT id, pfad, txt, anz_tokens FROM texte WHERE id=?");
       for (const std::int64_t id : *candidates) {
         text.reset();
@@ -139,6 +142,11 @@ void forEachSearchedText(sqlite3* db, bool useIndex, std::string_view expression
     });
   }
   if (read) return;
+  if (onCorpusTexts) {
+    Statement count(db, "SELECT count(*) FROM texte");
+    count.step();
+    onCorpusTexts(count.columnInt64(0));
+  }
   Statement texts(db, "SELECT id, pfad, txt, anz_tokens FROM texte ORDER BY id");
   while (texts.step()) visit(rowOf(texts));
 }

@@ -36,8 +36,11 @@ std::optional<std::vector<std::int64_t>> candidateTexts(const CorpusIndex& index
 // search language, as the concordance takes it; ignoring case when ignoreCase), in the order of
 // their ids. With useIndex, a valid index and runs that the expression requires, those are the
 // candidateTexts, read in the read transaction in which the index was checked; otherwise every
-// text is. What visit and the database throw passes on.
+// text is. Before the first visit, calls onCorpusTexts (when given) with the number of texts of
+// the corpus, all of them, not only those it visits: the number the valid index recorded, or else
+// their count. What visit, onCorpusTexts and the database throw passes on.
 void forEachSearchedText(sqlite3* db, bool useIndex, std::string_view expression, bool ignoreCase,
-                         const std::function<void(const StoredText&)>& visit);
+                         const std::function<void(const StoredText&)>& visit,
+                         const std::function<void(std::int64_t texts)>& onCorpusTexts = nullptr);
 
 }  // namespace quillory
