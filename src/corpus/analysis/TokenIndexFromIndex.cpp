@@ -5,6 +5,8 @@
 // those by text), runs that do not lie back to back in memory, or a corpus with both a NULL form
 // and the empty form (which a read of the rows takes as one).
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -46,6 +48,20 @@ bool anyTextInPieces(std::span<const IndexTextRun> runs) {
 }
 
 }  // namespace
+
+void TokenIndex::releaseMappedPages(const std::uint32_t* begin, const std::uint32_t* end) {
+  static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from =
+      (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) / pageSize * pageSize;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / pageSize * pageSize;
+  // Advice only: when the system declines, the pages stay, which changes nothing but memory use.
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+void TokenIndex::releaseTokens(std::size_t begin, std::size_t end) const {
+  if (corpusIndex_ && ownTokens_.empty() && begin < end && end <= tokens_.size())
+    releaseMappedPages(tokens_.data() + begin, tokens_.data() + end);
+}
 
 std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
   if (!korpus.indexUsable()) return nullptr;
@@ -95,10 +111,17 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
   // The counts of the forms, as a read of the rows counts them from the tokens.
   auto index = std::make_unique<TokenIndex>();
   index->formCounts_.assign(lexicon->size(), 0);
+  // The pages of the mapped ids are given back as they are passed.
+  constexpr std::size_t kIdsAtOnce = std::size_t{1} << 22;
   for (const std::span<const std::uint32_t> piece : pieces) {
-    for (const std::uint32_t id : piece) {
-      if (id >= lexicon->size()) return nullptr;
-      ++index->formCounts_[id];
+    for (std::size_t at = 0; at < piece.size(); at += kIdsAtOnce) {
+      const std::span<const std::uint32_t> part =
+          piece.subspan(at, std::min(kIdsAtOnce, piece.size() - at));
+      for (const std::uint32_t id : part) {
+        if (id >= lexicon->size()) return nullptr;
+        ++index->formCounts_[id];
+      }
+      releaseMappedPages(part.data(), part.data() + part.size());
     }
   }
   const bool nullAsEmpty = nullForm && emptyForm;
@@ -126,6 +149,7 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
     for (const std::span<const std::uint32_t> piece : pieces) {
       for (const std::uint32_t id : piece)
         index->ownTokens_.push_back(nullAsEmpty && id == *nullForm ? *emptyForm : id);
+      releaseMappedPages(piece.data(), piece.data() + piece.size());
     }
     index->tokens_ = index->ownTokens_;
   }

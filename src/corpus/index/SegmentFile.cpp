@@ -88,6 +88,29 @@ std::pair<std::uint64_t, std::uint64_t> SegmentWriter::finish() {
   return {written_, checksum};
 }
 
+namespace {
+
+// The checksum of mapped bytes; of more than a piece, piece by piece, the whole pages of each
+// dropped from the process once it is added (madvise, advice only: a page the system keeps
+// changes nothing).
+std::uint64_t checksumDroppingPages(std::string_view bytes) {
+  constexpr std::size_t kPiece = std::size_t{16} << 20;
+  if (bytes.size() <= kPiece) return checksum64(bytes);
+  static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  Checksum64 checksum;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    const std::string_view piece = bytes.substr(at, kPiece);
+    checksum.update(piece);
+    const auto begin = reinterpret_cast<std::uintptr_t>(piece.data());
+    const std::uintptr_t from = (begin + pageSize - 1) / pageSize * pageSize;
+    const std::uintptr_t to = (begin + piece.size()) / pageSize * pageSize;
+    if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+  return checksum.value();
+}
+
+}  // namespace
+
 std::unique_ptr<SegmentView> SegmentView::open(const std::filesystem::path& file,
                                                std::uint64_t size, std::uint64_t checksum) {
   if constexpr (std::endian::native != std::endian::little) return nullptr;
@@ -143,7 +166,8 @@ std::optional<std::string_view> SegmentView::section(SectionKind kind, Layer lay
         entry.layer != static_cast<std::uint32_t>(layer))
       continue;
     const std::string_view bytes(data_ + entry.offset, entry.length);
-    if (entry.verified == 0) entry.verified = checksum64(bytes) == entry.checksum ? 1 : -1;
+    if (entry.verified == 0)
+      entry.verified = checksumDroppingPages(bytes) == entry.checksum ? 1 : -1;
     if (entry.verified < 0) return std::nullopt;
     return bytes;
   }

@@ -88,7 +88,10 @@ class SegmentView {
   SegmentView& operator=(const SegmentView&) = delete;
 
   // The bytes of the section of kind and layer, checked against its checksum on first use; none
-  // when the segment has no such section or its bytes are damaged.
+  // when the segment has no such section or its bytes are damaged. A large section is checked
+  // piece by piece, the pages of each piece dropped from the process's memory once checked (they
+  // stay in the system's file cache): the check of an id stream of gigabytes takes no more memory
+  // than a piece.
   std::optional<std::string_view> section(SectionKind kind, Layer layer) const;
 
  private:
