@@ -324,8 +324,8 @@ void writeIds(Partitions& partitions, std::size_t first, std::size_t end, std::u
 // halves of the texts on two threads, each with a file of its own (two writers of one file would
 // wait for each other), which holds the groups one after the other in partition order: each
 // occurrence goes to a buffer of its half and group, which is written out when full. Then the
-// groups are read back one by one, the first half's occurrences first, each group into memory of
-// the size of the largest, in partitions as in memory (in position order), and
+// groups are read back one by one, each into memory of the size of the largest, the two halves at
+// once, in partitions as in memory (in position order: the first half's before the second's), and
 // counted, half of the group's partitions on each thread, and their ids written. The ids are those
 // of a count in memory: partition after partition, and in a partition in the order of first
 // occurrence.
@@ -393,8 +393,9 @@ void countSpilled(Partitions& partitions, std::size_t most, bool keepIds,
 
   const ChargedMemory groupMemory(largest * sizeof(Occurrence));
   std::vector<Occurrence> group(std::max<std::size_t>(largest, 1));
-  std::vector<std::size_t> next(partitions.count());
-  std::vector<Occurrence>& readBuffer = halves[0].buffered;
+  // By partition, where the next occurrence read back of each half goes in the group.
+  std::vector<std::size_t> next[2] = {std::vector<std::size_t>(partitions.count()),
+                                      std::vector<std::size_t>(partitions.count())};
   // The counts of the second part of a group, with ids from 0, until they follow the first's in
   // kept; small next to a list on large pages of 2 MiB.
   std::vector<NgramCount> secondKept;
@@ -402,21 +403,26 @@ void countSpilled(Partitions& partitions, std::size_t most, bool keepIds,
     threads.stopPoint();
     const std::size_t firstPartition = groupStarts[g], endPartition = groupStarts[g + 1];
     const std::size_t begin = partitions.begin(firstPartition);
-    for (std::size_t p = firstPartition; p < endPartition; ++p)
-      next[p] = partitions.begin(p) - begin;
-    // Read back a buffer at a time, each occurrence into its partition, in position order.
-    const std::size_t readAtOnce = readBuffer.size();
-    for (const Half& half : halves) {
+    for (std::size_t p = firstPartition; p < endPartition; ++p) {
+      next[0][p] = partitions.begin(p) - begin;
+      next[1][p] = next[0][p] + partitions.inFirstHalf(p);
+    }
+    // Each half read back on a thread of its own, a buffer at a time, each occurrence into its
+    // partition after those of the first half: in position order.
+    const auto readBack = [&](int which) {
+      Half& half = halves[which];
+      const std::size_t readAtOnce = half.buffered.size();
       for (std::uint64_t at = half.starts[g]; at < half.starts[g + 1]; at += readAtOnce) {
         const auto n =
             static_cast<std::size_t>(std::min<std::uint64_t>(readAtOnce, half.starts[g + 1] - at));
-        half.file.read(at * sizeof(Occurrence), readBuffer.data(), n * sizeof(Occurrence));
+        half.file.read(at * sizeof(Occurrence), half.buffered.data(), n * sizeof(Occurrence));
         for (std::size_t i = 0; i < n; ++i) {
-          const Occurrence& o = readBuffer[i];
-          group[next[partitions.partitionOf(o.key())]++] = o;
+          const Occurrence& o = half.buffered[i];
+          group[next[which][partitions.partitionOf(o.key())]++] = o;
         }
       }
-    }
+    };
+    threads.run([&] { readBack(0); }, [&] { readBack(1); });
     partitions.showWindow(&group[0], begin);
     const std::size_t middle = middleOf(partitions, firstPartition, endPartition);
     secondKept.clear();
