@@ -113,8 +113,6 @@ class TokenIndex {
   // The index from the corpus index of korpus (TokenIndexFromIndex.cpp); null when there is no
   // valid one or it cannot give these tokens exactly.
   static std::unique_ptr<TokenIndex> fromCorpusIndex(Korpus& korpus);
-  // Drops the whole pages inside [begin, end) of a read-only file mapping from this process.
-  static void releaseMappedPages(const std::uint32_t* begin, const std::uint32_t* end);
   std::span<const std::uint32_t> tokens_;  // ownTokens_, or the corpus index's mapped id stream
   std::vector<std::uint32_t> ownTokens_;
   std::unique_ptr<CorpusIndex> corpusIndex_;  // when the forms or tokens are read from it

@@ -38,6 +38,40 @@ std::vector<std::int64_t> textIdsOf(sqlite3* db) {
   return ids;
 }
 
+// Drops the whole pages inside [begin, end) of a read-only file mapping from this process.
+void releaseMappedPages(const std::uint32_t* begin, const std::uint32_t* end) {
+  static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from =
+      (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) / pageSize * pageSize;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / pageSize * pageSize;
+  // Advice only: when the system declines, the pages stay, which changes nothing but memory use.
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Gives back the pages of mapped ids behind a pass over them, piece after piece, a few megabytes
+// at a time: a page that two pieces share, back to back, is given back too once both are passed.
+class PassedIds {
+ public:
+  void passed(std::span<const std::uint32_t> ids) {
+    constexpr std::size_t kIdsAtOnce = std::size_t{1} << 22;  // 16 MiB
+    if (ids.data() != end_) {
+      release();
+      from_ = ids.data();
+    }
+    end_ = ids.data() + ids.size();
+    if (static_cast<std::size_t>(end_ - from_) >= kIdsAtOnce) release();
+  }
+  // Gives back what is passed so far.
+  void release() {
+    if (from_) releaseMappedPages(from_, end_);
+    from_ = end_;
+  }
+
+ private:
+  const std::uint32_t* from_ = nullptr;
+  const std::uint32_t* end_ = nullptr;
+};
+
 // Whether a text has more than one run.
 bool anyTextInPieces(std::span<const IndexTextRun> runs) {
   std::vector<std::int64_t> texts;
@@ -48,15 +82,6 @@ bool anyTextInPieces(std::span<const IndexTextRun> runs) {
 }
 
 }  // namespace
-
-void TokenIndex::releaseMappedPages(const std::uint32_t* begin, const std::uint32_t* end) {
-  static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t from =
-      (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) / pageSize * pageSize;
-  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / pageSize * pageSize;
-  // Advice only: when the system declines, the pages stay, which changes nothing but memory use.
-  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
 
 void TokenIndex::releaseTokens(std::size_t begin, std::size_t end) const {
   if (corpusIndex_ && ownTokens_.empty() && begin < end && end <= tokens_.size())
@@ -112,7 +137,8 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
   auto index = std::make_unique<TokenIndex>();
   index->formCounts_.assign(lexicon->size(), 0);
   // The pages of the mapped ids are given back as they are passed.
-  constexpr std::size_t kIdsAtOnce = std::size_t{1} << 22;
+  constexpr std::size_t kIdsAtOnce = std::size_t{1} << 20;
+  PassedIds counted;
   for (const std::span<const std::uint32_t> piece : pieces) {
     for (std::size_t at = 0; at < piece.size(); at += kIdsAtOnce) {
       const std::span<const std::uint32_t> part =
@@ -121,9 +147,10 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
         if (id >= lexicon->size()) return nullptr;
         ++index->formCounts_[id];
       }
-      releaseMappedPages(part.data(), part.data() + part.size());
+      counted.passed(part);
     }
   }
+  counted.release();
   const bool nullAsEmpty = nullForm && emptyForm;
   if (nullAsEmpty) {
     index->formCounts_[*emptyForm] += index->formCounts_[*nullForm];
@@ -146,11 +173,13 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
     if (tokens > korpus.memoryLimit / sizeof(std::uint32_t))
       throw memoryLimitError("The token index", korpus.memoryLimit);
     index->ownTokens_.reserve(tokens);
+    PassedIds copied;
     for (const std::span<const std::uint32_t> piece : pieces) {
       for (const std::uint32_t id : piece)
         index->ownTokens_.push_back(nullAsEmpty && id == *nullForm ? *emptyForm : id);
-      releaseMappedPages(piece.data(), piece.data() + piece.size());
+      copied.passed(piece);
     }
+    copied.release();
     index->tokens_ = index->ownTokens_;
   }
   index->lexicon_ = std::make_unique<LexiconView>(*lexicon);
