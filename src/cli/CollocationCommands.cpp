@@ -263,11 +263,12 @@ std::vector<Command> collocationCommands() {
        "--min-range (default 1) bound frequency and the number of texts; sorted by frequency\n"
        "(default), range or alphabetically, cut after K lines by --top. The token index and the\n"
        "count keep to the memory the program allows itself (half of the machine's memory, or\n"
-       "--memory-limit MiB): n-grams that would not fit are counted from a temporary file in\n"
-       "the system's folder for them ($TMPDIR, else /tmp), removed at the end, with the same\n"
-       "output; where even that would need more, they stop with exit status 1. The tokens come\n"
-       "from the corpus index (see index) when it is up to date, with the same output;\n"
-       "--no-index reads every token row instead.\n",
+       "--memory-limit MiB): the n-grams of one size whose positions would take more than\n"
+       "256 MiB, or half the memory still allowed, are counted from a temporary file in the\n"
+       "system's folder for them ($TMPDIR, else /tmp), removed at the end, with the same output;\n"
+       "where even that would need more, they stop with exit status 1. The tokens come from the\n"
+       "corpus index (see index) when it is up to date, with the same output; --no-index reads\n"
+       "every token row instead.\n",
        runNgrams},
   };
 }

@@ -265,6 +265,26 @@ TEST_F(AnalysisCliTest, NgramsShortOfMemoryCountFromATemporaryFile) {
     if (indexed) {
       ASSERT_EQ(run({"index", corpus}).status, 0);
     }
+    // Every size alone and in a range, folded, with other minimums and an anchor: the same
+    // output from the file.
+    const std::vector<std::vector<std::string>> options{
+        {"--size", "2"},
+        {"--size", "3", "--fold"},
+        {"--size", "2-4", "--min-freq", "5", "--min-range", "8"},
+        {"--size", "2-3", "--anchor", "w1.", "--anchor-pos", "last", "--fold"},
+    };
+    for (const std::vector<std::string>& option : options) {
+      SCOPED_TRACE(testing::PrintToString(option));
+      std::vector<std::string> command{"ngrams", corpus};
+      command.insert(command.end(), option.begin(), option.end());
+      const Result unlimited = run(command);
+      ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+      ASSERT_FALSE(unlimited.out.empty());
+      command.insert(command.end(), {"--memory-limit", "10"});
+      const Result spilled = run(command);
+      EXPECT_EQ(spilled.status, 0) << spilled.err;
+      EXPECT_EQ(spilled.out, unlimited.out);
+    }
     const std::vector<std::string> command{"ngrams", corpus, "--size", "2-3"};
     const Result unlimited = run(command);
     ASSERT_EQ(unlimited.status, 0) << unlimited.err;

@@ -307,6 +307,41 @@ TEST_F(IndexedAnalysesTest, ReferenceCountsAndKeywordsFromTheIndexAreThoseOfTheT
   }
 }
 
+// Tokens given back to the system are read again as they were: those in the mapped id stream and
+// those copied into memory (a text in two runs), thousands of them, so that whole pages are given
+// back.
+TEST_F(IndexedAnalysesTest, TokensReleasedReadTheSameAfterwards) {
+  const std::string manyWords =
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) INSERT INTO "
+      "wortliste (wort, txt_id) SELECT 'w' || (i % 37), ";
+  const std::function<void(Korpus&)> fills[] = {
+      [](Korpus& k) {
+        std::string text;
+        for (int i = 0; i < 6000; ++i) text += "w" + std::to_string(i % 37) + " ";
+        k.file_add("long", text);
+      },
+      [&manyWords](Korpus& k) {
+        execute(k.db, "INSERT INTO texte (id, pfad, txt) VALUES (1, 'a', 'a'), (2, 'x', 'x')");
+        execute(k.db, manyWords + "1 FROM n");
+        execute(k.db, "INSERT INTO wortliste (wort, txt_id) VALUES ('x', 2)");
+        execute(k.db, manyWords + "1 FROM n");
+      },
+  };
+  for (const auto& fill : fills) {
+    makeIndexedCorpus(fill);
+    ASSERT_EQ(status(), IndexStatus::kValid);
+    Korpus reader;
+    reader.db_open(path_, FileAccess::kReadOnly);
+    ASSERT_TRUE(reader.indexUsable());
+    const std::unique_ptr<TokenIndex> index = TokenIndex::read(reader, nullptr);
+    const std::vector<std::uint32_t> before(index->tokens().begin(), index->tokens().end());
+    ASSERT_GE(before.size(), 6000u);
+    index->releaseTokens(0, before.size());
+    EXPECT_TRUE(
+        std::equal(before.begin(), before.end(), index->tokens().begin(), index->tokens().end()));
+  }
+}
+
 TEST_F(IndexedAnalysesTest, AnalysesFromTheIndexKeepToTheMemoryLimit) {
   makeIndexedCorpus(fillLarge);
   const std::vector<std::string> scanned = dispersion(FormCase::kFolded, false);

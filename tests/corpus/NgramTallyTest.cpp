@@ -1,7 +1,7 @@
 // Counting the n-grams of one size in partitions on two threads, against a plain count: keys that
 // share a partition, texts that end between two occurrences of one n-gram, the ids left for the
-// next size, and a stop; counted from a temporary file when memory is short, with the same ids
-// and counts.
+// next size, forms counted as their classes, and a stop; counted from a temporary file when memory
+// is short or the occurrences pass the working budget, with the same ids and counts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -128,8 +128,8 @@ TEST(NgramTallyTest, ThreeTokenKeysCountLikeAPlainCount) {
   }
 }
 
-// Bigrams from the tokens, then trigrams chained on the bigrams kept: those seen three times in
-// two texts, which leaves out some trigrams seen twice.
+// Bigrams from the tokens (the ids given are not read), then trigrams chained on the bigrams
+// kept: those seen three times in two texts, which leaves out some trigrams seen twice.
 TEST(NgramTallyTest, ChainedKeysCountOnTheNgramsKeptOfTheSizeBefore) {
   const Sequence s;
   const NgramMinimums twice{2, 1};
@@ -141,9 +141,7 @@ TEST(NgramTallyTest, ChainedKeysCountOnTheNgramsKeptOfTheSizeBefore) {
   ASSERT_LT(trigrams.size(), plainCount(s, 3, twice, everywhere).size());
   for (const int bits : kPartitionBits) {
     SCOPED_TRACE(bits);
-    std::vector<std::uint32_t> ids;
-    for (const std::uint32_t token : s.tokens)
-      ids.push_back(s.tokenSurvives[token] ? token : kDeadNgram);
+    std::vector<std::uint32_t> ids(s.tokens.size(), kDeadNgram);
     const NgramKeys pairs{s.tokens.data(), s.tokenSurvives.data(), 2, false};
     const NgramTally bigramTally(pairs, s.starts, ids.data(), true, threeTimesInTwoTexts, nullptr,
                                  64, bits);
@@ -151,6 +149,31 @@ TEST(NgramTallyTest, ChainedKeysCountOnTheNgramsKeptOfTheSizeBefore) {
     const NgramKeys triples{s.tokens.data(), s.tokenSurvives.data(), 3, false};
     const NgramTally trigramTally(triples, s.starts, ids.data(), true, twice, nullptr, 64, bits);
     expectSame(trigramTally, ids, s, 3, trigrams);
+  }
+}
+
+// Forms counted as their classes (as when folding): the same as a count of the classes, with
+// three-token and with chained keys.
+TEST(NgramTallyTest, FormsThroughTheirClassesCountLikeTheClasses) {
+  Sequence forms;
+  Sequence classes = forms;
+  // Forms 0-11 into classes 0-5; class 5 (forms 5 and 11) never survives.
+  const std::vector<std::uint32_t> classOf{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5};
+  for (std::uint32_t& token : classes.tokens) token = classOf[token];
+  classes.tokenSurvives = {1, 1, 1, 1, 1, 0};
+  for (const bool threeTokens : {true, false}) {
+    SCOPED_TRACE(threeTokens ? "three-token keys" : "chained keys");
+    std::vector<std::uint32_t> ids(forms.tokens.size(), kDeadNgram);
+    if (!threeTokens) {
+      const NgramKeys pairs{forms.tokens.data(), classes.tokenSurvives.data(), 2, false,
+                            classOf.data()};
+      const NgramTally bigrams(pairs, forms.starts, ids.data(), true, {}, nullptr, 64, 2);
+      expectSame(bigrams, ids, classes, 2, plainCount(classes, 2, {}, everywhere));
+    }
+    const NgramKeys triples{forms.tokens.data(), classes.tokenSurvives.data(), 3, threeTokens,
+                            classOf.data()};
+    const NgramTally trigrams(triples, forms.starts, ids.data(), true, {}, nullptr, 64, 2);
+    expectSame(trigrams, ids, classes, 3, plainCount(classes, 3, {}, everywhere));
   }
 }
 
@@ -209,21 +232,23 @@ std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> countsOf(
   return counts;
 }
 
-// Bigrams, then trigrams chained on them, both keeping their ids, as `limit` allows.
+// Bigrams, then trigrams chained on them, both keeping their ids, as `limit` and the working
+// budget allow.
 struct ChainedCount {
   std::vector<std::uint32_t> ids;
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> bigrams, trigrams;
 
-  ChainedCount(const Sequence& s, std::uint64_t limit, int bits, Progress* progress = nullptr) {
+  ChainedCount(const Sequence& s, std::uint64_t limit, int bits, Progress* progress = nullptr,
+               std::uint64_t workingBytes = kNgramWorkingBytes) {
     MemoryAccount account(limit, "The n-grams");
     const MemoryAccount::Scope scope(&account);
-    for (const std::uint32_t token : s.tokens)
-      ids.push_back(s.tokenSurvives[token] ? token : kDeadNgram);
+    ids.assign(s.tokens.size(), kDeadNgram);
     const NgramKeys pairs{s.tokens.data(), s.tokenSurvives.data(), 2, false};
-    bigrams = countsOf(NgramTally(pairs, s.starts, ids.data(), true, {2, 1}, progress, 64, bits));
+    bigrams = countsOf(
+        NgramTally(pairs, s.starts, ids.data(), true, {2, 1}, progress, 64, bits, workingBytes));
     const NgramKeys triples{s.tokens.data(), s.tokenSurvives.data(), 3, false};
-    trigrams =
-        countsOf(NgramTally(triples, s.starts, ids.data(), true, {2, 2}, progress, 64, bits));
+    trigrams = countsOf(
+        NgramTally(triples, s.starts, ids.data(), true, {2, 2}, progress, 64, bits, workingBytes));
   }
   bool operator==(const ChainedCount&) const = default;
 };
@@ -249,32 +274,47 @@ class TemporaryFolderSetting {
   std::optional<std::string> given_;
 };
 
-// Under a limit below what the occurrences take in memory, they are counted from a temporary
-// file in the system's folder for them, which holds nothing afterwards, also after a stop: the
-// same ids and counts, whatever the partitions; a folder that cannot take the file fails
-// clearly, as does a limit too low for the counts.
+// Under a limit below what the occurrences take in memory, or a working budget below it under
+// any limit, they are counted from a temporary file in the system's folder for them, which holds
+// nothing afterwards, also after a stop: the same ids and counts, whatever the partitions; a
+// folder that cannot take the file fails clearly, as does a limit too low for the counts. Counted
+// in memory, no folder is needed.
 TEST(NgramTallyTest, ShortOfMemoryItCountsFromATemporaryFileWithTheSameResult) {
   const Sequence s = longSequence();
   // An occurrence takes 12 bytes, in memory on large pages of 2 MiB, and the counts take more.
   const std::uint64_t inMemory = s.tokens.size() * 12;
+  const std::uint64_t plentyOfMemory = std::uint64_t{1} << 30;
+  struct Case {
+    const char* what;
+    std::uint64_t limit;
+    std::uint64_t workingBytes;
+    bool fromFile;
+  };
+  const Case cases[] = {
+      {"plenty of memory", plentyOfMemory, kNgramWorkingBytes, false},
+      {"a working budget below the occurrences", plentyOfMemory, inMemory / 3, true},
+      {"a working budget of one occurrence", plentyOfMemory, 12, true},
+      {"a limit a fifth above them", inMemory + inMemory / 5, kNgramWorkingBytes, true},
+      {"a limit half above them", inMemory + inMemory / 2, kNgramWorkingBytes, true},
+  };
   const test::TempDir scratch;
   const std::string folder = scratch.file("spill");
   std::filesystem::create_directory(folder);
   const auto isEmpty = [&folder] { return std::filesystem::is_empty(folder); };
   for (const int bits : {8, 12}) {
     SCOPED_TRACE(bits);
-    const ChainedCount plenty(s, std::uint64_t{1} << 30, bits);
+    const ChainedCount plenty(s, plentyOfMemory, bits);
     ASSERT_GT(plenty.trigrams.size(), 100u);
-    for (const std::uint64_t limit : {inMemory + inMemory / 5, inMemory + inMemory / 2}) {
-      SCOPED_TRACE(limit);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
       {
         const TemporaryFolderSetting spillHere(folder);
-        EXPECT_TRUE(ChainedCount(s, limit, bits) == plenty);
+        EXPECT_TRUE(ChainedCount(s, c.limit, bits, nullptr, c.workingBytes) == plenty);
         EXPECT_TRUE(isEmpty());
         test::RecordingProgress stopping;
         stopping.stopAfterSteps = static_cast<int>(s.tokens.size() / 64 / 2);
         try {
-          ChainedCount(s, limit, bits, &stopping);
+          ChainedCount(s, c.limit, bits, &stopping, c.workingBytes);
           ADD_FAILURE() << "not stopped";
         } catch (const Error& error) {
           EXPECT_EQ(error.kind(), ErrorKind::Stopped) << error.what();
@@ -282,8 +322,12 @@ TEST(NgramTallyTest, ShortOfMemoryItCountsFromATemporaryFileWithTheSameResult) {
         EXPECT_TRUE(isEmpty());
       }
       const TemporaryFolderSetting nowhere("/nonexistent/quillory");
+      if (!c.fromFile) {
+        EXPECT_TRUE(ChainedCount(s, c.limit, bits, nullptr, c.workingBytes) == plenty);
+        continue;
+      }
       try {
-        ChainedCount(s, limit, bits);
+        ChainedCount(s, c.limit, bits, nullptr, c.workingBytes);
         ADD_FAILURE() << "not counted from a file";
       } catch (const Error& error) {
         EXPECT_THAT(error.what(),

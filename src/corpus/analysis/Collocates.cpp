@@ -153,6 +153,7 @@ CollocateResult collocatesWithin(const TokenIndex& index, const CollocateOptions
   std::vector<std::int64_t> left(classes.forms.size()), right(classes.forms.size());
   if (progress) progress->setMaximum(static_cast<std::int64_t>(tokens.size() / kTokensPerStep) + 1);
   std::size_t nextStep = kTokensPerStep;
+  TokenIndex::ReleaseBehind release(&index, 0);
   for (std::size_t text = 0; text < index.textCount(); ++text) {
     const std::size_t first = starts[text], end = starts[text + 1];
     for (std::size_t i = first; i < end; ++i) {
@@ -164,6 +165,7 @@ CollocateResult collocatesWithin(const TokenIndex& index, const CollocateOptions
       for (std::size_t j = from; j < i; ++j) ++left[classes.classOf[tokens[j]]];
       for (std::size_t j = i + 1; j < to; ++j) ++right[classes.classOf[tokens[j]]];
     }
+    release.passed(end);
     if (progress) {
       if (progress->stopRequested()) {
         progress->reset();

@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/MemoryLimit.h"
 #include "corpus/analysis/SpillFile.h"
+#include "corpus/analysis/TokenIndex.h"
 
 namespace quillory {
 namespace {
@@ -26,16 +27,21 @@ std::uint64_t keyAt(const NgramKeys& keys, const std::uint32_t* ids, std::size_t
                     std::size_t end) {
   const std::size_t last = p + static_cast<std::size_t>(keys.size) - 1;
   if (last >= end) return kNoKey;
-  const std::uint32_t* sequence = keys.sequence;
   if (keys.threeTokens) {
-    const std::uint32_t a = sequence[p], b = sequence[p + 1], c = sequence[p + 2];
+    const std::uint32_t a = keys.tokenAt(p), b = keys.tokenAt(p + 1), c = keys.tokenAt(p + 2);
     if (!keys.tokenSurvives[a] || !keys.tokenSurvives[b] || !keys.tokenSurvives[c]) return kNoKey;
     return (std::uint64_t{a} << (2 * kBitsPerTripleToken)) |
            (std::uint64_t{b} << kBitsPerTripleToken) | c;
   }
-  const std::uint32_t prefix = ids[p];
-  if (prefix == kDeadNgram || !keys.tokenSurvives[sequence[last]]) return kNoKey;
-  return (std::uint64_t{prefix} << 32) | sequence[last];
+  std::uint32_t prefix = kDeadNgram;
+  if (keys.size > 2) {
+    prefix = ids[p];
+  } else if (const std::uint32_t first = keys.tokenAt(p); keys.tokenSurvives[first]) {
+    prefix = first;
+  }
+  const std::uint32_t lastToken = keys.tokenAt(last);
+  if (prefix == kDeadNgram || !keys.tokenSurvives[lastToken]) return kNoKey;
+  return (std::uint64_t{prefix} << 32) | lastToken;
 }
 
 // A position with an n-gram: its key and, once its partition is counted, its id.
@@ -159,20 +165,29 @@ class Partitions {
     threads.passed(starts_.back(), stepTokens);
   }
 
-  // After countKeys: visit(partition, occurrence) for every position with an n-gram, in
-  // position order, on this thread; with markDead, ids[p] = kDeadNgram where there is none.
+  // After countKeys: visit(half, partition, occurrence) for every position with an n-gram, in
+  // position order within each half of the texts as countKeys split them, half 0 on this thread
+  // and half 1 on the second; with markDead, ids[p] = kDeadNgram where there is none.
   template <typename Visit>
-  void visitAll(bool markDead, TwoThreads& threads, std::size_t stepTokens, Visit visit) {
-    forEachKey(
-        0, starts_.size() - 1, threads, markDead ? ids_ : nullptr,
-        [&](std::uint64_t key, std::size_t p) {
-          visit(partitionOf(key),
-                Occurrence{static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
-                           static_cast<std::uint32_t>(p)});
-        },
-        stepTokens);
+  void visitHalves(bool markDead, TwoThreads& threads, std::size_t stepTokens, Visit visit) {
+    const auto visitIn = [&](std::size_t firstText, std::size_t endText, int half,
+                             std::size_t steps) {
+      forEachKey(
+          firstText, endText, threads, markDead ? ids_ : nullptr,
+          [&](std::uint64_t key, std::size_t p) {
+            visit(half, partitionOf(key),
+                  Occurrence{static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                             static_cast<std::uint32_t>(p)});
+          },
+          steps);
+    };
+    threads.run([&] { visitIn(0, half_, 0, stepTokens); },
+                [&] { visitIn(half_, starts_.size() - 1, 1, 0); });
     threads.passed(starts_.back(), stepTokens);
   }
+
+  // After countKeys: the occurrences of partition in the first half of the texts.
+  std::size_t inFirstHalf(std::size_t partition) const { return firstCounts_[partition]; }
 
   // The occurrences [begin, begin + n) of the partitions are those at `window` from now on.
   void showWindow(Occurrence* window, std::size_t begin) {
@@ -193,6 +208,7 @@ class Partitions {
   template <typename Visit>
   void forEachKey(std::size_t firstText, std::size_t endText, TwoThreads& threads,
                   std::uint32_t* dead, Visit visit, std::size_t stepTokens = 0) {
+    TokenIndex::ReleaseBehind release(keys_.source, starts_[firstText]);
     for (std::size_t text = firstText; text < endText; ++text) {
       const std::size_t end = starts_[text + 1];
       for (std::size_t p = starts_[text]; p < end; ++p) {
@@ -203,6 +219,7 @@ class Partitions {
           dead[p] = kDeadNgram;
         }
       }
+      release.passed(end);
       threads.stopPoint();
       if (stepTokens > 0) threads.passed(end, stepTokens);
     }
@@ -219,6 +236,15 @@ class Partitions {
   Occurrence* window_ = nullptr;
   std::size_t windowBegin_ = 0;
 };
+
+// Makes room for `more` counts: a list on large pages takes whole ones, at least twice what it
+// had, charged as it takes them; another list grows as reserveCharged makes it.
+void roomFor(LargePageVector<NgramCount>& counts, std::size_t more) {
+  if (counts.capacity() - counts.size() >= more) return;
+  const std::size_t wanted = std::max(counts.size() + more, 2 * counts.capacity());
+  counts.reserve(inLargePages(wanted * sizeof(NgramCount)) / sizeof(NgramCount));
+}
+void roomFor(std::vector<NgramCount>& counts, std::size_t more) { reserveCharged(counts, more); }
 
 // Counts the partitions [first, end) and adds the n-grams that reach the minimums to kept, with
 // ids from 0 in partition order; each occurrence's keyLow becomes the id of its n-gram, or
@@ -238,12 +264,6 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
   std::vector<Slot> table(slots);
   std::vector<NgramCount> counts(largest);   // by number within the partition
   std::vector<std::uint32_t> idOf(largest);  // by number within the partition
-  // Each n-gram kept occurs at least minimums.frequency times. A list that already holds the
-  // n-grams of partitions before (counted from a file, group by group) grows as it needs.
-  if (kept.empty()) {
-    kept.reserve((partitions.begin(end) - partitions.begin(first)) /
-                 std::max<std::uint32_t>(minimums.frequency, 1));
-  }
   for (std::size_t p = first; p < end; ++p) {
     threads.stopPoint();
     const std::size_t n = partitions.end(p) - partitions.begin(p);
@@ -270,6 +290,7 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
       const NgramCount& c = counts[number];
       if (c.frequency >= minimums.frequency && c.range >= minimums.range) {
         idOf[number] = static_cast<std::uint32_t>(kept.size());
+        roomFor(kept, 1);
         kept.push_back(c);
       } else {
         idOf[number] = kDeadNgram;
@@ -280,11 +301,12 @@ void countPartitions(Partitions& partitions, std::size_t first, std::size_t end,
   }
 }
 
-// Where the first thread's partitions end: at about half the occurrences.
-std::size_t middleOf(const Partitions& partitions) {
-  std::size_t middle = 0;
-  while (middle < partitions.count() && partitions.end(middle) <= partitions.occurrences() / 2)
-    ++middle;
+// Where the first thread's partitions of [first, end) end: at about half their occurrences.
+std::size_t middleOf(const Partitions& partitions, std::size_t first, std::size_t end) {
+  const std::size_t begin = partitions.begin(first);
+  const std::size_t half = (partitions.begin(end) - begin) / 2;
+  std::size_t middle = first;
+  while (middle < end && partitions.end(middle) - begin <= half) ++middle;
   return middle;
 }
 
@@ -298,12 +320,15 @@ void writeIds(Partitions& partitions, std::size_t first, std::size_t end, std::u
 
 // The occurrences of a tally written to a temporary file and counted from there, when they would
 // not fit in memory: the partitions in groups of consecutive ones, each group no larger than
-// `most` occurrences (unless one partition alone is larger), the file holding the groups one
-// after the other in partition order. As the positions are passed, each occurrence goes to a
-// buffer of its group, which is written out when full. Then the groups are read back one by one,
-// each into memory of the size of the largest, in partitions as in memory, counted and their ids
-// written. The ids are those of a count in memory: partition after partition, and in a partition
-// in the order of first occurrence.
+// `most` occurrences (unless one partition alone is larger). The positions are passed in two
+// halves of the texts on two threads, each with a file of its own (two writers of one file would
+// wait for each other), which holds the groups one after the other in partition order: each
+// occurrence goes to a buffer of its half and group, which is written out when full. Then the
+// groups are read back one by one, each into memory of the size of the largest, the two halves at
+// once, in partitions as in memory (in position order: the first half's before the second's), and
+// counted, half of the group's partitions on each thread, and their ids written. The ids are those
+// of a count in memory: partition after partition, and in a partition in the order of first
+// occurrence.
 template <typename CountList>
 void countSpilled(Partitions& partitions, std::size_t most, bool keepIds,
                   const std::vector<std::size_t>& starts, NgramMinimums minimums,
@@ -324,51 +349,97 @@ void countSpilled(Partitions& partitions, std::size_t most, bool keepIds,
   groupStarts.push_back(partitions.count());
   const std::size_t groups = groupStarts.size() - 1;
 
-  // The buffers take no more than a group: up to 4096 occurrences each.
-  const std::size_t perBuffer = std::clamp<std::size_t>(most / groups, 16, 4096);
-  const ChargedMemory buffers(groups * perBuffer * sizeof(Occurrence));
-  std::vector<Occurrence> buffered(groups * perBuffer);
-  std::vector<std::size_t> fill(groups, 0);
-  std::vector<std::uint64_t> written(groups);  // by group, the occurrences in the file
-  for (std::size_t g = 0; g < groups; ++g) written[g] = partitions.begin(groupStarts[g]);
-  SpillFile file("The n-grams");
-  const auto flush = [&](std::size_t g) {
-    file.write(written[g] * sizeof(Occurrence), &buffered[g * perBuffer],
-               fill[g] * sizeof(Occurrence));
-    written[g] += fill[g];
-    fill[g] = 0;
+  // The buffers of both halves take no more than a group: up to 2048 occurrences each.
+  const std::size_t perBuffer = std::clamp<std::size_t>(most / groups / 2, 16, 2048);
+  const ChargedMemory buffers(2 * groups * perBuffer * sizeof(Occurrence));
+  struct Half {
+    SpillFile file{"The n-grams"};
+    std::vector<Occurrence> buffered;
+    std::vector<std::size_t> fill;
+    std::vector<std::uint64_t> starts;   // by group, its first occurrence in the file; the end last
+    std::vector<std::uint64_t> written;  // by group, where its next occurrences go in the file
   };
-  partitions.visitAll(keepIds, threads, stepTokens,
-                      [&](std::size_t partition, const Occurrence& o) {
-                        const std::size_t g = groupOf[partition];
-                        buffered[g * perBuffer + fill[g]++] = o;
-                        if (fill[g] == perBuffer) flush(g);
-                      });
-  for (std::size_t g = 0; g < groups; ++g) flush(g);
+  Half halves[2];
+  for (Half& half : halves) {
+    half.buffered.resize(groups * perBuffer);
+    half.fill.assign(groups, 0);
+    half.starts.assign(groups + 1, 0);
+  }
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::size_t firstHalf = 0;
+    for (std::size_t p = groupStarts[g]; p < groupStarts[g + 1]; ++p)
+      firstHalf += partitions.inFirstHalf(p);
+    const std::size_t all = partitions.begin(groupStarts[g + 1]) - partitions.begin(groupStarts[g]);
+    halves[0].starts[g + 1] = halves[0].starts[g] + firstHalf;
+    halves[1].starts[g + 1] = halves[1].starts[g] + (all - firstHalf);
+  }
+  for (Half& half : halves) half.written.assign(half.starts.begin(), half.starts.end() - 1);
+  const auto flush = [&](Half& half, std::size_t g) {
+    half.file.write(half.written[g] * sizeof(Occurrence), &half.buffered[g * perBuffer],
+                    half.fill[g] * sizeof(Occurrence));
+    half.written[g] += half.fill[g];
+    half.fill[g] = 0;
+  };
+  partitions.visitHalves(keepIds, threads, stepTokens,
+                         [&](int which, std::size_t partition, const Occurrence& o) {
+                           Half& half = halves[which];
+                           const std::size_t g = groupOf[partition];
+                           half.buffered[g * perBuffer + half.fill[g]++] = o;
+                           if (half.fill[g] == perBuffer) flush(half, g);
+                         });
+  for (Half& half : halves) {
+    for (std::size_t g = 0; g < groups; ++g) flush(half, g);
+  }
 
   const ChargedMemory groupMemory(largest * sizeof(Occurrence));
   std::vector<Occurrence> group(std::max<std::size_t>(largest, 1));
-  std::vector<std::size_t> next(partitions.count());
+  // By partition, where the next occurrence read back of each half goes in the group.
+  std::vector<std::size_t> next[2] = {std::vector<std::size_t>(partitions.count()),
+                                      std::vector<std::size_t>(partitions.count())};
+  // The counts of the second part of a group, with ids from 0, until they follow the first's in
+  // kept; small next to a list on large pages of 2 MiB.
+  std::vector<NgramCount> secondKept;
   for (std::size_t g = 0; g < groups; ++g) {
     threads.stopPoint();
     const std::size_t firstPartition = groupStarts[g], endPartition = groupStarts[g + 1];
     const std::size_t begin = partitions.begin(firstPartition);
-    const std::size_t end = partitions.begin(endPartition);
-    for (std::size_t p = firstPartition; p < endPartition; ++p)
-      next[p] = partitions.begin(p) - begin;
-    // Read back a buffer at a time, each occurrence into its partition, in position order.
-    const std::size_t readAtOnce = buffered.size();
-    for (std::size_t at = begin; at < end; at += readAtOnce) {
-      const std::size_t n = std::min(readAtOnce, end - at);
-      file.read(at * sizeof(Occurrence), buffered.data(), n * sizeof(Occurrence));
-      for (std::size_t i = 0; i < n; ++i) {
-        const Occurrence& o = buffered[i];
-        group[next[partitions.partitionOf(o.key())]++] = o;
-      }
+    for (std::size_t p = firstPartition; p < endPartition; ++p) {
+      next[0][p] = partitions.begin(p) - begin;
+      next[1][p] = next[0][p] + partitions.inFirstHalf(p);
     }
+    // Each half read back on a thread of its own, a buffer at a time, each occurrence into its
+    // partition after those of the first half: in position order.
+    const auto readBack = [&](int which) {
+      Half& half = halves[which];
+      const std::size_t readAtOnce = half.buffered.size();
+      for (std::uint64_t at = half.starts[g]; at < half.starts[g + 1]; at += readAtOnce) {
+        const auto n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(readAtOnce, half.starts[g + 1] - at));
+        half.file.read(at * sizeof(Occurrence), half.buffered.data(), n * sizeof(Occurrence));
+        for (std::size_t i = 0; i < n; ++i) {
+          const Occurrence& o = half.buffered[i];
+          group[next[which][partitions.partitionOf(o.key())]++] = o;
+        }
+      }
+    };
+    threads.run([&] { readBack(0); }, [&] { readBack(1); });
     partitions.showWindow(&group[0], begin);
-    countPartitions(partitions, firstPartition, endPartition, starts, minimums, threads, kept);
-    if (keepIds) writeIds(partitions, firstPartition, endPartition, 0, ids);
+    const std::size_t middle = middleOf(partitions, firstPartition, endPartition);
+    secondKept.clear();
+    threads.run(
+        [&] {
+          countPartitions(partitions, firstPartition, middle, starts, minimums, threads, kept);
+        },
+        [&] {
+          countPartitions(partitions, middle, endPartition, starts, minimums, threads, secondKept);
+        });
+    const auto secondId = static_cast<std::uint32_t>(kept.size());
+    roomFor(kept, secondKept.size());
+    kept.insert(kept.end(), secondKept.begin(), secondKept.end());
+    if (keepIds) {
+      threads.run([&] { writeIds(partitions, firstPartition, middle, 0, ids); },
+                  [&] { writeIds(partitions, middle, endPartition, secondId, ids); });
+    }
   }
 }
 
@@ -376,23 +447,27 @@ void countSpilled(Partitions& partitions, std::size_t most, bool keepIds,
 
 NgramTally::NgramTally(const NgramKeys& keys, const std::vector<std::size_t>& textStarts,
                        std::uint32_t* ids, bool keepIds, NgramMinimums minimums, Progress* progress,
-                       std::size_t stepTokens, int partitionBits) {
+                       std::size_t stepTokens, int partitionBits, std::uint64_t workingBytes) {
   TwoThreads threads(progress);
   Partitions partitions(keys, textStarts, ids, partitionBits);
   partitions.countKeys(threads);
-  // In memory while the occurrences take at most half of what the analysis may still take,
-  // else from a temporary file in groups of at most a quarter of it.
-  const std::uint64_t available = availableAnalysisMemory();
-  if (partitions.occurrences() > available / 2 / sizeof(Occurrence)) {
-    const std::uint64_t most = std::max<std::uint64_t>(available / 4 / sizeof(Occurrence), 1);
+  // In memory while the occurrences take at most the working budget, else from a temporary file
+  // in groups of at most half of it (the buffers that fill the file take no more than a group).
+  const std::uint64_t budget = std::min(workingBytes, availableAnalysisMemory() / 2);
+  if (partitions.occurrences() > budget / sizeof(Occurrence)) {
+    const std::uint64_t most = std::max<std::uint64_t>(budget / 2 / sizeof(Occurrence), 1);
     countSpilled(partitions, static_cast<std::size_t>(std::min<std::uint64_t>(most, SIZE_MAX)),
                  keepIds, textStarts, minimums, threads, stepTokens, ids, first_);
     return;
   }
   partitions.place(keepIds, threads, stepTokens);
-  const std::size_t middle = middleOf(partitions);
+  const std::size_t middle = middleOf(partitions, 0, partitions.count());
   const std::size_t count = partitions.count();
   const auto countPart = [&](std::size_t begin, std::size_t end, CountList& kept) {
+    // Each n-gram kept occurs at least minimums.frequency times. (Counted from a file, the lists
+    // grow as they need, group by group.)
+    kept.reserve((partitions.begin(end) - partitions.begin(begin)) /
+                 std::max<std::uint32_t>(minimums.frequency, 1));
     countPartitions(partitions, begin, end, textStarts, minimums, threads, kept);
   };
   threads.run([&] { countPart(0, middle, first_); }, [&] { countPart(middle, count, second_); });

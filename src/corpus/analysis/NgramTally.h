@@ -5,10 +5,11 @@
 // are first sorted into partitions by their hash, every partition in position order; then each
 // partition is counted with a table small enough for the processor's cache, half of the
 // partitions on a second thread. A table of millions of keys, touched at random, would instead
-// cost a cache miss for nearly every position. When the partitioned keys would take more than half
-// of what the analysis may still take (MemoryLimit.h), they go to a temporary file instead
-// (SpillFile.h), in groups of consecutive partitions of at most a quarter of it, and are read
-// back and counted one group at a time, on this thread; the ids and counts stay the same.
+// cost a cache miss for nearly every position. When the partitioned keys would take more than a
+// fixed working budget (kNgramWorkingBytes) or half of what the analysis may still take
+// (MemoryLimit.h), they go to a temporary file instead (SpillFile.h), in groups of consecutive
+// partitions of at most half of that, and are read back and counted one group at a time, on this
+// thread; the ids and counts stay the same.
 #pragma once
 
 #include <cstddef>
@@ -40,16 +41,32 @@ struct NgramCount {
   }
 };
 
+class TokenIndex;
+
 // How the n-gram of `size` tokens at a position is named, and which positions have one to count.
 struct NgramKeys {
-  const std::uint32_t* sequence;      // the token (form or class) at each position
+  const std::uint32_t* sequence;      // the form at each position
   const std::uint8_t* tokenSurvives;  // by token: whether it can be part of a counted n-gram
   int size;
   // Three-token keys: size 3, every token below 2^kBitsPerTripleToken, the key its three tokens.
   // Chained keys: the id of the n-gram of size - 1 at the position (from the ids of the tally of
-  // that size, or the token for size 2) in the upper half, the last token in the lower half.
+  // that size; the token itself for size 2) in the upper half, the last token in the lower half.
   bool threeTokens;
+  // The token of a form: classOf[form]; null: the form itself.
+  const std::uint32_t* classOf = nullptr;
+  // The index whose tokens() the sequence is, or null: the tokens a pass has read are released
+  // behind it (TokenIndex::releaseTokens).
+  const TokenIndex* source = nullptr;
+
+  std::uint32_t tokenAt(std::size_t p) const {
+    return classOf ? classOf[sequence[p]] : sequence[p];
+  }
 };
+
+// The most memory the occurrences of a tally take at once, whatever the limit: past it (or past
+// half of what the analysis may still take), they are counted from a temporary file. Reading
+// them back costs little, and the memory of the count then does not grow with the corpus.
+constexpr std::uint64_t kNgramWorkingBytes = std::uint64_t{256} << 20;
 
 // The least frequency and range of an n-gram that is kept.
 struct NgramMinimums {
@@ -61,13 +78,16 @@ class NgramTally {
  public:
   // Counts the n-gram of keys.size tokens at every position of every text (textStarts as
   // TokenIndex::textStarts) that has one: it ends inside the text, its tokens survive and, with
-  // chained keys, ids[p] is not kDeadNgram. Keeps those that reach the minimums, with ids from 0.
-  // With keepIds, ids[p] then holds the id of the n-gram at p, or kDeadNgram where none was
-  // kept; without, ids is only read (chained keys) or not used (three-token keys).
+  // chained keys of size 3 or more, ids[p] is not kDeadNgram. Keeps those that reach the
+  // minimums, with ids from 0. With keepIds, ids[p] then holds the id of the n-gram at p, or
+  // kDeadNgram where none was kept; without, ids is only read (chained keys of size 3 or more) or
+  // not used.
   //
   // The ids and counts depend on the positions and keys only, not on how the work was shared
   // between the threads, nor on whether the keys were counted in memory or from a file. The keys
-  // go into 2^partitionBits partitions (tests make them few). Throws quillory::Error when a
+  // go into 2^partitionBits partitions (tests make them few); the occurrences are counted in
+  // memory while they take at most workingBytes and half of what the analysis may still
+  // take (MemoryLimit.h), else from a temporary file. Throws quillory::Error when a
   // temporary file cannot be made, written or read, and Error with ErrorKind::MemoryLimit when
   // even the groups of a file would not fit.
   // Reports one step to progress (which may be null) for every stepTokens positions passed, and
@@ -75,7 +95,7 @@ class NgramTally {
   // returns or throws.
   NgramTally(const NgramKeys& keys, const std::vector<std::size_t>& textStarts, std::uint32_t* ids,
              bool keepIds, NgramMinimums minimums, Progress* progress, std::size_t stepTokens,
-             int partitionBits = 12);
+             int partitionBits = 12, std::uint64_t workingBytes = kNgramWorkingBytes);
 
   std::uint32_t size() const;
   const NgramCount& operator[](std::uint32_t id) const;

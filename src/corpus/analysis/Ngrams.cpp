@@ -24,12 +24,31 @@ constexpr int kSmallestSize = 2;
 constexpr int kLargestSize = 8;
 constexpr std::size_t kTokensPerStep = 1 << 20;
 
-// One n-gram that passed the minimums: where it first occurs and its counts.
+// One n-gram that passed the minimums: its counts, and its number among those of its size, which
+// gives its tokens in KeptTokens.
 struct Kept {
-  std::uint32_t position;
+  std::uint32_t number;
   std::uint32_t size;
   std::uint32_t frequency;
   std::uint32_t range;
+};
+
+// The tokens of the kept n-grams, copied from the sequence as they are kept: the list is written
+// and sorted from them, so that nothing but the answer is read after the counting.
+class KeptTokens {
+ public:
+  // Where the tokens of the n-grams of `size` start, those of number n at n * size after it.
+  void startSize(int size) { sizeStarts_[size] = tokens_.size(); }
+  const std::uint32_t* of(const Kept& k) const {
+    return tokens_.data() + sizeStarts_[k.size] + std::size_t{k.number} * k.size;
+  }
+  // Makes room for `more` tokens, given with append (charged, reserveCharged).
+  void reserve(std::size_t more) { reserveCharged(tokens_, more); }
+  void append(std::uint32_t token) { tokens_.push_back(token); }
+
+ private:
+  std::vector<std::uint32_t> tokens_;
+  std::size_t sizeStarts_[9] = {};
 };
 
 // The place of each form in code-point order. Tokens hold no byte at or below the space, so
@@ -62,12 +81,13 @@ bool reaches(const NgramCount& c, NgramMinimums minimums) {
 constexpr int kPositionSpanBits = 16;
 
 // Adds the n-grams of tally that reach the minimums (all of them, unless they were counted anew
-// with an anchor) to kept, grouped by where they first occur,
-// in spans of 2^kPositionSpanBits positions of a sequence of `positions` tokens. The tally's ids
-// follow its partitions, which scatter the positions; the forms are written and sorted from the
-// tokens at those positions, which this makes read span by span.
-void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
-          NgramMinimums minimums, KeptList& kept) {
+// with an anchor) to kept, grouped by where they first occur, in spans of 2^kPositionSpanBits
+// positions of the sequence of keys, and their tokens to keptTokens. The tally's ids follow its
+// partitions, which scatter the positions; this makes the tokens read span by span, in one pass
+// that releases them behind it.
+void keep(const NgramTally& tally, const NgramKeys& keys, std::size_t positions,
+          NgramMinimums minimums, KeptList& kept, KeptTokens& keptTokens) {
+  const auto size = static_cast<std::uint32_t>(keys.size);
   const std::size_t spans = (positions >> kPositionSpanBits) + 2;
   chargeAnalysisMemory(spans * sizeof(std::size_t));
   std::vector<std::size_t> spanStarts(spans);
@@ -85,6 +105,16 @@ void keep(const NgramTally& tally, std::uint32_t size, std::size_t positions,
                                                                      c.range};
     }
   }
+  keptTokens.startSize(keys.size);
+  keptTokens.reserve((kept.size() - first) * size);
+  TokenIndex::ReleaseBehind release(keys.source, 0);
+  for (std::size_t n = first; n < kept.size(); ++n) {
+    const std::uint32_t position = kept[n].number;
+    release.passed(position >> kPositionSpanBits << kPositionSpanBits);
+    for (std::uint32_t i = 0; i < size; ++i) keptTokens.append(keys.tokenAt(position + i));
+    kept[n].number = static_cast<std::uint32_t>(n - first);
+  }
+  if (keys.source) keys.source->releaseTokens(0, positions);
 }
 
 // Whether the n-gram of `size` tokens at position has its anchor token where asked.
@@ -112,11 +142,13 @@ void countAnchored(const ZeroedArray<std::uint32_t>& ids, int size,
                    const std::vector<bool>& isAnchor, std::span<const std::uint32_t> tokens,
                    const TokenIndex& index, const NgramOptions& options, NgramTally& tally) {
   const std::vector<std::size_t>& starts = index.textStarts();
+  TokenIndex::ReleaseBehind release(&index, 0);
   for (std::size_t text = 0; text < index.textCount(); ++text) {
     for (std::size_t p = starts[text]; p < starts[text + 1]; ++p) {
       if (ids[p] != kDeadNgram && anchored(isAnchor, tokens, p, size, options))
         tally[ids[p]].add(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(text + 1));
     }
+    release.passed(starts[text + 1]);
   }
 }
 
@@ -141,8 +173,8 @@ void checkOptions(const NgramOptions& options) {
 // one it begins.
 class CountOrder {
  public:
-  CountOrder(const std::uint32_t* sequence, const CodePointRanks& ranks, NgramOrder order)
-      : sequence_(sequence),
+  CountOrder(const KeptTokens& tokens, const CodePointRanks& ranks, NgramOrder order)
+      : tokens_(tokens),
         ranks_(ranks),
         byRange_(order == NgramOrder::kRange),
         packed_(ranks.size() < (std::size_t{1} << 21) ? 3 : 2),
@@ -154,27 +186,30 @@ class CountOrder {
                     : (std::uint64_t{k.frequency} << 32) | k.range;
   }
 
-  // The packed places of the first tokens of the n-gram of size tokens at tokens.
-  std::uint64_t firstRanks(const std::uint32_t* tokens, std::uint32_t size) const {
+  // The packed places of the first tokens of the n-gram.
+  std::uint64_t firstRanks(const Kept& k) const {
+    const std::uint32_t* tokens = tokens_.of(k);
     std::uint64_t key = 0;
     for (std::uint32_t i = 0; i < packed_; ++i)
-      key = (key << bits_) | (i < size ? ranks_[tokens[i]] : 0);
+      key = (key << bits_) | (i < k.size ? ranks_[tokens[i]] : 0);
     return key;
   }
 
   // For two n-grams of equal counts and first ranks: whether a comes before b.
   bool restBefore(const Kept& a, const Kept& b) const {
     const std::uint32_t common = std::min(a.size, b.size);
+    const std::uint32_t* aTokens = tokens_.of(a);
+    const std::uint32_t* bTokens = tokens_.of(b);
     for (std::uint32_t i = packed_; i < common; ++i) {
-      const std::uint32_t x = ranks_[sequence_[a.position + i]];
-      const std::uint32_t y = ranks_[sequence_[b.position + i]];
+      const std::uint32_t x = ranks_[aTokens[i]];
+      const std::uint32_t y = ranks_[bTokens[i]];
       if (x != y) return x < y;
     }
     return a.size < b.size;
   }
 
  private:
-  const std::uint32_t* sequence_;
+  const KeptTokens& tokens_;
   const CodePointRanks& ranks_;
   bool byRange_;
   std::uint32_t packed_;
@@ -260,11 +295,10 @@ void splitByFirstRanks(LargePageVector<RankedItem>& items, std::size_t begin, st
 // Writes the forms of kept n-grams into an NgramList.
 class NgramListBuilder {
  public:
-  NgramListBuilder(const std::uint32_t* sequence, const FormClasses& classes)
-      : sequence_(sequence), classes_(classes) {}
+  NgramListBuilder(const KeptTokens& tokens, const FormClasses& classes)
+      : tokens_(tokens), classes_(classes) {}
 
-  // The n-grams in the order of kept (grouped by position, so that the tokens are read span by
-  // span).
+  // The n-grams in the order of kept.
   NgramList build(const KeptList& kept) const {
     // Every form followed by a space, back to back, and kSlack bytes more: a token's form and the
     // space after it are copied in blocks of kSlack bytes, which may run past them into bytes
@@ -285,10 +319,8 @@ class NgramListBuilder {
     spaced.append(kSlack, ' ');
     std::size_t bytes = 0;  // each n-gram's form and a space after it
     for (const Kept& k : kept) {
-      for (std::uint32_t i = 0; i < k.size; ++i) {
-        const std::uint32_t token = sequence_[k.position + i];
-        bytes += starts[token + 1] - starts[token];
-      }
+      const std::uint32_t* tokens = tokens_.of(k);
+      for (std::uint32_t i = 0; i < k.size; ++i) bytes += starts[tokens[i] + 1] - starts[tokens[i]];
     }
     chargeAnalysisMemory(kept.size() * sizeof(NgramList::Entry) + bytes + kSlack);
     NgramList list;
@@ -303,8 +335,9 @@ class NgramListBuilder {
     for (std::size_t n = 0; n < kept.size(); ++n) {
       const Kept& k = kept[n];
       const std::size_t start = at;
+      const std::uint32_t* tokens = tokens_.of(k);
       for (std::uint32_t i = 0; i < k.size; ++i) {
-        const std::uint32_t token = sequence_[k.position + i];
+        const std::uint32_t token = tokens[i];
         const std::uint32_t length = starts[token + 1] - starts[token];
         for (std::uint32_t copied = 0; copied < length; copied += kSlack)
           std::memcpy(out + at + copied, spaced.data() + starts[token] + copied, kSlack);
@@ -342,7 +375,7 @@ class NgramListBuilder {
     LargePageVector<RankedItem> items(kept.size());
     for (std::uint32_t n = 0; n < kept.size(); ++n) {
       const Kept& k = kept[n];
-      items[next[valueOf[n]]++] = {order.firstRanks(sequence_ + k.position, k.size), n};
+      items[next[valueOf[n]]++] = {order.firstRanks(k), n};
     }
     std::vector<std::pair<std::size_t, std::size_t>> parts;
     LargePageVector<RankedItem> spare;
@@ -409,7 +442,7 @@ class NgramListBuilder {
   }
 
  private:
-  const std::uint32_t* sequence_;
+  const KeptTokens& tokens_;
   const FormClasses& classes_;
 };
 
@@ -423,23 +456,16 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
       hasAnchor ? index.formsMatching(options.anchor, options.fold) : std::vector<bool>();
   const FormClasses& classes = index.classes(options.fold);
   const std::span<const std::uint32_t> tokens = index.tokens();
-  // The n-grams compare the forms as grouped: the tokens' classes when folded.
-  std::vector<std::uint32_t> foldedTokens;
-  if (options.fold) {
-    chargeAnalysisMemory(tokens.size() * sizeof(std::uint32_t));
-    foldedTokens.reserve(tokens.size());
-    adviseLargePages(foldedTokens.data(), tokens.size() * sizeof(std::uint32_t));
-    foldedTokens.resize(tokens.size());
-    for (std::size_t i = 0; i < tokens.size(); ++i) foldedTokens[i] = classes.classOf[tokens[i]];
-  }
-  const std::uint32_t* sequence = options.fold ? foldedTokens.data() : tokens.data();
+  // The n-grams compare the forms as grouped: the tokens' classes when folded, looked up as the
+  // tokens are read.
+  const std::uint32_t* classOf = options.fold ? classes.classOf.data() : nullptr;
   const std::vector<std::size_t>& starts = index.textStarts();
 
   // An n-gram occurs no more often, and in no more texts, than the shorter one it starts with or
   // any of its tokens. The sizes are counted one after the other from 2, each n-gram named by the
-  // id of its first n-1 tokens and its last token: ids[p] is the id of the n-gram of the size
-  // last counted at p, or kDeadNgram once it, and every longer one at p, cannot reach the
-  // minimums.
+  // id of its first n-1 tokens (its first token for a bigram) and its last token: ids[p] is the id
+  // of the n-gram of the size last counted at p, or kDeadNgram once it, and every longer one at p,
+  // cannot reach the minimums.
   chargeAnalysisMemory(classes.counts.size());
   std::vector<std::uint8_t> tokenSurvives(classes.counts.size());
   for (std::size_t c = 0; c < tokenSurvives.size(); ++c)
@@ -474,16 +500,15 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
     });
   }
   KeptList kept;
+  KeptTokens keptTokens;
   {  // the ids are given back before the list is made
-    // Three-token keys read no ids, and a tally of the last size without an anchor writes none.
-    const bool needsIds = !tripleKeys || options.maxSize > firstSize || hasAnchor;
+    // The first size reads no ids, and a tally of the last size without an anchor writes none.
+    const bool needsIds = options.maxSize > firstSize || hasAnchor;
     ZeroedArray<std::uint32_t> ids(needsIds ? tokens.size() : 1);
-    if (!tripleKeys) {
-      for (std::size_t p = 0; p < tokens.size(); ++p)
-        ids[p] = tokenSurvives[sequence[p]] ? sequence[p] : kDeadNgram;
-    }
     for (int size = firstSize; size <= options.maxSize; ++size) {
-      const NgramKeys keys{sequence, tokenSurvives.data(), size, tripleKeys && size == firstSize};
+      const NgramKeys keys{tokens.data(), tokenSurvives.data(),
+                           size,          tripleKeys && size == firstSize,
+                           classOf,       &index};
       NgramTally tally(keys, starts, &ids[0], size < options.maxSize || hasAnchor, minimums,
                        progress, kTokensPerStep);
       if (size < options.minSize) continue;
@@ -491,18 +516,18 @@ NgramList ngramsWithin(const TokenIndex& index, const NgramOptions& options,
         tally.clear();
         countAnchored(ids, size, isAnchor, tokens, index, options, tally);
       }
-      keep(tally, static_cast<std::uint32_t>(size), tokens.size(), minimums, kept);
+      keep(tally, keys, tokens.size(), minimums, kept, keptTokens);
     }
   }
 
-  NgramListBuilder builder(sequence, classes);
+  NgramListBuilder builder(keptTokens, classes);
   if (options.order == NgramOrder::kAlphabetical) {
     NgramList ngrams = builder.build(kept);
     NgramListBuilder::sortAlphabetically(ngrams, collationLocale);
     return ngrams;
   }
   const CodePointRanks ranks = ranking.get();
-  const CountOrder order(sequence, ranks, options.order);
+  const CountOrder order(keptTokens, ranks, options.order);
   // The forms are written on a thread of their own while the order is found.
   std::future<NgramList> building =
       std::async(std::launch::async, [&builder, &kept, account = MemoryAccount::current()] {

@@ -64,6 +64,33 @@ class TokenIndex {
   std::size_t formCount() const;
   std::string_view form(std::uint32_t id) const;
 
+  // Tells the system that the tokens [begin, end) will not be read again soon: where they are the
+  // mapped id stream of the corpus index, the whole pages of memory inside them are dropped from
+  // this process (they stay in the system's file cache, from which a later read takes them again).
+  // Nothing else changes, so an analysis that passes the tokens once keeps its memory from
+  // growing with the corpus. Tokens copied into memory are kept.
+  void releaseTokens(std::size_t begin, std::size_t end) const;
+
+  // Releases the tokens (releaseTokens) behind a pass that reads them in order, a few megabytes at
+  // a time. Several passes over parts of the tokens, one each, may run on different threads.
+  class ReleaseBehind {
+   public:
+    // A pass that starts at position `from` of index's tokens (null: releases nothing).
+    ReleaseBehind(const TokenIndex* index, std::size_t from) : index_(index), released_(from) {}
+    // The pass will not read the tokens before position `at` again.
+    void passed(std::size_t at) {
+      if (index_ && at >= released_ + kTokensAtOnce) {
+        index_->releaseTokens(released_, at);
+        released_ = at;
+      }
+    }
+
+   private:
+    static constexpr std::size_t kTokensAtOnce = std::size_t{1} << 22;  // 16 MiB
+    const TokenIndex* index_;
+    std::size_t released_;
+  };
+
   // The most memory the analyses of the index may take (MemoryAccount, MemoryLimit.h): the
   // memory limit of the store (Korpus::memoryLimit) when the index was read or last handed out
   // by TokenIndexCache.

@@ -5,6 +5,8 @@
 // those by text), runs that do not lie back to back in memory, or a corpus with both a NULL form
 // and the empty form (which a read of the rows takes as one).
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -36,6 +38,40 @@ std::vector<std::int64_t> textIdsOf(sqlite3* db) {
   return ids;
 }
 
+// Drops the whole pages inside [begin, end) of a read-only file mapping from this process.
+void releaseMappedPages(const std::uint32_t* begin, const std::uint32_t* end) {
+  static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from =
+      (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) / pageSize * pageSize;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / pageSize * pageSize;
+  // Advice only: when the system declines, the pages stay, which changes nothing but memory use.
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Gives back the pages of mapped ids behind a pass over them, piece after piece, a few megabytes
+// at a time: a page that two pieces share, back to back, is given back too once both are passed.
+class PassedIds {
+ public:
+  void passed(std::span<const std::uint32_t> ids) {
+    constexpr std::size_t kIdsAtOnce = std::size_t{1} << 22;  // 16 MiB
+    if (ids.data() != end_) {
+      release();
+      from_ = ids.data();
+    }
+    end_ = ids.data() + ids.size();
+    if (static_cast<std::size_t>(end_ - from_) >= kIdsAtOnce) release();
+  }
+  // Gives back what is passed so far.
+  void release() {
+    if (from_) releaseMappedPages(from_, end_);
+    from_ = end_;
+  }
+
+ private:
+  const std::uint32_t* from_ = nullptr;
+  const std::uint32_t* end_ = nullptr;
+};
+
 // Whether a text has more than one run.
 bool anyTextInPieces(std::span<const IndexTextRun> runs) {
   std::vector<std::int64_t> texts;
@@ -46,6 +82,11 @@ bool anyTextInPieces(std::span<const IndexTextRun> runs) {
 }
 
 }  // namespace
+
+void TokenIndex::releaseTokens(std::size_t begin, std::size_t end) const {
+  if (corpusIndex_ && ownTokens_.empty() && begin < end && end <= tokens_.size())
+    releaseMappedPages(tokens_.data() + begin, tokens_.data() + end);
+}
 
 std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
   if (!korpus.indexUsable()) return nullptr;
@@ -95,12 +136,21 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
   // The counts of the forms, as a read of the rows counts them from the tokens.
   auto index = std::make_unique<TokenIndex>();
   index->formCounts_.assign(lexicon->size(), 0);
+  // The pages of the mapped ids are given back as they are passed.
+  constexpr std::size_t kIdsAtOnce = std::size_t{1} << 20;
+  PassedIds counted;
   for (const std::span<const std::uint32_t> piece : pieces) {
-    for (const std::uint32_t id : piece) {
-      if (id >= lexicon->size()) return nullptr;
-      ++index->formCounts_[id];
+    for (std::size_t at = 0; at < piece.size(); at += kIdsAtOnce) {
+      const std::span<const std::uint32_t> part =
+          piece.subspan(at, std::min(kIdsAtOnce, piece.size() - at));
+      for (const std::uint32_t id : part) {
+        if (id >= lexicon->size()) return nullptr;
+        ++index->formCounts_[id];
+      }
+      counted.passed(part);
     }
   }
+  counted.release();
   const bool nullAsEmpty = nullForm && emptyForm;
   if (nullAsEmpty) {
     index->formCounts_[*emptyForm] += index->formCounts_[*nullForm];
@@ -123,10 +173,13 @@ std::unique_ptr<TokenIndex> TokenIndex::fromCorpusIndex(Korpus& korpus) {
     if (tokens > korpus.memoryLimit / sizeof(std::uint32_t))
       throw memoryLimitError("The token index", korpus.memoryLimit);
     index->ownTokens_.reserve(tokens);
+    PassedIds copied;
     for (const std::span<const std::uint32_t> piece : pieces) {
       for (const std::uint32_t id : piece)
         index->ownTokens_.push_back(nullAsEmpty && id == *nullForm ? *emptyForm : id);
+      copied.passed(piece);
     }
+    copied.release();
     index->tokens_ = index->ownTokens_;
   }
   index->lexicon_ = std::make_unique<LexiconView>(*lexicon);
