@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,7 +90,9 @@ std::string textOf(int seed, int count) {
 }
 
 // What a step does to the segments of the index, when it says.
-enum class Effect { kAppends, kMarks, kRebuilds, kAny };
+// What an update does to the segments: appends one, marks runs removed, builds the index anew,
+// or puts the segments after the first into one.
+enum class Effect { kAppends, kMarks, kRebuilds, kMergesTail, kAny };
 
 struct Step {
   std::string name;
@@ -273,6 +276,11 @@ class IndexUpdateTest : public ::testing::Test {
         EXPECT_NE(after, before);
         EXPECT_TRUE(manifestLines(folder_, "removed").empty());
         break;
+      case Effect::kMergesTail:
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after.front(), before.front());
+        EXPECT_EQ(std::count(before.begin(), before.end(), after.back()), 0);
+        break;
       case Effect::kAny:
         break;
     }
@@ -350,17 +358,25 @@ TEST_F(IndexUpdateTest, AfterEachUpdateTheIndexAnswersAsTheTokenRows) {
   }
 }
 
-TEST_F(IndexUpdateTest, AnIndexGrownByTooMuchOrIntoTooManySegmentsIsBuiltAnew) {
+TEST_F(IndexUpdateTest, AnIndexGrownByTooMuchIsBuiltAnewAndTooManySegmentsBecomeTwo) {
   // 1,200 tokens: an add of more than a quarter of them, or removals of that many, build anew.
   makeIndexedCorpus();
   run(add("large", textOf(40, 600), Effect::kRebuilds));
   makeIndexedCorpus();
   run(remove("base0"));
   run(remove("base1", Effect::kRebuilds));
+  // Past kMaxSegments the segments after the first are put into one; the first keeps its file
+  // and its removed run, the removed text of a later segment is gone with it.
   makeIndexedCorpus();
+  run(remove("base2"));
   for (std::size_t segments = 2; segments <= kMaxSegments; ++segments)
     run(add("small" + std::to_string(segments), "klein " + std::to_string(segments)));
-  run(add("one more", "noch eins", Effect::kRebuilds));
+  run(remove("small5"));
+  EXPECT_EQ(manifestLines(folder_, "removed").size(), 2u);
+  run(add("one more", "noch eins", Effect::kMergesTail));
+  EXPECT_EQ(manifestLines(folder_, "removed").size(), 1u);
+  run(add("after the merge", "danach"));
+  run(remove("small7"));
 }
 
 TEST_F(IndexUpdateTest, AStoppedUpdateLeavesTheOldIndexForTheNextOne) {

@@ -341,20 +341,23 @@ void heldRunsBackwards(const CorpusIndex& index, const Manifest& manifest,
 // still there must have the rows it has for them; the last one by rows and the one of the
 // highest id (which an id used again would be) are compared with the rows. The rows after the
 // last row of the texts held are new, and must be of texts the index does not hold.
+// Without mayReadEnds, every text the index holds is looked at (for an index that is not of the
+// state its manifest records, such as the first segment alone).
 std::optional<CatchUp> planCatchUp(sqlite3* db, const CorpusIndex& index, const Manifest& manifest,
-                                   const CorpusState& state, Progress* progress) {
+                                   const CorpusState& state, Progress* progress,
+                                   bool mayReadEnds = true) {
   const CorpusState& before = manifest.state;
   CatchUp plan;
   bool damaged = false;
   // The texts of ids above the largest one before are new; when they make up the count, no text
   // of before was removed, and only the ends of the index are read.
   std::unordered_set<std::int64_t> added;
-  {
+  if (mayReadEnds) {
     const Statement read = prepare(db, "SELECT id FROM texte WHERE id > ?");
     sqlite3_bind_int64(read.get(), 1, before.largestText);
     while (step(db, read.get())) added.insert(sqlite3_column_int64(read.get(), 0));
   }
-  if (state.texts == before.texts + static_cast<std::int64_t>(added.size())) {
+  if (mayReadEnds && state.texts == before.texts + static_cast<std::int64_t>(added.size())) {
     std::optional<CorpusIndex::RunRows> lastRun;
     heldRunsBackwards(
         index, manifest,
@@ -439,6 +442,49 @@ std::uint64_t tokensSinceBuild(const CorpusIndex& index, const std::vector<Remov
   return tokens;
 }
 
+// Writes the manifest of state with segments and removed (in any order), the segment of
+// appended (when there is one) after them; removes the segments no longer named.
+void writeUpdate(const std::filesystem::path& folder, const CorpusState& state,
+                 std::vector<SegmentEntry> segments, std::vector<RemovedRun> removed,
+                 const std::optional<SegmentContent>& appended, Progress* progress) {
+  std::sort(removed.begin(), removed.end(),
+            [](const RemovedRun& a, const RemovedRun& b) { return a.first < b.first; });
+  Manifest updated{state, std::move(segments), std::move(removed)};
+  if (appended) updated.segments.push_back(writeSegment(folder, *appended, progress));
+  writeManifest(folder, updated);
+  removeUnreferencedSegments(folder, updated);
+}
+
+// Puts the texts of the segments after the first into one segment, read anew from the rows
+// after those of the first segment's texts: the index of too many small segments, without a
+// build of the whole. False when it must be built anew.
+bool mergeSegmentsAfterTheFirst(sqlite3* db, const std::filesystem::path& folder,
+                                const Manifest& manifest, const CorpusIndex& index,
+                                Progress* progress) {
+  const SegmentPlace& first = index.place(0);
+  Manifest base{manifest.state, {manifest.segments.front()}, {}};
+  for (const RemovedRun& run : manifest.removed) {
+    if (run.first < first.firstToken + first.tokens) base.removed.push_back(run);
+  }
+  const std::unique_ptr<CorpusIndex> firstOnly = CorpusIndex::ofManifest(folder, base);
+  if (!firstOnly) return false;
+  std::optional<CatchUp> plan;
+  CorpusState state;
+  {
+    const ReadTransaction transaction(db);
+    if (!transaction.begun()) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    const std::optional<CorpusState> now = readCorpusState(db);
+    if (!now) refuseWalMode();
+    state = *now;
+    plan = planCatchUp(db, *firstOnly, base, state, progress, false);
+  }
+  if (!plan) return false;
+  std::vector<RemovedRun> removed = base.removed;
+  removed.insert(removed.end(), plan->removed.begin(), plan->removed.end());
+  writeUpdate(folder, state, base.segments, std::move(removed), plan->appended, progress);
+  return true;
+}
+
 // Catches up the index of folder, whose lock the caller holds; false when it must be built anew.
 bool catchUp(sqlite3* db, const std::filesystem::path& folder, Progress* progress) {
   Manifest manifest;
@@ -459,18 +505,13 @@ bool catchUp(sqlite3* db, const std::filesystem::path& folder, Progress* progres
   if (!plan) return false;
   std::vector<RemovedRun> removed = manifest.removed;
   removed.insert(removed.end(), plan->removed.begin(), plan->removed.end());
-  std::sort(removed.begin(), removed.end(),
-            [](const RemovedRun& a, const RemovedRun& b) { return a.first < b.first; });
   const SegmentPlace& last = index->place(index->segmentCount() - 1);
   const std::uint64_t tokens =
       last.firstToken + last.tokens + (plan->appended ? plan->appended->place.tokens : 0);
-  if (index->segmentCount() + (plan->appended ? 1 : 0) > kMaxSegments ||
-      tokensSinceBuild(*index, removed, plan->appended) * kCompactionShare > tokens)
-    return false;
-  Manifest updated{state, manifest.segments, std::move(removed)};
-  if (plan->appended) updated.segments.push_back(writeSegment(folder, *plan->appended, progress));
-  writeManifest(folder, updated);
-  removeUnreferencedSegments(folder, updated);
+  if (tokensSinceBuild(*index, removed, plan->appended) * kCompactionShare > tokens) return false;
+  if (index->segmentCount() + (plan->appended ? 1 : 0) > kMaxSegments)
+    return mergeSegmentsAfterTheFirst(db, folder, manifest, *index, progress);
+  writeUpdate(folder, state, manifest.segments, std::move(removed), plan->appended, progress);
   return true;
 }
 

@@ -5,9 +5,10 @@
 // an index of an earlier state can be caught up when every text it holds is either still there,
 // with the same id and the same token rows, or removed with all of its rows, and every other
 // token row comes after the last row of the texts it holds: the rows added since go into a new
-// segment after the others, and the removed texts' runs are marked in the manifest. Otherwise,
-// and when the segments would pass kMaxSegments or the tokens appended and removed since the last
-// full build a quarter of all (compaction), the index is built anew (IndexBuild.h).
+// segment after the others, and the removed texts' runs are marked in the manifest. When the
+// segments would pass kMaxSegments, those after the first are read anew into one. Otherwise, and
+// when the tokens appended and removed since the last full build pass a quarter of all
+// (compaction), the index is built anew (IndexBuild.h).
 #pragma once
 
 #include <sqlite3.h>
@@ -19,7 +20,7 @@
 
 namespace quillory {
 
-// The most segments an index has before an update builds it anew.
+// The most segments an index has; past them an update puts those after the first into one.
 inline constexpr std::size_t kMaxSegments = 16;
 // An update builds the index anew when the tokens appended since the last full build and those
 // of removed texts together pass this share (1 / kCompactionShare) of the tokens of its segments.
