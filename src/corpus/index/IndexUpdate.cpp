@@ -442,6 +442,17 @@ std::uint64_t tokensSinceBuild(const CorpusIndex& index, const std::vector<Remov
   return tokens;
 }
 
+// Calls plan with the corpus's present state inside one read transaction of db, so that what it
+// reads is of that state; returns what plan returns.
+template <typename Plan>
+auto inReadTransaction(sqlite3* db, const Plan& plan) {
+  const ReadTransaction transaction(db);
+  if (!transaction.begun()) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  const std::optional<CorpusState> now = readCorpusState(db);
+  if (!now) refuseWalMode();
+  return plan(*now);
+}
+
 // Writes the manifest of state with segments and removed (in any order), the segment of
 // appended (when there is one) after them; removes the segments no longer named.
 void writeUpdate(const std::filesystem::path& folder, const CorpusState& state,
@@ -468,16 +479,11 @@ bool mergeSegmentsAfterTheFirst(sqlite3* db, const std::filesystem::path& folder
   }
   const std::unique_ptr<CorpusIndex> firstOnly = CorpusIndex::ofManifest(folder, base);
   if (!firstOnly) return false;
-  std::optional<CatchUp> plan;
   CorpusState state;
-  {
-    const ReadTransaction transaction(db);
-    if (!transaction.begun()) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-    const std::optional<CorpusState> now = readCorpusState(db);
-    if (!now) refuseWalMode();
-    state = *now;
-    plan = planCatchUp(db, *firstOnly, base, state, progress, false);
-  }
+  const std::optional<CatchUp> plan = inReadTransaction(db, [&](const CorpusState& now) {
+    state = now;
+    return planCatchUp(db, *firstOnly, base, state, progress, false);
+  });
   if (!plan) return false;
   std::vector<RemovedRun> removed = base.removed;
   removed.insert(removed.end(), plan->removed.begin(), plan->removed.end());
@@ -491,17 +497,16 @@ bool catchUp(sqlite3* db, const std::filesystem::path& folder, Progress* progres
   if (readManifest(folder, manifest) != ManifestRead::kRead) return false;
   const std::unique_ptr<CorpusIndex> index = CorpusIndex::ofManifest(folder, manifest);
   if (!index) return false;
-  std::optional<CatchUp> plan;
   CorpusState state;
-  {
-    const ReadTransaction transaction(db);
-    if (!transaction.begun()) throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-    const std::optional<CorpusState> now = readCorpusState(db);
-    if (!now) refuseWalMode();
-    state = *now;
-    if (state == manifest.state) return true;
-    plan = planCatchUp(db, *index, manifest, state, progress);
-  }
+  bool unchanged = false;
+  const std::optional<CatchUp> plan =
+      inReadTransaction(db, [&](const CorpusState& now) -> std::optional<CatchUp> {
+        state = now;
+        unchanged = state == manifest.state;
+        if (unchanged) return std::nullopt;
+        return planCatchUp(db, *index, manifest, state, progress);
+      });
+  if (unchanged) return true;
   if (!plan) return false;
   std::vector<RemovedRun> removed = manifest.removed;
   removed.insert(removed.end(), plan->removed.begin(), plan->removed.end());
